@@ -1,0 +1,29 @@
+#pragma once
+// Réglages du programme et leur fichier Setup.ini dans le dossier du programme.
+#include <QString>
+
+struct Parametres {
+    QString Port, Vitesse, Parite, BitsDonnees, StopBit;
+    QString MMLecture, SSLecture, MMClasseur, SSClasseur, MMEnregt, SSEnregt, VitesseMoyenne;
+};
+
+// L'enregistrement de tout le programme.
+Parametres& parametres();
+
+// Dossier du programme (celui de l'exécutable) ; les tests le remplacent.
+QString DossierProgramme();
+void DefinirDossierProgramme(const QString& dossier);
+
+// Valeurs par défaut des lignes 6 à 12 (posées par le démarrage juste avant LireSetup).
+void ValeursParDefautTemps();
+// Valeurs série par défaut, puis lecture du fichier s'il existe. Lève Erreur quand le fichier a
+// moins de 12 lignes ou qu'une ligne n'a pas de "*/" : les lignes lues avant sont gardées.
+void LireSetup();
+// Écrit les 12 lignes. En cas d'échec, prévient l'opérateur, garde les valeurs en mémoire et rend false.
+bool EcrireSetup();
+// Fichier existant : dossier et nom rognés ; dossier/nom quand les deux sont non vides.
+bool FichierExiste(const QString& dossier, const QString& nom);
+
+// Texte <-> octets Windows-1252 (les postes existants écrivent leurs fichiers ainsi).
+QByteArray VersWindows1252(const QString& texte);
+QString DeWindows1252(const QByteArray& octets);

@@ -1,0 +1,24 @@
+#pragma once
+// Classement : tri et numérotation, places à chaque tour, clés de tri.
+#include "Course.h"
+#include <QString>
+
+// Clé d'un concurrent qui a un dernier passage ou un statut (colonne 6) : plus de tours d'abord
+// (0 à 999), puis le passage le plus tôt, "Abandon" et "Hors Course" après ceux de même nombre de
+// tours. Commence par "0" : avant les clés de chargement (1000 + dossard) et "999...".
+QString CleClassement(int tours, const QString& colonne6);
+// Clé de chargement et de remise à zéro : valeur = 1000 + dossard (2000 + dossard quand exclu),
+// suivie de "00:00'00", d'un guillemet et de "000".
+QString CleDossard(double valeur);
+// Clé des lignes sans dossard, sans tours ou sans dernier passage : en dernier.
+inline const QString CleDerniere = QStringLiteral("99900:00:00,000");
+
+void ClassementProvisoire(GrilleConcurrents& grille);
+void ClassementPassage(GrilleConcurrents& grille, const QString& toursCircuitA,
+                       const QString& tailleCircuitA, const QString& toursCircuitB,
+                       const QString& tailleCircuitB);
+// Surcharge pratique sur les champs de la course.
+void ClassementPassage(Course& course);
+// Résultat de la fenêtre de correction appliqué à une ligne : vide rien ; "Abandon" / "Hors Course"
+// en colonne 6 et code vidé ; sinon le nombre de tours corrigé en colonne 5.
+void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& resultat);

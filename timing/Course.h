@@ -1,0 +1,81 @@
+#pragma once
+// Une place de course (1 à 4) : les textes de ses champs, l'état de ses boutons et son tableau des
+// concurrents. La fenêtre de chronométrage dessine ces objets ; elle ne garde aucun état à elle.
+#include "GrilleConcurrents.h"
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+// Une étiquette : son texte, sa visibilité, sa position en twips et son info-bulle.
+struct Champ {
+    QString Caption;
+    bool Visible = true;
+    int Left = 0;
+    int Top = 0;
+    QString ToolTipText;
+};
+
+// Un bouton : légende, couleur de fond (rouge + 256 x vert + 65536 x bleu), état, visibilité.
+struct Bouton {
+    QString Caption;
+    uint32_t BackColor = 0;
+    bool Enabled = true;
+    bool Visible = true;
+};
+
+namespace Couleur {
+constexpr uint32_t Vert = 65280;
+constexpr uint32_t Rouge = 255;
+constexpr uint32_t Magenta = 16711935;
+constexpr uint32_t Cyan = 16776960;
+} // namespace Couleur
+
+inline const QString TexteDepart = QStringLiteral("Départ");
+inline const QString TexteArret = QStringLiteral("Arrêt");
+inline const QString SansDecalage = QStringLiteral("00:00:000000");
+
+class Course : public QObject {
+    Q_OBJECT
+public:
+    explicit Course(int numero, QObject* parent = nullptr);
+
+    int numero() const { return m_numero; }
+    // Une course tourne exactement quand son bouton départ/arrêt affiche "Arrêt" (suspendue aussi).
+    bool enCours() const { return Bt_Depart_Arret.Caption == TexteArret; }
+    // À appeler après une opération qui a changé des champs : la fenêtre se redessine.
+    void signalerChangement() { emit modifie(); }
+
+    Bouton Bt_Depart_Arret;
+    Bouton Bt_Suspendre;
+    Bouton Bt_Reinitialisation;
+    Bouton Bt_Course;
+    Bouton Bt_Importation;
+    Bouton Bt_Exportation;
+    Bouton Bt_Recuperation;
+
+    Champ L_NbrTours;
+    Champ L_Toursfait;
+    Champ L_HeureDebut;
+    Champ L_Duree;
+    Champ L_Meilleur;
+    Champ L_MinimumA;
+    Champ L_MinimumB;
+    Champ L_Ecart;
+    Champ L_HeureDebutTour;
+    Champ L_HeureDebutDecodeur;
+    Champ S_Duree;
+    Champ L_TailleCircuitA;
+    Champ L_TailleCircuitB;
+    Champ L_NbrTourCircuitA;
+    Champ L_NbrTourCircuitB;
+    Champ F_Course;
+    Champ F_Tours;
+
+    GrilleConcurrents MSFlexGrid;
+
+signals:
+    void modifie();
+
+private:
+    int m_numero;
+};

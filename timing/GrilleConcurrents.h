@@ -1,0 +1,99 @@
+#pragma once
+// Tableau des concurrents d'une course : une grille de cellules texte avec lignes et colonnes fixes,
+// couleurs, alignement, gras, largeurs en twips, cellule courante, première colonne visible et tri
+// ordinal stable sur une colonne. C'est aussi le modèle que la fenêtre de chronométrage affiche.
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class GrilleConcurrents : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // Couleur "par défaut de la grille" : aucune couleur posée sur la cellule.
+    static constexpr uint32_t CouleurDefaut = 0xFFFFFFFFu;
+    // Alignements de cellule (valeurs de la grille classique).
+    enum Alignement {
+        GaucheHaut = 0, GaucheCentre = 1, GaucheBas = 2, CentreHaut = 3, CentreCentre = 4,
+        CentreBas = 5, DroiteHaut = 6, DroiteCentre = 7, DroiteBas = 8, General = 9
+    };
+
+    explicit GrilleConcurrents(QObject* parent = nullptr);
+
+    int Rows() const { return static_cast<int>(m_lignes.size()); }
+    void setRows(int n);
+    int Cols() const { return m_colonnes; }
+    void setCols(int n);
+    int FixedRows() const { return m_lignesFixes; }
+    void setFixedRows(int n);
+    int FixedCols() const { return m_colonnesFixes; }
+    void setFixedCols(int n);
+
+    // Hors de la grille : texte vide en lecture, écriture ignorée.
+    const QString& TextMatrix(int r, int c) const;
+    void setTextMatrix(int r, int c, const QString& texte);
+
+    uint32_t CellBackColor(int r, int c) const;
+    void setCellBackColor(int r, int c, uint32_t couleur);
+    uint32_t CellForeColor(int r, int c) const;
+    void setCellForeColor(int r, int c, uint32_t couleur);
+    int CellAlignment(int r, int c) const;
+    void setCellAlignment(int r, int c, int alignement);
+    bool CellFontBold(int r, int c) const;
+    void setCellFontBold(int r, int c, bool gras);
+
+    // Largeur de colonne en twips ; -1 = largeur par défaut.
+    int ColWidth(int c) const;
+    void setColWidth(int c, int twips);
+
+    // En-têtes de la ligne 0 séparés par "|".
+    void setFormatString(const QString& format);
+    QString FormatString() const { return m_format; }
+
+    int Row() const { return m_row; }
+    void setRow(int r) { m_row = r; }
+    int Col() const { return m_col; }
+    void setCol(int c) { m_col = c; }
+    int RowSel() const { return m_rowSel; }
+    void setRowSel(int r) { m_rowSel = r; }
+    int ColSel() const { return m_colSel; }
+    void setColSel(int c) { m_colSel = c; }
+    int LeftCol() const { return m_leftCol; }
+    void setLeftCol(int c);
+
+    // Tri ordinal, sensible à la casse, croissant et stable des lignes non fixes sur une colonne.
+    void Trier(int colonne);
+    // Vide toutes les cellules et remet les styles par défaut, sans changer la taille.
+    void Effacer();
+
+    // QAbstractTableModel
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+signals:
+    void premiereColonneChangee(int colonne);
+
+private:
+    struct Cellule {
+        QString texte;
+        uint32_t fond = CouleurDefaut;
+        uint32_t encre = CouleurDefaut;
+        int8_t alignement = General;
+        bool gras = false;
+    };
+    using Ligne = std::vector<Cellule>;
+
+    bool dedans(int r, int c) const { return r >= 0 && c >= 0 && r < Rows() && c < m_colonnes; }
+    Cellule* cellule(int r, int c);
+    void signalerCellule(int r, int c);
+
+    std::vector<Ligne> m_lignes;
+    std::vector<int> m_largeurs;
+    int m_colonnes = 0;
+    int m_lignesFixes = 0;
+    int m_colonnesFixes = 0;
+    int m_row = 0, m_col = 0, m_rowSel = 0, m_colSel = 0, m_leftCol = 0;
+    QString m_format;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// Les valeurs de tout le programme qui appartiennent au modèle des courses.
+#include "Course.h"
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+struct Programme {
+    Programme();
+
+    // Index 1 à 4 ; l'index 0 n'est pas utilisé.
+    std::array<QString, 5> CheminClasseur;
+    std::array<QString, 5> NomCourse;
+    int16_t NbCoursesEnCours = 0;
+    QString HeureReferenceDecodeur = QStringLiteral("00:00:00");
+    QString ProchainClassementPassage = QStringLiteral("00:00:00");
+    QString ProchainClassementProvisoire = QStringLiteral("00:00:00");
+    QString ProchainEnregistrement;
+    QString ResultatTours;
+    // Nom de la dernière fenêtre chargée ou activée ; "Frm_Configuration" détourne le décodeur.
+    QString NomFeuilleActive;
+
+    Course& course(int n) { return *m_courses.at(static_cast<size_t>(n - 1)); }
+
+private:
+    std::array<std::unique_ptr<Course>, 4> m_courses;
+};
+
+// L'instance du programme.
+Programme& programme();
+// Remet l'instance à neuf (tests).
+void ReinitialiserProgramme();
