@@ -1,1 +1,96 @@
 #include "Classement.h"
+#include "Nombres.h"
+#include "Temps.h"
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+QString CleClassement(int tours, const QString& colonne6) {
+    const int t = std::clamp(tours, 0, 999);
+    return u'0' + QString::number(999 - t).rightJustified(3, u'0') + colonne6;
+}
+
+QString CleDossard(double valeur) {
+    return NombreEnTexte(valeur) + QStringLiteral("00:00'00\"000");
+}
+
+void ClassementProvisoire(GrilleConcurrents& grille) {
+    grille.Trier(1);
+    for (int r = 2; r < grille.Rows(); ++r)
+        grille.setTextMatrix(r, 0, QString::number(r - 1));
+}
+
+void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
+                       const QString& tailleCircuitA, const QString& /*toursCircuitB*/,
+                       const QString& tailleCircuitB) {
+    const int R = g.Rows() - 1;
+    const int C = g.Cols();
+    const double toursA = LectureStricte(toursCircuitA);
+    QString longueurA = tailleCircuitA, longueurB = tailleCircuitB;
+    longueurA.replace(u',', u'.');
+    longueurB.replace(u',', u'.');
+
+    // Temps cumulé de chaque ligne à la fin du tour k, en millisecondes (pas de bouclage à 24 h).
+    std::vector<int64_t> cumul(static_cast<size_t>(std::max(R + 1, 0)), 0);
+    std::vector<int> ordre;
+    for (int k = 1; 2 * k + 6 <= C - 3; ++k) {
+        const int t = 2 * k + 6, p = t - 1;
+        // La place au tour k se joue au temps de fin du tour k, entre ceux qui l'ont bouclé,
+        // quel que soit leur nombre de tours aujourd'hui (abandon, doublé depuis).
+        ordre.clear();
+        for (int r = 2; r <= R; ++r) {
+            const QString& tour = g.TextMatrix(r, t);
+            if (!tour.isEmpty())
+                cumul[size_t(r)] += MillisecondesDe(tour);
+            if (tour.size() >= 2)
+                ordre.push_back(r);
+            else
+                g.setTextMatrix(r, p, QString());
+        }
+        const auto classe = [&](int r) {
+            return !g.TextMatrix(r, 3).isEmpty() && !g.TextMatrix(r, 6).isEmpty();
+        };
+        std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
+            const bool ca = classe(a), cb = classe(b);
+            if (ca != cb)
+                return ca;
+            return ca && cumul[size_t(a)] < cumul[size_t(b)];
+        });
+        int place = 1;
+        for (int r : ordre)
+            g.setTextMatrix(r, p, QString::number(place++));
+
+        const QString& longueur = toursA >= k ? longueurA : longueurB;
+        g.setTextMatrix(1, p,
+                        ordre.empty() ? QString() : CalculVitesse(longueur, g.TextMatrix(ordre[0], t)));
+    }
+
+    for (int r = 2; r <= R; ++r) {
+        const QString& dernier = g.TextMatrix(r, 6);
+        const QString& tours = g.TextMatrix(r, 5);
+        if (!dernier.isEmpty() && !tours.isEmpty())
+            g.setTextMatrix(
+                r, 1,
+                CleClassement(static_cast<int>(std::nearbyint(LectureStricte(tours))), dernier));
+        else
+            g.setTextMatrix(r, 1, CleDerniere);
+        g.setTextMatrix(r, C - 1, QString());
+    }
+}
+
+void ClassementPassage(Course& c) {
+    ClassementPassage(c.MSFlexGrid, c.L_NbrTourCircuitA.Caption, c.L_TailleCircuitA.Caption,
+                      c.L_NbrTourCircuitB.Caption, c.L_TailleCircuitB.Caption);
+    c.signalerChangement();
+}
+
+void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& resultat) {
+    if (resultat.isEmpty())
+        return;
+    if (resultat == u"Hors Course" || resultat == u"Abandon") {
+        grille.setTextMatrix(ligne, 6, resultat);
+        grille.setTextMatrix(ligne, 2, QString());
+    } else {
+        grille.setTextMatrix(ligne, 5, resultat);
+    }
+}

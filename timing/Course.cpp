@@ -1,1 +1,36 @@
 #include "Course.h"
+
+Course::Course(int numero, QObject* parent) : QObject(parent), m_numero(numero) {
+    const QString zero = QStringLiteral("00:00:00");
+    Bt_Depart_Arret = {TexteDepart, Couleur::Vert, true, true};
+    Bt_Suspendre = {QStringLiteral("Suspendre"), Couleur::Vert, false, true};
+    Bt_Reinitialisation = {QStringLiteral("RAZ"), 0, true, true};
+    Bt_Course = {QStringLiteral("Pas de course"), 0, true, false};
+    Bt_Importation = {QStringLiteral("Importation"), 0, true, true};
+    Bt_Exportation = {QStringLiteral("Exportation"), 0, true, true};
+    Bt_Recuperation = {QStringLiteral("Récupération"), 0, true, true};
+
+    L_NbrTours.Caption = QStringLiteral("0");
+    L_Toursfait.Caption = QStringLiteral("0");
+    L_HeureDebut.Caption = zero;
+    L_Duree.Caption = zero;
+    L_Meilleur.Caption = zero;
+    L_MinimumA.Caption = zero;
+    L_MinimumB = {zero, false, 0, 0, QStringLiteral("Temps minimum pour le circuit B")};
+    L_Ecart.Caption = zero;
+    L_HeureDebutTour = {zero, false, 0, 0, QStringLiteral("Heure de début du tour courant")};
+    L_HeureDebutDecodeur = {zero, false, 0, 0, QStringLiteral("Heure de début du décodeur")};
+    S_Duree = {zero, false, 0, 0, QStringLiteral("Durée pour la repise")};
+    L_TailleCircuitA.Caption = QStringLiteral("Taille du tours circuit1");
+    L_TailleCircuitB.Caption = QStringLiteral("Taille du tours circuit2");
+    L_NbrTourCircuitA.Caption = QStringLiteral("Nombre de tours circuit1");
+    L_NbrTourCircuitB.Caption = QStringLiteral("Nombre de tours circuit2");
+    F_Course.Caption = QStringLiteral("Course %1").arg(numero);
+    F_Course.Visible = numero == 1;
+    F_Tours.Caption = QStringLiteral("Tours");
+
+    MSFlexGrid.setCols(7);
+    MSFlexGrid.setRows(2);
+    MSFlexGrid.setFixedRows(2);
+    MSFlexGrid.setFixedCols(7);
+}

@@ -19,6 +19,9 @@ public:
         CentreBas = 5, DroiteHaut = 6, DroiteCentre = 7, DroiteBas = 8, General = 9
     };
 
+    // Rôles du modèle pour la vue (le cœur ne dépend pas de QtGui) : couleurs 32 bits et gras.
+    enum Role { RoleFond = Qt::UserRole + 1, RoleEncre, RoleGras };
+
     explicit GrilleConcurrents(QObject* parent = nullptr);
 
     int Rows() const { return static_cast<int>(m_lignes.size()); }

@@ -1,1 +1,77 @@
 #include "Passage.h"
+#include "Classement.h"
+#include "Horloge.h"
+#include "Nombres.h"
+#include "Temps.h"
+
+QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
+                           QString& tempsPassage, int ligne) {
+    if (!course.enCours())
+        return {};
+    GrilleConcurrents& g = course.MSFlexGrid;
+    // Un code vide (concurrent retiré) ne correspond jamais.
+    const QString& codeLigne = g.TextMatrix(ligne, 2);
+    if (codeLigne.isEmpty() || code != codeLigne)
+        return TexteNon;
+
+    const QString& decalage = course.S_Duree.Caption;
+    if (decalage != SansDecalage) {
+        if (decalage.startsWith(u'-')) {
+            QString d = decalage.mid(1);
+            tempsPassage = SoustraireTemps(tempsPassage, d);
+        } else {
+            QString d = decalage;
+            tempsPassage = AjouterTemps(tempsPassage, d);
+        }
+    }
+
+    // Tous les tours faits : le passage est ignoré.
+    if (!(LectureSouple(course.L_NbrTours.Caption) > LectureSouple(g.TextMatrix(ligne, 5))))
+        return TexteOui;
+
+    if (g.TextMatrix(ligne, 6).isEmpty())
+        g.setTextMatrix(ligne, 6, QStringLiteral("00:00:00"));
+    const double toursFaits = LectureSouple(g.TextMatrix(ligne, 5));
+    minimumApplique = LectureStricte(course.L_NbrTourCircuitA.Caption) < toursFaits + 1
+                          ? course.L_MinimumB.Caption
+                          : course.L_MinimumA.Caption;
+    QString precedent = g.TextMatrix(ligne, 6);
+    const QString tempsTour = EcartTemps(precedent, tempsPassage);
+    // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier compté.
+    if (!(tempsTour > minimumApplique))
+        return TexteOui;
+
+    const double tours = toursFaits + 1;
+    const int L = static_cast<int>(tours);
+    g.setTextMatrix(ligne, 5, NombreEnTexte(tours));
+
+    const double aFaire = LectureStricte(course.L_NbrTours.Caption);
+    if (aFaire - LectureSouple(course.L_Toursfait.Caption) < tours) {
+        // Premier à boucler ce tour : champs du meneur.
+        course.L_Toursfait.Caption = NombreEnTexte(aFaire - LectureStricte(g.TextMatrix(ligne, 5)));
+        course.L_HeureDebutTour.Caption = HeureDuJour();
+        const QString& longueur = tours <= LectureSouple(course.L_NbrTourCircuitA.Caption)
+                                      ? course.L_TailleCircuitA.Caption
+                                      : course.L_TailleCircuitB.Caption;
+        const QString distance =
+            NombreEnTexte(LectureDecimale(g.TextMatrix(1, 6)) + LectureDecimale(longueur));
+        g.setTextMatrix(1, 6, distance);
+        if (course.L_NbrTourCircuitA.Caption == g.TextMatrix(ligne, 5)) {
+            course.L_MinimumA.Visible = false;
+            course.L_MinimumB.Left = 4500;
+            course.L_MinimumB.Top = 500;
+            course.L_MinimumB.Visible = true;
+        }
+        g.setTextMatrix(1, 5, CalculVitesse(distance, tempsPassage));
+    }
+
+    if (course.L_Meilleur.Caption > tempsTour || course.L_Meilleur.Caption == u"00:00:00")
+        course.L_Meilleur.Caption = tempsTour;
+    g.setTextMatrix(ligne, 2 * L + 6, tempsTour);
+    if (L != 1)
+        g.setTextMatrix(ligne, 2 * L + 5, g.TextMatrix(ligne, 0));
+    g.setTextMatrix(ligne, 6, tempsPassage);
+    g.setTextMatrix(ligne, 1, CleClassement(L, tempsPassage));
+    course.signalerChangement();
+    return TexteOui;
+}

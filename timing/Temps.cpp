@@ -1,1 +1,144 @@
 #include "Temps.h"
+#include "Nombres.h"
+#include <cmath>
+
+namespace {
+
+struct Champs {
+    int h, m, s, ms;
+};
+
+int lireChamp(QStringView t, int position, int longueur) {
+    if (position > t.size())
+        return 0;
+    return static_cast<int>(std::nearbyint(LectureSouple(t.mid(position - 1).left(longueur))));
+}
+
+Champs champsDe(QStringView t) {
+    return {lireChamp(t, 1, 2), lireChamp(t, 4, 2), lireChamp(t, 7, 2), lireChamp(t, 10, 3)};
+}
+
+void normaliser(QString& t) {
+    if (t.size() == 9)
+        t += QStringLiteral(",000");
+    else
+        t = (t + QStringLiteral("000")).left(12);
+}
+
+// Champ + 100 (ou + 1000) écrit, premier chiffre retiré.
+QString deux(int v) { return QString::number(v + 100).mid(1); }
+QString trois(int v) { return QString::number(v + 1000).mid(1); }
+
+QString precis(int h, int m, int s, int ms) {
+    return deux(h) + u':' + deux(m) + u':' + deux(s) + u',' + trois(ms);
+}
+
+// x - y champ par champ avec retenues ; heures modulo 24.
+QString difference(const Champs& x, const Champs& y) {
+    int retenue = 0;
+    int ms = x.ms - y.ms;
+    if (ms < 0) {
+        ms += 1000;
+        retenue = 1;
+    }
+    int s = x.s - (y.s + retenue);
+    retenue = 0;
+    if (s < 0) {
+        s += 60;
+        retenue = 1;
+    }
+    int m = x.m - (y.m + retenue);
+    retenue = 0;
+    if (m < 0) {
+        m += 60;
+        retenue = 1;
+    }
+    int h = x.h - (y.h + retenue);
+    if (h < 0)
+        h += 24;
+    return precis(h, m, s, ms);
+}
+
+} // namespace
+
+QString EcartTemps(QString& a, QString& b) {
+    normaliser(a);
+    normaliser(b);
+    return difference(champsDe(b), champsDe(a));
+}
+
+QString SoustraireTemps(QString& a, QString& b) {
+    normaliser(a);
+    normaliser(b);
+    return difference(champsDe(a), champsDe(b));
+}
+
+QString AjouterTemps(QString& a, QString& b) {
+    normaliser(a);
+    normaliser(b);
+    const Champs x = champsDe(a), y = champsDe(b);
+    int retenue = 0;
+    int ms = x.ms + y.ms;
+    if (ms > 999) {
+        ms -= 1000;
+        retenue = 1;
+    }
+    int s = x.s + y.s + retenue;
+    retenue = 0;
+    if (s > 59) {
+        s -= 60;
+        retenue = 1;
+    }
+    int m = x.m + y.m + retenue;
+    retenue = 0;
+    if (m > 59) {
+        m -= 60;
+        retenue = 1;
+    }
+    int h = x.h + y.h + retenue;
+    if (h > 23)
+        h -= 24;
+    return precis(h, m, s, ms);
+}
+
+QString ProchaineEcheance(const QString& maintenant, const QString& mm, const QString& ss) {
+    const Champs n = champsDe(maintenant);
+    int h = n.h, m = n.m;
+    int s = static_cast<int>(std::nearbyint(LectureStricte(ss))) + n.s;
+    if (s > 59) {
+        s -= 60;
+        m += 1;
+    }
+    int mn = static_cast<int>(std::nearbyint(LectureStricte(mm))) + m;
+    if (mn > 59) {
+        mn -= 60;
+        h += 1;
+    }
+    return deux(h) + u':' + deux(mn) + u':' + deux(s);
+}
+
+QString TempsMinimumTour(const QString& longueur, int16_t vitesse) {
+    // Sans vitesse il n'y a pas de minimum : chaque passage compte, le chargement se termine.
+    if (vitesse == 0)
+        return QStringLiteral("00:00:00");
+    const double t = LectureDecimale(longueur) * 60 / vitesse;
+    const double entier = std::trunc(t);
+    const int h = static_cast<int>(std::trunc(entier / 60));
+    const int m = static_cast<int>(entier - 60 * std::trunc(entier / 60));
+    const int s =
+        static_cast<int>(std::trunc(std::trunc((ArrondiBancaire(t, 2) - entier) * 100) * 60 / 100));
+    return deux(h) + u':' + deux(m) + u':' + deux(s);
+}
+
+QString CalculVitesse(const QString& distance, const QString& temps) {
+    const Champs c = champsDe(temps);
+    const long secondes = 3600L * c.h + 60L * c.m + c.s;
+    if (secondes <= 0)
+        return {};
+    return NombreEnTexte(ArrondiBancaire(LectureDecimale(distance) / secondes * 3600, 3));
+}
+
+int64_t MillisecondesDe(QStringView temps) {
+    const Champs c = champsDe(temps);
+    return ((int64_t(c.h) * 60 + c.m) * 60 + c.s) * 1000 + c.ms;
+}
