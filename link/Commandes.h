@@ -1,0 +1,24 @@
+#pragma once
+// Ouverture et fermeture du port, démarrage et arrêt du décodeur. Chaque opération rend un texte
+// (vide quand il n'y a rien à dire) que les fenêtres comparent tel quel.
+#include "PortSerie.h"
+#include <QByteArray>
+#include <QString>
+
+struct Parametres;
+
+// Octets envoyés au décodeur.
+inline const QByteArray CommandeDepart1("\x1B" "H\0\0\0t\r\n", 8); // horloge à 00:00:00
+inline const QByteArray CommandeDepart2("\x1B\x07\r\n", 4);
+inline const QByteArray CommandeArret("\x1B\x13\\\r\n", 5);
+inline const QByteArray Acquittement("\x1B\x11", 2);
+
+// "Com3" -> 3 ; sans "Com" exact (casse comprise) -> 0, que le port refuse.
+int NumeroPort(const QString& port);
+// vitesse,parité,bits,arrêt ; parité "y" pour "Paire", "n" sinon.
+QString ReglagesLigne(const Parametres& p);
+
+QString OuvrirPort(PortSerie& MSComm);
+QString FermerPort(PortSerie& MSComm);
+QString DemarrerDecodeur(PortSerie& MSComm);
+QString ArreterDecodeur(PortSerie& MSComm);

@@ -1,0 +1,241 @@
+#include "PortSerie.h"
+#include "Erreur.h"
+#include "Parametres.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString lienPort(int numero) {
+    return QDir(DossierProgramme()).filePath(QStringLiteral("ports/com%1").arg(numero));
+}
+
+// Un lien ports/comN existe, même s'il pointe dans le vide (lstat, pas stat).
+bool lienPresent(const QString& lien) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(lien).constData(), &st) == 0;
+}
+
+Erreur erreurReglages(const QString& texte, const QString& cause) {
+    return Erreur(QStringLiteral("Réglages du port non valides « %1 » : %2").arg(texte, cause));
+}
+
+} // namespace
+
+ReglagesSerie LireReglages(const QString& texte) {
+    const QStringList champs = texte.split(u',');
+    if (champs.size() != 4)
+        throw erreurReglages(texte, QStringLiteral("il faut vitesse,parité,bits de données,bits "
+                                                   "d'arrêt, par exemple 19200,n,8,1"));
+    ReglagesSerie r;
+    bool ok = false;
+    const int vitesse = champs[0].trimmed().toInt(&ok);
+    if (!ok || vitesse <= 0)
+        throw erreurReglages(texte, QStringLiteral("vitesse « %1 » inconnue").arg(champs[0]));
+    r.vitesse = vitesse;
+
+    // "y" est la lettre que porte le réglage "Paire" : parité paire, comme "e".
+    const QString p = champs[1].trimmed().toLower();
+    if (p == u"n")
+        r.parite = QSerialPort::NoParity;
+    else if (p == u"e" || p == u"y")
+        r.parite = QSerialPort::EvenParity;
+    else if (p == u"o")
+        r.parite = QSerialPort::OddParity;
+    else if (p == u"m")
+        r.parite = QSerialPort::MarkParity;
+    else if (p == u"s")
+        r.parite = QSerialPort::SpaceParity;
+    else
+        throw erreurReglages(texte, QStringLiteral("parité « %1 » inconnue").arg(champs[1]));
+
+    const int bits = champs[2].trimmed().toInt(&ok);
+    if (!ok || bits < 5 || bits > 8)
+        throw erreurReglages(texte,
+                             QStringLiteral("bits de données « %1 » (5 à 8)").arg(champs[2]));
+    r.bits = static_cast<QSerialPort::DataBits>(bits);
+
+    const QString a = champs[3].trimmed();
+    if (a == u"1")
+        r.arret = QSerialPort::OneStop;
+    else if (a == u"1.5" || a == u"1,5")
+        r.arret = QSerialPort::OneAndHalfStop;
+    else if (a == u"2")
+        r.arret = QSerialPort::TwoStop;
+    else
+        throw erreurReglages(texte, QStringLiteral("bits d'arrêt « %1 » (1, 1.5 ou 2)").arg(champs[3]));
+    return r;
+}
+
+PortSerie::PortSerie(QObject* parent) : QObject(parent) {
+    connect(&m_port, &QSerialPort::readyRead, this, &PortSerie::surDonnees);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &PortSerie::surErreur);
+}
+
+PortSerie::~PortSerie() {
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+void PortSerie::setCommPort(int numero) {
+    if (m_port.isOpen())
+        throw Erreur(QStringLiteral("Port déjà ouvert"));
+    m_numero = numero;
+}
+
+void PortSerie::setSettings(const QString& texte) {
+    const ReglagesSerie r = LireReglages(texte);
+    m_reglages = texte;
+    if (m_port.isOpen()) {
+        // Comme le contrôle classique : un changement s'applique aussi au port ouvert.
+        m_port.setBaudRate(r.vitesse);
+        m_port.setParity(r.parite);
+        m_port.setDataBits(r.bits);
+        m_port.setStopBits(r.arret);
+    }
+}
+
+QString PortSerie::nomPort() const { return QStringLiteral("Com%1").arg(m_numero); }
+
+QString PortSerie::Peripherique() const {
+    if (m_port.isOpen() && !m_ouvert.isEmpty())
+        return m_ouvert;
+    const QString lien = lienPort(m_numero);
+    if (lienPresent(lien)) {
+        const QFileInfo info(lien);
+        return info.isSymLink() ? info.symLinkTarget() : info.absoluteFilePath();
+    }
+    return QStringLiteral("/dev/ttyS%1").arg(m_numero - 1);
+}
+
+// Pourquoi le périphérique ne peut pas être ouvert, vu du système ; vide si rien ne s'y oppose.
+QString PortSerie::causeOuverture(const QString& peripherique) const {
+    const QByteArray chemin = QFile::encodeName(peripherique);
+    struct stat st {};
+    if (::stat(chemin.constData(), &st) != 0) {
+        if (errno == EACCES)
+            return QStringLiteral("Le port %1 ne peut pas être ouvert : l'utilisateur n'a pas la "
+                                  "permission d'accéder à %2")
+                .arg(nomPort(), peripherique);
+        const QString lien = lienPort(m_numero);
+        if (lienPresent(lien))
+            return QStringLiteral("Le port %1 est introuvable : le périphérique %2 (lien %3) "
+                                  "n'existe pas, le décodeur est peut-être débranché")
+                .arg(nomPort(), peripherique, lien);
+        return QStringLiteral("Le port %1 est introuvable : le périphérique %2 n'existe pas "
+                              "(ou créez le lien %3 vers le bon périphérique)")
+            .arg(nomPort(), peripherique, lien);
+    }
+    if (::access(chemin.constData(), R_OK | W_OK) != 0)
+        return QStringLiteral("Le port %1 ne peut pas être ouvert : l'utilisateur n'a pas la "
+                              "permission d'utiliser %2 (il doit faire partie du groupe dialout)")
+            .arg(nomPort(), peripherique);
+    return {};
+}
+
+void PortSerie::setPortOpen(bool ouvert) {
+    if (!ouvert) {
+        if (m_port.isOpen())
+            m_port.close();
+        m_ouvert.clear();
+        return;
+    }
+    if (m_port.isOpen())
+        throw Erreur(QStringLiteral("Port déjà ouvert"));
+    if (m_numero < 1)
+        throw Erreur(QStringLiteral("Numéro de port non valide (%1) : le port doit s'écrire Com "
+                                    "suivi d'un numéro à partir de 1, par exemple Com1")
+                         .arg(m_numero));
+    const ReglagesSerie r = LireReglages(m_reglages);
+    const QString peripherique = Peripherique();
+    const QString cause = causeOuverture(peripherique);
+    if (!cause.isEmpty())
+        throw Erreur(cause);
+
+    m_port.setPortName(peripherique);
+    // Aucune limite : le tampon du contrôle classique débordait pendant les rafales.
+    m_port.setReadBufferSize(0);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        const auto erreur = m_port.error();
+        const QString texteQt = m_port.errorString();
+        m_port.clearError();
+        if (erreur == QSerialPort::DeviceNotFoundError)
+            throw Erreur(QStringLiteral("Le port %1 est introuvable : le périphérique %2 n'existe "
+                                        "pas, le décodeur est peut-être débranché")
+                             .arg(nomPort(), peripherique));
+        if (erreur == QSerialPort::PermissionError)
+            throw Erreur(QStringLiteral("Le port %1 (%2) est déjà utilisé par un autre programme")
+                             .arg(nomPort(), peripherique));
+        throw Erreur(QStringLiteral("Le port %1 (%2) ne peut pas être ouvert : %3")
+                         .arg(nomPort(), peripherique, texteQt));
+    }
+    if (!m_port.setBaudRate(r.vitesse) || !m_port.setParity(r.parite) ||
+        !m_port.setDataBits(r.bits) || !m_port.setStopBits(r.arret)) {
+        m_port.close();
+        m_port.clearError();
+        throw Erreur(QStringLiteral("Le port %1 (%2) refuse les réglages « %3 » : le périphérique "
+                                    "ne sait pas les appliquer")
+                         .arg(nomPort(), peripherique, m_reglages));
+    }
+    m_ouvert = peripherique;
+    m_pertePrevue = false;
+}
+
+void PortSerie::Output(const QByteArray& octets) {
+    if (!m_port.isOpen())
+        throw Erreur(QStringLiteral("Le port %1 est fermé : rien ne peut être envoyé au décodeur")
+                         .arg(nomPort()));
+    m_port.clearError();
+    m_port.write(octets);
+    // Partir tout de suite, sans attendre le retour à la boucle d'événements.
+    m_port.flush();
+    const auto erreur = m_port.error();
+    if (erreur == QSerialPort::ResourceError || erreur == QSerialPort::WriteError)
+        throw Erreur(QStringLiteral("Le port %1 (%2) n'accepte plus d'envoi : le décodeur est "
+                                    "peut-être débranché")
+                         .arg(nomPort(), m_ouvert));
+}
+
+QString PortSerie::Input() {
+    if (!m_port.isOpen())
+        return {};
+    // Ce que le système a déjà reçu mais que la boucle d'événements n'a pas encore lu.
+    m_dansInput = true;
+    for (int i = 0; i < 64 && m_port.isOpen() && m_port.waitForReadyRead(0); ++i) {
+    }
+    m_dansInput = false;
+    return QString::fromLatin1(m_port.readAll());
+}
+
+void PortSerie::surDonnees() {
+    if (m_dansInput || m_seuil <= 0)
+        return;
+    m_evenement = EvenementCom::Reception;
+    emit OnComm();
+}
+
+void PortSerie::surErreur(QSerialPort::SerialPortError erreur) {
+    if (erreur != QSerialPort::ResourceError && erreur != QSerialPort::ReadError)
+        return;
+    if (!m_port.isOpen() || m_pertePrevue)
+        return;
+    m_pertePrevue = true;
+    // Fermer hors de la notification de QSerialPort, qui continue après ce signal.
+    QMetaObject::invokeMethod(this, &PortSerie::perdre, Qt::QueuedConnection);
+}
+
+void PortSerie::perdre() {
+    if (!m_port.isOpen())
+        return;
+    const QString peripherique = m_ouvert;
+    m_port.close();
+    m_port.clearError();
+    m_ouvert.clear();
+    emit PortPerdu(QStringLiteral("Le périphérique du port %1 (%2) ne répond plus : il a été "
+                                  "débranché ou éteint, le port est fermé")
+                       .arg(nomPort(), peripherique));
+}

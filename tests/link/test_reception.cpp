@@ -1,0 +1,226 @@
+// Réception des enregistrements : découpe du tampon, offre aux quatre courses, affichage brut
+// en configuration, acquittements, enregistrements coupés et rafales sur un vrai pseudo-terminal.
+#include "Banc.h"
+#include "Commandes.h"
+#include "Liaison.h"
+#include "Programme.h"
+#include "Reception.h"
+#include <QElapsedTimer>
+#include <chrono>
+
+namespace {
+
+// Ce qui reste d'un tampon et les lignes de la course 1 enregistrées.
+struct Cas {
+    const char* nom;
+    QString tampon;
+    QList<int> lignes;
+    QString reste;
+};
+
+} // namespace
+
+TEST_F(BancLiaison, DecoupeDuTampon) {
+    const QString r1 = Rec("000255", 61000, false);
+    const QString r2 = Rec("000256", 62000, false);
+    const QList<Cas> cas = {
+        {"seul, sans 39e caractère : attend", r1, {}, r1},
+        {"suivi d'une fin de ligne", r1 + "\r\n", {2}, ""},
+        {"deux collés puis fin de ligne", r1 + r2 + "\r\n", {2, 3}, ""},
+        {"deux collés sans fin de ligne : le second attend", r1 + r2, {2}, r2},
+        {"bruit avant", QStringLiteral("[0001 ETAT]\r\n") + QChar(0) + QChar(0) + r1 + "\r\n", {2}, ""},
+        {"bruit seul", QStringLiteral("+++OK\r\n[0001]"), {}, ""},
+        {"0; remplacé par 11", Rec("10;255", 61000), {4}, ""},
+        {"espaces gardés", Rec(" 00257", 61000), {}, ""},
+        {"début d'enregistrement après du bruit", QStringLiteral("xx") + r1.left(20), {},
+         r1.left(20)},
+    };
+    for (const Cas& c : cas) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
+                           QStringLiteral("111255"), QStringLiteral("00257")});
+        QString tampon = c.tampon;
+        TraiterReception(tampon, liaison().MSComm);
+        EXPECT_EQ(LignesEnregistrees(1), c.lignes) << c.nom;
+        EXPECT_EQ(tampon, c.reste) << c.nom;
+    }
+}
+
+TEST_F(BancLiaison, EnregistrementCoupeNImporteOu) {
+    // Deux réceptions successives, coupées à chaque position : rien n'est perdu.
+    const QString flux = QStringLiteral("[ETAT]\r\n") + Rec("000255", 61000) +
+                         Rec("000256", 62000) + QChar(0) + Rec("000257", 63000);
+    for (qsizetype k = 0; k <= flux.size(); ++k) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
+                           QStringLiteral("000257")});
+        QString tampon = flux.left(k);
+        TraiterReception(tampon, liaison().MSComm);
+        tampon += flux.mid(k);
+        TraiterReception(tampon, liaison().MSComm);
+        EXPECT_EQ(LignesEnregistrees(1), (QList<int>{2, 3, 4})) << "coupure " << k;
+    }
+}
+
+TEST_F(BancLiaison, ChaqueCourseEnMarcheEnregistreSonConcurrent) {
+    // Le même transpondeur à une ligne différente de chaque course ; toutes les combinaisons
+    // de courses en marche ou arrêtées.
+    for (int masque = 0; masque < 16; ++masque) {
+        ReinitialiserProgramme();
+        for (int n = 1; n <= 4; ++n)
+            PreparerCourseAvec(n, QStringLiteral("000255"), 10 * n + 2, masque & (1 << (n - 1)));
+        QString tampon = Rec("000255", 61000);
+        TraiterReception(tampon, liaison().MSComm);
+        for (int n = 1; n <= 4; ++n) {
+            const bool enMarche = masque & (1 << (n - 1));
+            EXPECT_EQ(LignesEnregistrees(n), enMarche ? QList<int>{10 * n + 2} : QList<int>{})
+                << "masque " << masque << " course " << n;
+        }
+    }
+
+    // Course 1 seule en marche, ligne 40 ; courses 1 à 3 en marche, ligne 12 de la course 3 ;
+    // la ligne 191 est la dernière examinée.
+    struct Place {
+        int course, ligne, enMarche;
+        QList<int> attendu;
+    };
+    for (const Place& p : {Place{1, 40, 0b0001, {40}}, Place{3, 12, 0b0111, {12}},
+                           Place{2, 191, 0b1111, {191}}, Place{2, 192, 0b1111, {}}}) {
+        ReinitialiserProgramme();
+        for (int n = 1; n <= 4; ++n) {
+            if (n == p.course)
+                PreparerCourseAvec(n, QStringLiteral("000255"), p.ligne, p.enMarche & (1 << (n - 1)));
+            else
+                PreparerCourse(n, {QStringLiteral("000999")}, p.enMarche & (1 << (n - 1)));
+        }
+        QString tampon = Rec("000255", 61000);
+        TraiterReception(tampon, liaison().MSComm);
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(LignesEnregistrees(n), n == p.course ? p.attendu : QList<int>{})
+                << "course " << p.course << " ligne " << p.ligne;
+    }
+}
+
+TEST_F(BancLiaison, ChaqueCourseRecoitLHeureDuDecodeur) {
+    // Deux courses reprises avec des décalages différents : chacune applique le sien seulement.
+    PreparerCourse(1, {QStringLiteral("000255")});
+    PreparerCourse(3, {QStringLiteral("000255")});
+    programme().course(1).S_Duree.Caption = QStringLiteral("00:00:10,000");
+    programme().course(3).S_Duree.Caption = QStringLiteral("-00:00:05,000");
+    QString tampon = Rec("000255", 61000) + Rec("000255", 121000);
+    TraiterReception(tampon, liaison().MSComm);
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:11,000"));
+    EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:56,000"));
+    EXPECT_EQ(programme().course(1).MSFlexGrid.TextMatrix(2, 8), QStringLiteral("00:01:11,000"));
+    EXPECT_EQ(programme().course(3).MSFlexGrid.TextMatrix(2, 8), QStringLiteral("00:00:56,000"));
+}
+
+TEST_F(BancLiaison, SuiviDeLaGrille) {
+    struct Suivi {
+        const char* reste;
+        int premiereColonne;
+    };
+    for (const Suivi& s : {Suivi{"6", 11}, Suivi{"9", 7}, Suivi{"0", 7}, Suivi{"2", 19}}) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255")});
+        Course& c = programme().course(1);
+        c.L_Toursfait.Caption = QString::fromUtf8(s.reste);
+        c.MSFlexGrid.setLeftCol(7);
+        QString tampon = Rec("000255", 61000);
+        TraiterReception(tampon, liaison().MSComm);
+        EXPECT_EQ(LignesEnregistrees(1), QList<int>{2});
+        EXPECT_EQ(c.MSFlexGrid.LeftCol(), s.premiereColonne) << s.reste;
+    }
+}
+
+TEST(Attente, DureAuMoinsLeTempsDemande) {
+    const auto debut = std::chrono::steady_clock::now();
+    Attendre(50);
+    EXPECT_GE(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(50));
+}
+
+TEST_F(BancLiaison, ReceptionSurLePortEtAcquittement) {
+    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    sim->envoyer(Ligne("000255", 61000) + QByteArray("[ETAT]\r\n") + Ligne("000256", 62000));
+    ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(1).size() == 2; }));
+    ASSERT_TRUE(AttendreQue([&] {
+        sim->commandes();
+        return sim->acquittements() >= 1;
+    }));
+    EXPECT_EQ(sim->journal(), Acquittement);
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
+    PreparerCourse(1, {QStringLiteral("000255")});
+    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    liaison().setText_Message(QStringLiteral("ancien"));
+    QStringList vus;
+    QObject contexte; // la connexion meurt avec l'essai
+    QObject::connect(&liaison(), &Liaison::Text_MessageChange, &contexte,
+                     [&](const QString& t) { vus.append(t); });
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+
+    const QByteArray lot = "bruit" + Ligne("000255", 61000);
+    sim->envoyer(lot);
+    ASSERT_TRUE(AttendreQue([&] { return !vus.isEmpty(); }));
+    EXPECT_EQ(liaison().Text_Message(), QString::fromLatin1(lot) + u'\r' + QStringLiteral("ancien"));
+    EXPECT_TRUE(LignesEnregistrees(1).isEmpty()); // rien n'est chronométré en configuration
+    EXPECT_TRUE(liaison().TamponReception.isEmpty());
+
+    // Un lot vide est acquitté aussi, et ne change pas le texte.
+    MSComm_OnComm(liaison().MSComm);
+    ASSERT_TRUE(AttendreQue([&] {
+        sim->commandes();
+        return sim->acquittements() >= 2;
+    }));
+    EXPECT_EQ(sim->journal(), Acquittement + Acquittement);
+    EXPECT_EQ(vus.size(), 1);
+
+    // De retour au chronométrage, l'enregistrement suivant est enregistré.
+    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    sim->envoyer(Ligne("000255", 121000));
+    ASSERT_TRUE(AttendreQue([&] { return Tours(1, 2) == u"1"; }));
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:01,000"));
+}
+
+TEST_F(BancLiaison, RafaleDe190EnUneFois) {
+    QStringList codes;
+    QByteArray rafale;
+    for (int i = 0; i < 190; ++i) {
+        const QByteArray code = QByteArray::number(1000 + i).rightJustified(6, '0');
+        codes.append(QString::fromLatin1(code));
+        rafale += Ligne(code, 60000 + i * 3);
+    }
+    PreparerCourse(1, codes);
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    sim->envoyer(rafale);
+    ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(1).size() == 190; }))
+        << LignesEnregistrees(1).size();
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(BancLiaison, RafaleDe190CoupeeEnMorceaux) {
+    // Des morceaux de 81 octets (deux enregistrements et un octet) : chaque réception coupe
+    // l'enregistrement un octet plus loin que la précédente, toutes les positions y passent.
+    QStringList codes;
+    QByteArray rafale;
+    for (int i = 0; i < 190; ++i) {
+        const QByteArray code = QByteArray::number(2000 + i).rightJustified(6, '0');
+        codes.append(QString::fromLatin1(code));
+        rafale += Ligne(code, 60000 + i * 3);
+    }
+    PreparerCourse(1, codes);
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    for (qsizetype debut = 0; debut < rafale.size(); debut += 81) {
+        const int acquits = sim->acquittements();
+        sim->envoyer(rafale.mid(debut, 81));
+        // Une réception par morceau : le suivant part quand celui-ci est acquitté.
+        ASSERT_TRUE(AttendreQue([&] {
+            sim->commandes();
+            return sim->acquittements() > acquits;
+        })) << debut;
+    }
+    EXPECT_EQ(LignesEnregistrees(1).size(), 190);
+}

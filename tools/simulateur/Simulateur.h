@@ -1,0 +1,64 @@
+#pragma once
+// Un décodeur simulé au bout d'un pseudo-terminal (ou d'un périphérique donné) : il comprend les
+// commandes de l'hôte et envoie ce qu'on lui donne, en une fois ou coupé en morceaux.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <cstdint>
+
+struct CommandeHote {
+    enum Genre { Horloge, Depart, Arret, Acquit, Repeter, Etat, Inconnue };
+    Genre genre;
+    int64_t horloge = 0; // Horloge : heure posée, ms
+    QByteArray octets;   // tels que reçus
+};
+
+class SimulateurDecodeur {
+public:
+    // Ouvre un pseudo-terminal ; l'hôte ouvre chemin(). Lève std::runtime_error.
+    SimulateurDecodeur();
+    // Utilise un périphérique existant (liaison série réelle, ou l'autre bout d'un câble).
+    SimulateurDecodeur(const QString& peripherique, int vitesse);
+    ~SimulateurDecodeur();
+    SimulateurDecodeur(const SimulateurDecodeur&) = delete;
+    SimulateurDecodeur& operator=(const SimulateurDecodeur&) = delete;
+
+    // Le périphérique que l'hôte doit ouvrir.
+    QString chemin() const { return m_chemin; }
+    // (Re)crée le lien symbolique lien -> chemin() (ports/com1 du programme). Lève en cas d'échec.
+    void lier(const QString& lien) const;
+
+    // Envoie tout (attend au plus 2 s que l'hôte lise quand le tampon est plein).
+    void envoyer(const QByteArray& octets);
+    // Ce que l'hôte a envoyé, en attendant au plus attenteMs le premier octet ; vide sinon.
+    QByteArray recevoir(int attenteMs);
+    // Découpe en commandes ce qui a été reçu (la fin incomplète attend) et met l'état à jour.
+    QList<CommandeHote> commandes(int attenteMs = 0);
+    // Tout ce que l'hôte a envoyé depuis le début (journal brut).
+    const QByteArray& journal() const { return m_journal; }
+
+    // Comme un décodeur qu'on débranche : l'autre bout voit le périphérique disparaître.
+    void debrancher();
+
+    bool enMarche() const { return m_enMarche; }
+    int acquittements() const { return m_acquits; }
+    // Heure de l'horloge du décodeur (posée par l'hôte), accélérée d'un facteur donné.
+    int64_t heure() const;
+    void setAcceleration(double facteur) { m_acceleration = facteur; }
+
+private:
+    int m_maitre = -1;
+    int m_esclave = -1; // gardé ouvert : l'hôte peut fermer et rouvrir sans perdre le terminal
+    QString m_chemin;
+    QByteArray m_journal;
+    QByteArray m_attente;
+    bool m_enMarche = false;
+    int m_acquits = 0;
+    double m_acceleration = 1;
+    int64_t m_horlogePosee = 0;
+    std::chrono::steady_clock::time_point m_origine;
+};
+
+// Le nom d'une commande pour le journal : "horloge 00:00:00", "départ", "arrêt", "acquittement"...
+QString NomCommande(const CommandeHote& c);
