@@ -1,0 +1,140 @@
+#pragma once
+// Bouton de commande dessiné : dégradé vertical, coins découpés, cadre bleu foncé, aspects normal,
+// survolé, par défaut, enfoncé et inactif, rectangle de focus, libellé avec touche d'accès.
+#include "MAPI.h"
+
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+class GSubClasser;
+class SacProprietes;
+
+class GXPCmdButton : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(bool HandPointer READ HandPointer WRITE SetHandPointer)
+    Q_PROPERTY(QFont Font READ Font WRITE SetFont)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE SetBackColor)
+    Q_PROPERTY(quint32 EnabledForeColor READ EnabledForeColor WRITE SetEnabledForeColor)
+    Q_PROPERTY(quint32 DisabledForeColor READ DisabledForeColor WRITE SetDisabledForeColor)
+    Q_PROPERTY(qint32 hwnd READ hwnd)
+    // Propriétés du conteneur : bouton par défaut (Entrée) et d'annulation (Échap) de la fenêtre.
+    Q_PROPERTY(bool Default READ Default WRITE SetDefault)
+    Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
+    Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
+
+public:
+    static constexpr quint32 DefautBackColor = MAPI::CouleurSysteme(15);
+    static constexpr quint32 DefautDisabledForeColor = 161 + 256 * 161 + 65536 * 146;
+
+    explicit GXPCmdButton(QWidget* parent = nullptr);
+    ~GXPCmdButton() override;
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool valeur);
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString& valeur);
+    bool HandPointer() const { return m_handPointer; }
+    void SetHandPointer(bool valeur);
+    QFont Font() const { return font(); }
+    void SetFont(const QFont& valeur);
+    quint32 BackColor() const { return m_backColor; }
+    void SetBackColor(quint32 valeur);
+    quint32 EnabledForeColor() const { return m_enabledForeColor; }
+    void SetEnabledForeColor(quint32 valeur);
+    quint32 DisabledForeColor() const { return m_disabledForeColor; }
+    void SetDisabledForeColor(quint32 valeur);
+    qint32 hwnd() const;
+    bool Default() const { return m_default; }
+    void SetDefault(bool valeur);
+    bool Cancel() const { return m_cancel; }
+    void SetCancel(bool valeur);
+
+    Q_INVOKABLE void AnnDefault();
+    Q_INVOKABLE void Refresh();
+    // Touche d'accès, ou Entrée / Échap quand le conteneur traite le bouton en défaut / annulation.
+    Q_INVOKABLE void AccessKeyPress();
+
+    // Cycle de vie vis-à-vis du conteneur.
+    void InitProperties();
+    void ReadProperties(const SacProprietes& sac);
+    void WriteProperties(SacProprietes& sac) const;
+    // Le conteneur a changé une valeur ambiante.
+    void AmbientChanged(const QString& nom);
+
+    // Caractère d'accès d'un libellé (nul quand il n'y en a pas).
+    static QChar ToucheAcces(const QString& libelle);
+
+    // État d'exécution, lu par les tests et la galerie.
+    bool estPret() const { return m_ready; }
+    bool estEnfonce() const { return m_pressed; }
+    bool estSurvole() const { return m_hover; }
+    bool estParDefaut() const { return m_isDefault; }
+    bool aLeFocus() const { return m_hasFocus; }
+    QChar toucheAcces() const { return m_toucheAcces; }
+    GSubClasser* sousClasseur() const { return m_subClasser.get(); }
+    // Aspect forcé pour la galerie (survol, défaut) sans souris ni conteneur.
+    void forcerAspect(bool survole, bool parDefaut, bool enfonce);
+    // L'image de la surface telle que dessinée.
+    QImage image();
+
+signals:
+    void Click();
+    void KeyDown(qint16& KeyCode, qint16& Shift);
+    void KeyPress(qint16& KeyAscii);
+    void KeyUp(qint16& KeyCode, qint16& Shift);
+    void MouseDown(qint16 Button, float x, float y);
+    void MouseMove(float x, float y);
+    void MouseUp(qint16 Button, float x, float y);
+    // Avis au conteneur qu'une propriété persistée a changé.
+    void PropertyChanged(const QString& cle);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void SurMessage(qint32 hwnd, qint32 uMsg, qint32 wParam, qint32 lParam, qint32& MsgBehavior,
+                    qint32& RetValue, qint32 OldProc);
+    void Peindre();
+    void Dessiner(QImage& img) const;
+    void MajMasque();
+    bool PointSurBouton(const QPoint& p) const;
+    void DemarrerSousClassement();
+
+    bool m_enabled = true;
+    QString m_caption;
+    bool m_handPointer = false;
+    quint32 m_backColor = DefautBackColor;
+    quint32 m_enabledForeColor = 0;
+    quint32 m_disabledForeColor = DefautDisabledForeColor;
+    bool m_default = false;
+    bool m_cancel = false;
+
+    bool m_ready = false;
+    bool m_hasFocus = false;
+    bool m_pressed = false;
+    bool m_hover = false;
+    bool m_isDefault = false;
+    bool m_userMode = true;
+    bool m_leftButtonDown = false;
+    bool m_insideWhileDown = false;
+
+    QChar m_toucheAcces;
+    int m_raccourci = 0;
+    std::unique_ptr<GSubClasser> m_subClasser;
+    QImage m_image;
+};

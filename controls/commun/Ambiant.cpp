@@ -1,0 +1,39 @@
+#include "Ambiant.h"
+
+#include "MAPI.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+// La première valeur posée en remontant les conteneurs.
+QVariant ProprieteConteneur(const QWidget* controle, const char* nom) {
+    for (const QWidget* w = controle ? controle->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        const QVariant v = w->property(nom);
+        if (v.isValid()) return v;
+    }
+    return {};
+}
+} // namespace
+
+Ambiant AmbiantDe(const QWidget* controle) {
+    Ambiant a;
+    const QWidget* parent = controle ? controle->parentWidget() : nullptr;
+    a.Font = parent ? parent->font() : QApplication::font();
+    const QPalette pal = parent ? parent->palette() : QApplication::palette();
+
+    const QVariant fore = ProprieteConteneur(controle, "ForeColor");
+    a.ForeColor = fore.isValid() ? fore.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::WindowText));
+    const QVariant back = ProprieteConteneur(controle, "BackColor");
+    a.BackColor = back.isValid() ? back.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::Window));
+    const QVariant mode = ProprieteConteneur(controle, "UserMode");
+    a.UserMode = mode.isValid() ? mode.toBool() : true;
+
+    if (controle) {
+        a.DisplayName = controle->objectName();
+        if (a.DisplayName.isEmpty())
+            a.DisplayName = QString::fromLatin1(controle->metaObject()->className());
+        a.DisplayAsDefault = controle->property("DisplayAsDefault").toBool();
+    }
+    return a;
+}
