@@ -1,13 +1,16 @@
 #include "BoiteMessage.h"
+#include "Frm_Transpondeur.h"
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
     InstallerBoiteMessage();
-    QMainWindow fenetre;
-    fenetre.setWindowTitle(QStringLiteral("Vivozorozozuv"));
-    fenetre.resize(640, 400);
-    fenetre.show();
-    return app.exec();
+    // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Frm_Transpondeur principale;
+    if (!principale.Form_Load())
+        return 0;
+    principale.show();
+    return QApplication::exec();
 }

@@ -1,0 +1,23 @@
+#pragma once
+// Les contrôles de Kelmor vus de la coquille : création par identifiant et accès par noms de
+// propriétés et de signaux, comme un conteneur qui ne connaît pas leurs classes.
+#include <QVariantMap>
+#include <functional>
+
+class QWidget;
+
+// Crée le contrôle d'identifiant donné ("Kelmor.GXPCmdButton"), enfant de parent, avec les
+// propriétés persistées du sac. nullptr quand l'identifiant est inconnu.
+QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVariantMap& sac = {});
+
+// Les propriétés persistées d'un bouton modèle, pour en créer un semblable.
+QVariantMap ProprietesModele(const QWidget* modele);
+
+void FixerLegende(QWidget* bouton, const QString& legende);
+QString Legende(const QWidget* bouton);
+void FixerActif(QWidget* bouton, bool actif);
+bool Actif(const QWidget* bouton);
+// Appelle action à chaque Click du bouton.
+void ConnecterClic(QWidget* bouton, std::function<void()> action);
+// Déclenche le Click du bouton comme l'opérateur (touche d'accès, Entrée, Échap).
+void CliquerControle(QWidget* bouton);

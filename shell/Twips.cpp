@@ -1,0 +1,32 @@
+#include "Twips.h"
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace {
+QScreen* Ecran() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+               ? QGuiApplication::primaryScreen()
+               : nullptr;
+}
+} // namespace
+
+double TwipsParPixel() {
+    QScreen* ecran = Ecran();
+    const double ppp = ecran ? ecran->logicalDotsPerInch() : 96.0;
+    return ppp > 0 ? 1440.0 / ppp : 15.0;
+}
+
+int EnPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsParPixel())); }
+
+double EnTwips(int pixels) { return pixels * TwipsParPixel(); }
+
+double LargeurEcranTwips() {
+    QScreen* ecran = Ecran();
+    return ecran ? EnTwips(ecran->geometry().width()) : 0.0;
+}
+
+double HauteurEcranTwips() {
+    QScreen* ecran = Ecran();
+    return ecran ? EnTwips(ecran->geometry().height()) : 0.0;
+}

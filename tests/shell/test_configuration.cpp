@@ -1,0 +1,273 @@
+// La fenêtre de configuration : listes, validation, boutons de la barre, essais de la liaison sur
+// un décodeur simulé au bout d'un pseudo-terminal.
+#include "BarreBoutons.h"
+#include "Commandes.h"
+#include "Controles.h"
+#include "Dossier.h"
+#include "Enregistrement.h"
+#include "Frm_Configuration.h"
+#include "ImpressionQt.h"
+#include "Liaison.h"
+#include "Message.h"
+#include "Repondeur.h"
+#include "Simulateur.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+void ReglagesParDefaut() {
+    Parametres& p = parametres();
+    p.Port = QStringLiteral("Com1");
+    p.Vitesse = QStringLiteral("19200");
+    p.Parite = QStringLiteral("Impaire");
+    p.BitsDonnees = QStringLiteral("8");
+    p.StopBit = QStringLiteral("1");
+    ValeursParDefautTemps();
+}
+
+QWidget* BoutonBarre(QWidget* f, const QString& code) {
+    for (int i = 1; QWidget* b = cmdBouton(f, i); ++i)
+        if (b->property("Tag").toString() == code)
+            return b;
+    return nullptr;
+}
+
+// Rend la main jusqu'à ce que la condition tienne (au plus 3 s).
+template <typename F> bool Attendre(F condition) {
+    QDeadlineTimer limite(3000);
+    while (!condition() && !limite.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+void Saisir(QLineEdit* boite, const QString& texte) {
+    boite->setFocus();
+    boite->setText(texte);
+    emit boite->editingFinished(); // comme quand le focus s'en va
+}
+
+class Configuration : public ::testing::Test {
+protected:
+    void SetUp() override { ReglagesParDefaut(); }
+    void TearDown() override {
+        if (liaison().MSComm.PortOpen())
+            liaison().MSComm.setPortOpen(false);
+    }
+    DossierEssai dossier;
+    Repondeur repondeur;
+};
+
+TEST_F(Configuration, ChargementReglagesVersionEtBarre) {
+    parametres().Port = QStringLiteral("Com7");
+    parametres().SSClasseur = QStringLiteral("45");
+    Frm_Configuration f;
+    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Configuration"));
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Configuration"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com7"));
+    EXPECT_EQ(f.C_Port->count(), 30);
+    EXPECT_EQ(f.C_Port->itemText(29), QStringLiteral("Com30"));
+    EXPECT_EQ(f.C_Vitesse->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(f.C_Parite->currentText(), QStringLiteral("Impaire"));
+    EXPECT_EQ(f.T_SSClasseur->text(), QStringLiteral("45"));
+    EXPECT_EQ(f.T_VitesseMoyenne->text(), QStringLiteral("55"));
+    EXPECT_EQ(f.L_MinuteSeconde->text(), QStringLiteral("MM    :    SS"));
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+ R \\d+$"))
+                    .match(f.L_NumVersion->text())
+                    .hasMatch())
+        << f.L_NumVersion->text().toStdString();
+    EXPECT_EQ(TexteVersion(1, 0, 12), QStringLiteral("1.0 R 12"));
+    // La date est celle de l'exécutable qui tourne, quel que soit son nom.
+    EXPECT_FALSE(f.L_DaVersion->text().isEmpty());
+    EXPECT_FALSE(f.L_NomEXE->text().isEmpty());
+
+    QStringList legendes;
+    for (int i = 1; QWidget* b = cmdBouton(&f, i); ++i)
+        legendes.prepend(Legende(b));
+    EXPECT_EQ(legendes, (QStringList{QStringLiteral("Ok"), QStringLiteral("Enregistrer"),
+                                     QStringLiteral("Annuler")}));
+    EXPECT_TRUE(repondeur.messages().isEmpty()); // la fenêtre est assez grande pour sa barre
+}
+
+TEST_F(Configuration, ListesNAcceptentQueLeursValeurs) {
+    Frm_Configuration f;
+    f.C_Port->setEditText(QStringLiteral("Com31"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com1"));
+    f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com2")));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com2"));
+    f.C_Vitesse->setEditText(QString());
+    EXPECT_EQ(f.C_Vitesse->currentText(), QStringLiteral("19200"));
+    f.C_Parite->setEditText(QStringLiteral("paire")); // casse comprise
+    EXPECT_EQ(f.C_Parite->currentText(), QStringLiteral("Impaire"));
+    f.C_StopBit->setEditText(QStringLiteral("2"));
+    EXPECT_EQ(f.C_StopBit->currentText(), QStringLiteral("2"));
+    f.C_BitsDonnees->setEditText(QStringLiteral("9"));
+    EXPECT_EQ(f.C_BitsDonnees->currentText(), QStringLiteral("8"));
+}
+
+TEST_F(Configuration, UneValeurHorsListeVenueDuFichierNeBouclePas) {
+    parametres().Port = QStringLiteral("COM3");
+    Frm_Configuration f;
+    f.C_Port->setEditText(QStringLiteral("x"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("COM3"));
+}
+
+TEST_F(Configuration, MinutesEtSecondesComparesCommeDuTexte) {
+    Frm_Configuration f;
+    const struct {
+        QLineEdit* boite;
+        const char* saisie;
+        const char* attendu;
+    } cas[] = {
+        {f.T_MMClasseur, "75", "15"},  {f.T_MMClasseur, "7", "15"},
+        {f.T_MMClasseur, "100", "100"}, {f.T_MMClasseur, "59", "59"},
+        {f.T_MMLecture, "60", "00"},   {f.T_SSLecture, "99", "30"},
+        {f.T_SSClasseur, "6", "00"},   {f.T_MMEnregt, "75", "75"},
+        {f.T_SSEnregt, "99", "99"},
+    };
+    for (const auto& c : cas) {
+        Saisir(c.boite, QString::fromLatin1(c.saisie));
+        EXPECT_EQ(c.boite->text(), QString::fromLatin1(c.attendu))
+            << c.boite->objectName().toStdString() << " " << c.saisie;
+    }
+}
+
+TEST_F(Configuration, OkEnregistrerAnnulerSurLesReglagesEtLeFichier) {
+    const auto modifier = [](Frm_Configuration& f) {
+        f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com4")));
+        f.C_Parite->setCurrentIndex(f.C_Parite->findText(QStringLiteral("Paire")));
+        f.T_MMEnregt->setText(QStringLiteral("20"));
+        f.T_VitesseMoyenne->setText(QStringLiteral("42"));
+    };
+    {   // Annuler : rien ne change.
+        Frm_Configuration f;
+        modifier(f);
+        CliquerControle(BoutonBarre(&f, QStringLiteral("A1")));
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_EQ(parametres().Port, QStringLiteral("Com1"));
+        EXPECT_EQ(parametres().MMEnregt, QStringLiteral("10"));
+        EXPECT_TRUE(dossier.lireSetup().isEmpty());
+    }
+    {   // Ok : les réglages, pas le fichier.
+        Frm_Configuration f;
+        modifier(f);
+        f.show();
+        Saisir(f.T_SSLecture, QStringLiteral("75"));
+        CliquerControle(BoutonBarre(&f, QStringLiteral("O0")));
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(parametres().Port, QStringLiteral("Com4"));
+        EXPECT_EQ(parametres().Parite, QStringLiteral("Paire"));
+        EXPECT_EQ(parametres().SSLecture, QStringLiteral("30"));
+        EXPECT_EQ(parametres().MMEnregt, QStringLiteral("20"));
+        EXPECT_EQ(parametres().VitesseMoyenne, QStringLiteral("42"));
+        EXPECT_TRUE(dossier.lireSetup().isEmpty());
+    }
+    {   // Enregistrer : les réglages et le fichier ; la fenêtre reste.
+        Frm_Configuration f;
+        f.show();
+        f.C_Vitesse->setCurrentIndex(f.C_Vitesse->findText(QStringLiteral("9600")));
+        CliquerControle(BoutonBarre(&f, QStringLiteral("E0")));
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(parametres().Vitesse, QStringLiteral("9600"));
+        const QList<QByteArray> lignes = dossier.lireSetup().split('\n');
+        ASSERT_GE(lignes.size(), 12);
+        EXPECT_TRUE(lignes[0].startsWith("Com4                      */Port de communication"));
+        EXPECT_TRUE(lignes[1].startsWith("9600                      */Vitesse"));
+        EXPECT_TRUE(lignes[11].startsWith("42 "));
+    }
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
+    SimulateurDecodeur decodeur;
+    decodeur.lier(dossier.port(1));
+    {
+        Frm_Configuration f;
+        f.show();
+        QApplication::processEvents();
+
+        CliquerControle(f.Bt_TestConnexion);
+        EXPECT_TRUE(liaison().MSComm.PortOpen());
+        EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Déconnexion"));
+        ASSERT_EQ(repondeur.messages().size(), 1);
+        EXPECT_EQ(repondeur.messages().last().titre, QStringLiteral("Test de connexion au port com"));
+        EXPECT_EQ(repondeur.messages().last().texte, QStringLiteral("Port Com1 ouvert !"));
+        EXPECT_EQ(repondeur.messages().last().boutons, Boutons::Information);
+
+        CliquerControle(f.Bt_TestConnexionEthernet);
+        QList<CommandeHote> recues = decodeur.commandes(1000);
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
+                                [](const CommandeHote& c) { return c.genre == CommandeHote::Depart; }));
+
+        // Le texte brut du décodeur, le lot le plus récent en haut.
+        const QByteArray premier = Ligne("000255", 31957);
+        const QByteArray second = Ligne("000256", 42000);
+        programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+        decodeur.envoyer(premier);
+        ASSERT_TRUE(Attendre([&] { return f.Text_Message->toPlainText().contains(premier.left(38)); }));
+        decodeur.envoyer(second);
+        ASSERT_TRUE(Attendre([&] { return f.Text_Message->toPlainText().contains(second.left(38)); }));
+        const QString montre = f.Text_Message->toPlainText();
+        EXPECT_LT(montre.indexOf(QString::fromLatin1(second.left(38))),
+                  montre.indexOf(QString::fromLatin1(premier.left(38))));
+        EXPECT_TRUE(liaison().Text_Message().startsWith(QString::fromLatin1(second)));
+
+        // Arrêt depuis la configuration : la commande, le port reste ouvert, rien n'est montré.
+        const qsizetype messages = repondeur.messages().size();
+        CliquerControle(f.Bt_Arret);
+        recues = decodeur.commandes(1000);
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
+                                [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
+        EXPECT_TRUE(liaison().MSComm.PortOpen());
+        EXPECT_EQ(repondeur.messages().size(), messages);
+
+        // Fermer la fenêtre port ouvert : commande d'arrêt puis port fermé.
+        f.close();
+        EXPECT_FALSE(liaison().MSComm.PortOpen());
+        recues = decodeur.commandes(1000);
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
+                                [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
+    }
+    {   // Déconnexion : port fermé, boîte vidée.
+        Frm_Configuration f;
+        repondeur.vider();
+        CliquerControle(f.Bt_TestConnexion);
+        ASSERT_TRUE(liaison().MSComm.PortOpen());
+        liaison().setText_Message(QStringLiteral("ancien"));
+        CliquerControle(f.Bt_TestConnexion);
+        EXPECT_FALSE(liaison().MSComm.PortOpen());
+        EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Connexion"));
+        EXPECT_TRUE(f.Text_Message->toPlainText().isEmpty());
+        ASSERT_EQ(repondeur.messages().size(), 2);
+        EXPECT_EQ(repondeur.messages().last().texte, QStringLiteral("Port Com1 fermer"));
+    }
+}
+
+TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {
+    Frm_Configuration f;
+    f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com28"))); // ni lien ni ttyS27
+    CliquerControle(f.Bt_TestConnexion);
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+    EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Connexion"));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Problème de connexion au périphérique"));
+    // Le port essayé est celui de la liste, copié dans les réglages.
+    EXPECT_EQ(parametres().Port, QStringLiteral("Com28"));
+}
+
+TEST_F(Configuration, DemarrageSansPortOuvert) {
+    Frm_Configuration f;
+    CliquerControle(f.Bt_TestConnexionEthernet);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Démarrage Impossible"));
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// La fenêtre principale : démarrage, boutons, règle d'activation, confirmation de sortie.
+#include "Controles.h"
+#include "Couleurs.h"
+#include "Dossier.h"
+#include "Frm_Transpondeur.h"
+#include "ImpressionQt.h"
+#include "Liaison.h"
+#include "Message.h"
+#include "Repondeur.h"
+#include "Simulateur.h"
+#include "Twips.h"
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString TitreConnexion = QStringLiteral("Problème de connexion au périphérique");
+const QString Conseil = QStringLiteral(" !\rAllez dans l'option configuration pour corriger le problème.");
+
+void AttendreFermeturePort() {
+    if (liaison().MSComm.PortOpen())
+        liaison().MSComm.setPortOpen(false);
+}
+
+TEST(Demarrage, SansFichierDeReglagesLesDefautsEtLePortEssaye) {
+    DossierEssai dossier;
+    SimulateurDecodeur decodeur;
+    decodeur.lier(dossier.port(1));
+    Repondeur repondeur;
+    programme().NbCoursesEnCours = 3;
+    CouleurNormale = CouleurSelection = 0;
+
+    Frm_Transpondeur f;
+    EXPECT_TRUE(f.Form_Load());
+
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(programme().NbCoursesEnCours, 0);
+    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
+    EXPECT_EQ(programme().ProchainClassementPassage, QStringLiteral("00:00:00"));
+    EXPECT_EQ(programme().ProchainClassementProvisoire, QStringLiteral("00:00:00"));
+    EXPECT_EQ(CouleurNormale, 15785682u);
+    EXPECT_EQ(CouleurSelection, 64250u);
+    const Parametres& p = parametres();
+    EXPECT_EQ(QStringList({p.Port, p.Vitesse, p.Parite, p.BitsDonnees, p.StopBit, p.MMLecture,
+                           p.SSLecture, p.MMClasseur, p.SSClasseur, p.MMEnregt, p.SSEnregt,
+                           p.VitesseMoyenne}),
+              QStringList({"Com1", "19200", "Impaire", "8", "1", "05", "00", "00", "30", "10",
+                           "00", "55"}));
+    // Le port a été ouvert avec les réglages puis refermé.
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+    EXPECT_EQ(liaison().MSComm.CommPort(), 1);
+    EXPECT_EQ(liaison().MSComm.Settings(), QStringLiteral("19200,n,8,1"));
+    EXPECT_EQ(liaison().MSComm.RThreshold(), 1);
+}
+
+TEST(Demarrage, FichierCourtSignaleLErreurEtGardeLesDefautsSuivants) {
+    DossierEssai dossier;
+    dossier.ecrireSetup({QStringLiteral("Com5                      */Port de communication"),
+                         QStringLiteral("9600                      */Vitesse"),
+                         QStringLiteral("Paire                     */Parité")});
+    Repondeur repondeur;
+    Frm_Transpondeur f;
+    EXPECT_TRUE(f.Form_Load());
+
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    const MessageMontre& m = repondeur.messages().first();
+    EXPECT_EQ(m.titre, TitreConnexion);
+    EXPECT_EQ(m.boutons, Boutons::Information);
+    EXPECT_TRUE(m.texte.endsWith(Conseil)) << m.texte.toStdString();
+    EXPECT_GT(m.texte.size(), Conseil.size());
+    const Parametres& p = parametres();
+    EXPECT_EQ(p.Port, QStringLiteral("Com5"));
+    EXPECT_EQ(p.Vitesse, QStringLiteral("9600"));
+    EXPECT_EQ(p.Parite, QStringLiteral("Paire"));
+    EXPECT_EQ(p.BitsDonnees, QStringLiteral("8"));
+    EXPECT_EQ(p.MMLecture, QStringLiteral("05"));
+    EXPECT_EQ(p.VitesseMoyenne, QStringLiteral("55"));
+    // L'essai du port, après l'erreur, n'a pas eu lieu.
+    EXPECT_NE(liaison().MSComm.CommPort(), 5);
+}
+
+TEST(Demarrage, PortAbsentMessagePuisFenetreAvecSesQuatreBoutons) {
+    DossierEssai dossier;
+    parametres().Port = QStringLiteral("Com29");
+    parametres().Vitesse = QStringLiteral("19200");
+    parametres().Parite = QStringLiteral("Aucune");
+    parametres().BitsDonnees = QStringLiteral("8");
+    parametres().StopBit = QStringLiteral("1");
+    ValeursParDefautTemps();
+    ASSERT_TRUE(EcrireSetup());
+    Repondeur repondeur;
+
+    Frm_Transpondeur f;
+    EXPECT_TRUE(f.Form_Load());
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages().first().titre, TitreConnexion);
+    EXPECT_TRUE(repondeur.messages().first().texte.endsWith(Conseil));
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Chronométrage avec transpondeurs "));
+    const struct {
+        QWidget* bouton;
+        const char* nom;
+        const char16_t* legende;
+        int gauche;
+    } boutons[] = {
+        {f.Bouton3, "Bouton3", u"Chronométrage", 120},
+        {f.Bouton4, "Bouton4", u"Echange des données", 2160},
+        {f.Bouton2, "Bouton2", u"Choix des épreuves", 4200},
+        {f.Bouton1, "Bouton1", u"Configuration", 6240},
+    };
+    for (const auto& b : boutons) {
+        ASSERT_NE(b.bouton, nullptr) << b.nom;
+        EXPECT_EQ(b.bouton->objectName(), QString::fromLatin1(b.nom));
+        EXPECT_STREQ(b.bouton->metaObject()->className(), "GXPCmdButton");
+        EXPECT_EQ(Legende(b.bouton), QString::fromUtf16(b.legende));
+        EXPECT_TRUE(b.bouton->property("HandPointer").toBool());
+        EXPECT_TRUE(b.bouton->isVisible());
+        EXPECT_EQ(b.bouton->geometry(),
+                  QRect(EnPixels(b.gauche), EnPixels(120), EnPixels(1905), EnPixels(600)));
+    }
+    // Barre centrée en haut de l'écran.
+    EXPECT_EQ(f.frameGeometry().top(), EnPixels(120));
+    EXPECT_EQ(f.frameGeometry().width(), EnPixels(8500));
+    EXPECT_EQ(f.frameGeometry().height(), EnPixels(1425));
+    EXPECT_EQ(f.frameGeometry().left(), EnPixels((LargeurEcranTwips() - 8500) / 2));
+}
+
+TEST(FenetrePrincipale, ChronometrageEtEchangeSelonLeClasseurDeLaCourse1) {
+    DossierEssai dossier;
+    Repondeur repondeur;
+    Frm_Transpondeur f;
+    const struct {
+        const char16_t* chemin;
+        bool actifs;
+    } cas[] = {
+        {u"/courses/epreuve.xls", true},  {u"/courses/EPREUVE.XLS", true},
+        {u"/courses/Epreuve.Xls", true},  {u"/courses/epreuve.xlsx", false},
+        {u"", false},                     {u"/courses/epreuve.ods", false},
+    };
+    for (const auto& c : cas) {
+        programme().CheminClasseur[1] = QString::fromUtf16(c.chemin);
+        f.Form_Activate();
+        const std::string quoi = programme().CheminClasseur[1].toStdString();
+        EXPECT_EQ(Actif(f.Bouton3), c.actifs) << quoi;
+        EXPECT_EQ(Actif(f.Bouton4), c.actifs) << quoi;
+        EXPECT_TRUE(Actif(f.Bouton1)) << quoi;
+        EXPECT_TRUE(Actif(f.Bouton2)) << quoi;
+    }
+    // Les autres courses ne comptent pas.
+    programme().CheminClasseur[1].clear();
+    programme().CheminClasseur[2] = QStringLiteral("/courses/b.xls");
+    f.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(Actif(f.Bouton3));
+    // Au retour d'une fenêtre ouverte par un bouton, la règle est refaite.
+    programme().CheminClasseur[1] = QStringLiteral("/courses/a.xls");
+    QTimer::singleShot(0, [] {
+        QWidget* ouverte = QApplication::activeModalWidget();
+        ASSERT_NE(ouverte, nullptr);
+        EXPECT_EQ(ouverte->objectName(), QStringLiteral("Frm_SelectionClasseurEpreuves"));
+        ouverte->close();
+    });
+    CliquerControle(f.Bouton2);
+    EXPECT_TRUE(Actif(f.Bouton3));
+    EXPECT_TRUE(Actif(f.Bouton4));
+}
+
+TEST(FenetrePrincipale, SortieDemandeConfirmation) {
+    DossierEssai dossier;
+    Repondeur repondeur;
+    int fins = 0;
+    auto ancienne = Frm_Transpondeur::FinProgramme();
+    Frm_Transpondeur::FinProgramme() = [&fins] { ++fins; };
+
+    Frm_Transpondeur f;
+    f.show();
+    QApplication::processEvents();
+    repondeur.repondre(Reponse::Annuler);
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(fins, 0);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Sortie du sytème"));
+    EXPECT_EQ(repondeur.messages().first().texte, QStringLiteral("Etes-vous sur de vouloir sortir ?"));
+    EXPECT_EQ(repondeur.messages().first().boutons, Boutons::OkAnnuler);
+
+    repondeur.repondre(Reponse::Ok);
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(fins, 1);
+    Frm_Transpondeur::FinProgramme() = ancienne;
+    AttendreFermeturePort();
+}
+
+} // namespace
