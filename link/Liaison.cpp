@@ -23,15 +23,23 @@ void Liaison::setText_Message(const QString& texte) {
 // Point d'entrée d'un événement : une erreur arrête ce lot, l'opérateur est prévenu, le programme
 // continue ; ce qui n'a pas été lu reste dans le tampon pour l'événement suivant.
 void Liaison::surOnComm() {
+    QString description;
     try {
         MSComm_OnComm(MSComm);
+        return;
     } catch (const Erreur& e) {
-        AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
-                        e.description() + QStringLiteral(" !"));
+        description = e.description();
     } catch (const std::exception& e) {
-        AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
-                        QString::fromLocal8Bit(e.what()) + QStringLiteral(" !"));
+        description = QString::fromLocal8Bit(e.what());
     }
+    // La boîte est modale : les lots suivants sont traités pendant qu'elle est ouverte ; une
+    // même panne n'empile pas une boîte par lot.
+    if (m_erreurMontree)
+        return;
+    m_erreurMontree = true;
+    AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
+                    description + QStringLiteral(" !"));
+    m_erreurMontree = false;
 }
 
 void Liaison::surPortPerdu(const QString& description) {

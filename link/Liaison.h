@@ -27,6 +27,7 @@ private:
     void surPortPerdu(const QString& description);
 
     QString m_texteMessage;
+    bool m_erreurMontree = false;
 };
 
 // L'instance du programme (créée au premier appel, détruite avec l'application).

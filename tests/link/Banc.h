@@ -10,12 +10,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Les QString lisibles dans les messages d'échec.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 // Fait tourner la boucle d'événements jusqu'à ce que la condition soit vraie (false après le délai).
 bool AttendreQue(const std::function<bool()>& condition, int delaiMs = 3000);

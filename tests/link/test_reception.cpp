@@ -224,3 +224,23 @@ TEST_F(BancLiaison, RafaleDe190CoupeeEnMorceaux) {
     }
     EXPECT_EQ(LignesEnregistrees(1).size(), 190);
 }
+
+TEST_F(BancLiaison, UnePanneArreteLeLotSansRienPerdre) {
+    // Course 1 mal renseignée : l'enregistrement qui la touche échoue, l'opérateur est prévenu,
+    // la suite du lot attend dans le tampon et passe à la réception suivante.
+    PreparerCourse(1, {QStringLiteral("000255")});
+    PreparerCourse(2, {QStringLiteral("000256")});
+    programme().course(1).L_NbrTourCircuitA.Caption = QStringLiteral("abc");
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    sim->envoyer(Ligne("000255", 61000) + Ligne("000256", 62000));
+    ASSERT_TRUE(AttendreQue([&] { return !repondeur.messages().isEmpty(); }));
+    EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Réception du décodeur"));
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("abc")));
+    EXPECT_TRUE(LignesEnregistrees(2).isEmpty());
+    EXPECT_TRUE(liaison().MSComm.PortOpen());
+
+    programme().course(1).L_NbrTourCircuitA.Caption = QStringLiteral("10");
+    sim->envoyer("\r\n");
+    ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(2) == QList<int>{2}; }));
+    EXPECT_EQ(repondeur.messages().size(), 1);
+}

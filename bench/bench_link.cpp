@@ -1,0 +1,114 @@
+// Coût de la réception : un lot d'enregistrements découpé et offert à quatre courses en cours de
+// 190 concurrents (TraiterReception), puis une rafale de 190 enregistrements au travers d'un vrai
+// pseudo-terminal, du décodeur simulé jusqu'aux grilles (attente de 50 ms comprise).
+#include "Commandes.h"
+#include "Enregistrement.h"
+#include "Liaison.h"
+#include "Parametres.h"
+#include "Programme.h"
+#include "Reception.h"
+#include "Simulateur.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void Preparer(Course& c, int numero) {
+    const int tours = 50;
+    c.L_NbrTours.Caption = c.L_Toursfait.Caption = QString::number(tours);
+    c.L_NbrTourCircuitA.Caption = "30";
+    c.L_NbrTourCircuitB.Caption = "20";
+    c.L_TailleCircuitA.Caption = "1,2";
+    c.L_TailleCircuitB.Caption = "0,8";
+    c.L_MinimumA.Caption = "00:00:20";
+    c.L_MinimumB.Caption = "00:00:20";
+    c.L_Meilleur.Caption = "00:00:00";
+    GrilleConcurrents& g = c.MSFlexGrid;
+    g.setCols(2 * (tours + 1) + 7);
+    g.setRows(192);
+    g.setFixedRows(2);
+    g.setFixedCols(7);
+    for (int r = 2; r < 192; ++r) {
+        g.setTextMatrix(r, 2, QString("%1%2").arg(numero).arg(r, 5, 10, QChar('0')));
+        g.setTextMatrix(r, 5, "0");
+    }
+    c.Bt_Depart_Arret.Caption = TexteArret;
+    c.S_Duree.Caption = "00:00:00";
+}
+
+void PreparerQuatre() {
+    ReinitialiserProgramme();
+    for (int n = 1; n <= 4; ++n)
+        Preparer(programme().course(n), n);
+}
+
+// Un lot de 100 enregistrements ; range(0) : 1 = le code est en dernière ligne de la course 4,
+// 0 = le code n'est dans aucune course. Items = enregistrements.
+void BM_TraiterReception(benchmark::State& state) {
+    PreparerQuatre();
+    const bool present = state.range(0) != 0;
+    PortSerie ferme;
+    int64_t heure = 60000;
+    for (auto _ : state) {
+        QString lot;
+        for (int i = 0; i < 100; ++i, heure += 30000)
+            lot += QString::fromLatin1(Ligne(present ? "400191" : "999999", heure));
+        TraiterReception(lot, ferme);
+        benchmark::DoNotOptimize(lot);
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_TraiterReception)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// De l'écriture par le décodeur simulé à la dernière ligne enregistrée, 190 enregistrements
+// (un par concurrent de la course 1) en une rafale.
+void BM_RafalePseudoTerminal(benchmark::State& state) {
+    QTemporaryDir dossier;
+    QDir(dossier.path()).mkdir("ports");
+    DefinirDossierProgramme(dossier.path());
+    parametres().Port = "Com1";
+    parametres().Vitesse = "19200";
+    parametres().Parite = "Aucune";
+    parametres().BitsDonnees = "8";
+    parametres().StopBit = "1";
+    SimulateurDecodeur sim;
+    sim.lier(dossier.path() + "/ports/com1");
+    PreparerQuatre();
+    programme().NomFeuilleActive = "Frm_Chronometrage";
+    if (OuvrirPort(liaison().MSComm) != "Port Com1 ouvert !") {
+        state.SkipWithError("port non ouvert");
+        return;
+    }
+    int64_t heure = 60000;
+    int rafales = 0;
+    for (auto _ : state) {
+        QByteArray rafale;
+        for (int r = 2; r < 192; ++r)
+            rafale += Ligne(QString("1%1").arg(r, 5, 10, QChar('0')).toLatin1(), heure + r);
+        heure += 30000;
+        sim.envoyer(rafale);
+        // Jusqu'à ce que la dernière ligne ait son passage.
+        const GrilleConcurrents& g = programme().course(1).MSFlexGrid;
+        while (g.TextMatrix(191, 5) != QString::number(rafales + 1) &&
+               liaison().MSComm.PortOpen())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sim.commandes();
+        ++rafales;
+    }
+    state.SetItemsProcessed(state.iterations() * 190);
+    FermerPort(liaison().MSComm);
+    DefinirDossierProgramme(QString());
+}
+BENCHMARK(BM_RafalePseudoTerminal)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
