@@ -1,0 +1,314 @@
+// Bouton de commande : touche d'accès, suites de clics, clavier, rôles, dessin au pixel.
+#include "GSubClasser.h"
+#include "GXPCmdButton.h"
+#include "Kelmor.h"
+#include "MAPI.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QFont PoliceFixe() {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(12);
+    return f;
+}
+
+// Une fenêtre avec un bouton lu depuis un sac, montrée.
+struct Banc {
+    QWidget fenetre;
+    GXPCmdButton* bouton;
+    QStringList journal;
+
+    explicit Banc(const QVariantMap& proprietes = {}) {
+        fenetre.setFont(PoliceFixe());
+        fenetre.resize(200, 100);
+        bouton = qobject_cast<GXPCmdButton*>(
+            Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &fenetre, proprietes, QStringLiteral("Bt_Essai")));
+        bouton->setGeometry(20, 20, 80, 25);
+        QObject::connect(bouton, &GXPCmdButton::Click, [this] { journal << QStringLiteral("Click"); });
+        QObject::connect(bouton, &GXPCmdButton::MouseDown,
+                         [this](qint16, float, float) { journal << QStringLiteral("MouseDown"); });
+        QObject::connect(bouton, &GXPCmdButton::MouseUp,
+                         [this](qint16, float, float) { journal << QStringLiteral("MouseUp"); });
+        QObject::connect(bouton, &GXPCmdButton::KeyUp,
+                         [this](qint16&, qint16&) { journal << QStringLiteral("KeyUp"); });
+        fenetre.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&fenetre));
+        // Le bouton qui a le focus s'affiche en défaut : on part d'un bouton sans focus.
+        bouton->clearFocus();
+    }
+    // Messages bruts, comme la plate-forme les enverrait à la fenêtre du bouton.
+    void message(qint32 uMsg, int x, int y) {
+        bouton->sousClasseur()->SendMessage(bouton->hwnd(), uMsg, 0, GSubClasser::MergeHiLo(qint16(y), qint16(x)));
+    }
+};
+
+QRgb Rgb(quint32 c) {
+    const QColor q = MAPI::VersQColor(c);
+    return qRgb(q.red(), q.green(), q.blue());
+}
+QRgb Adj(quint32 c, double n) { return Rgb(MAPI::AdjustColor(c, n, 0)); }
+
+constexpr quint32 Gris = 200 + 256 * 200 + 65536 * 200; // B ; C1 = 248 ; C2 = 216
+const QRgb Bleu = qRgb(0, 60, 115);
+
+} // namespace
+
+TEST(Bouton, ToucheAcces) {
+    struct Cas {
+        const char* libelle;
+        QChar touche;
+    };
+    for (const Cas c : {Cas{"&Ok", QLatin1Char('O')}, Cas{"Enre&gistrer", QLatin1Char('g')},
+                        Cas{"a&&b", QChar()}, Cas{"a&&b &c", QLatin1Char('c')},
+                        Cas{"Fin&", QChar()}, Cas{"Sans", QChar()}, Cas{"&&&x", QLatin1Char('x')}}) {
+        EXPECT_EQ(GXPCmdButton::ToucheAcces(QString::fromUtf8(c.libelle)), c.touche) << c.libelle;
+    }
+}
+
+TEST(Bouton, ToucheAccesClique) {
+    Banc b({{QStringLiteral("Caption"), QStringLiteral("&Ok")}});
+    QApplication::setActiveWindow(&b.fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.fenetre));
+    QTest::keyClick(&b.fenetre, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(b.journal, QStringList({QStringLiteral("Click")}));
+    // Un libellé sans esperluette retire la touche.
+    b.bouton->SetCaption(QStringLiteral("Ok"));
+    EXPECT_TRUE(b.bouton->toucheAcces().isNull());
+    QTest::keyClick(&b.fenetre, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(b.journal.size(), 1);
+}
+
+TEST(Bouton, AppuiMouvementRelacheDedans) {
+    Banc b;
+    b.message(WM_LBUTTONDOWN, 10, 10);
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    b.message(WM_MOUSEMOVE, 12, 10);
+    b.message(WM_LBUTTONUP, 12, 10);
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    // Le pointeur n'est pas sorti depuis : l'appui suivant clique sans mouvement.
+    b.journal.clear();
+    b.message(WM_LBUTTONDOWN, 12, 10);
+    b.message(WM_LBUTTONUP, 12, 10);
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
+}
+
+TEST(Bouton, AppuiRelacheSansMouvementNeCliquePas) {
+    Banc b;
+    b.message(WM_LBUTTONDOWN, 10, 10);
+    b.message(WM_LBUTTONUP, 10, 10);
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "MouseUp"}));
+}
+
+TEST(Bouton, SortieAvantRelache) {
+    Banc b;
+    b.message(WM_LBUTTONDOWN, 10, 10);
+    b.message(WM_MOUSEMOVE, 10, 10);
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    b.message(WM_MOUSEMOVE, 150, 10); // hors du bouton
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    b.message(WM_MOUSEMOVE, 11, 10); // revient : enfoncé de nouveau
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    b.message(WM_MOUSEMOVE, 0, 0); // coin découpé : hors du bouton
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    b.message(WM_LBUTTONUP, 150, 10);
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "MouseUp"}));
+}
+
+TEST(Bouton, VraiClicDeSouris) {
+    Banc b;
+    QTest::mouseMove(&b.fenetre, QPoint(60, 30));
+    QTest::mousePress(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
+    QTest::qWait(5);
+    QTest::mouseRelease(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
+    // Appui sur un coin découpé : il n'atteint pas le bouton.
+    b.journal.clear();
+    EXPECT_NE(b.fenetre.childAt(20, 20), b.bouton);
+    EXPECT_EQ(b.fenetre.childAt(24, 20), b.bouton);
+}
+
+TEST(Bouton, Espace) {
+    Banc b;
+    b.bouton->setFocus();
+    QTest::keyPress(b.bouton, Qt::Key_Space);
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(b.journal.isEmpty());
+    QTest::keyRelease(b.bouton, Qt::Key_Space);
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_EQ(b.journal, QStringList({"KeyUp", "Click"}));
+}
+
+TEST(Bouton, InactifIgnoreLaSourisEtSeGrise) {
+    Banc b({{QStringLiteral("Enabled"), false}, {QStringLiteral("BackColor"), Gris}});
+    b.message(WM_LBUTTONDOWN, 10, 10);
+    b.message(WM_MOUSEMOVE, 10, 10);
+    b.message(WM_LBUTTONUP, 10, 10);
+    EXPECT_TRUE(b.journal.isEmpty());
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    const QImage img = b.bouton->grab().toImage();
+    const quint32 C1 = MAPI::AdjustColor(Gris, 48, 0);
+    EXPECT_EQ(img.pixel(40, 5), Adj(C1, -24));
+    EXPECT_EQ(img.pixel(1, 1), Adj(C1, -72));
+    EXPECT_EQ(img.pixel(40, 0), Bleu);
+    EXPECT_EQ(img.pixel(4, 4), Adj(C1, -24)); // pas de rectangle de focus
+}
+
+TEST(Bouton, DessinNormal) {
+    Banc b({{QStringLiteral("BackColor"), Gris}, {QStringLiteral("Caption"), QString()}});
+    const QImage img = b.bouton->grab().toImage();
+    const quint32 C1 = MAPI::AdjustColor(Gris, 48, 0);
+    ASSERT_EQ(img.size(), QSize(80, 25));
+    // Hauteur 25 : le dégradé fonce d'un pas par ligne.
+    for (int y = 4; y <= 21; ++y) EXPECT_EQ(img.pixel(40, y), Adj(C1, -y)) << "ligne " << y;
+    EXPECT_EQ(img.pixel(40, 0), Bleu);
+    EXPECT_EQ(img.pixel(0, 12), Bleu);
+    EXPECT_EQ(img.pixel(79, 12), Bleu);
+    EXPECT_EQ(img.pixel(40, 24), Bleu);
+    EXPECT_EQ(img.pixel(2, 1), Bleu);
+    EXPECT_EQ(img.pixel(77, 23), Bleu);
+    EXPECT_EQ(img.pixel(40, 1), Adj(C1, 16));
+    EXPECT_EQ(img.pixel(40, 2), Adj(C1, 10));
+    EXPECT_EQ(img.pixel(40, 23), Adj(C1, -48));
+    EXPECT_EQ(img.pixel(40, 22), Adj(C1, -32));
+    EXPECT_EQ(img.pixel(78, 12), Adj(C1, -36));
+    EXPECT_EQ(img.pixel(77, 12), Adj(C1, -24));
+    EXPECT_EQ(img.pixel(1, 12), Adj(C1, -5));
+    EXPECT_EQ(img.pixel(2, 12), Adj(C1, -10));
+    // Les coins : 36 points hors de la forme du bouton.
+    const QRegion forme = b.bouton->mask();
+    for (QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(1, 1), QPoint(79, 0),
+                     QPoint(76, 0), QPoint(78, 1), QPoint(0, 24), QPoint(1, 23), QPoint(79, 24),
+                     QPoint(79, 21)})
+        EXPECT_FALSE(forme.contains(p)) << p.x() << "," << p.y();
+    for (QPoint p : {QPoint(4, 0), QPoint(0, 4), QPoint(2, 1), QPoint(40, 12), QPoint(75, 24)})
+        EXPECT_TRUE(forme.contains(p)) << p.x() << "," << p.y();
+    // Le parent se voit à travers les coins.
+    b.fenetre.setStyleSheet(QStringLiteral("background: rgb(10, 200, 30)"));
+    const QImage tout = b.fenetre.grab().toImage();
+    EXPECT_EQ(tout.pixel(20, 20), qRgb(10, 200, 30));
+    EXPECT_EQ(tout.pixel(24, 20), Bleu);
+}
+
+TEST(Bouton, AspectsSurvoleParDefautEnfonce) {
+    Banc b({{QStringLiteral("BackColor"), Gris}, {QStringLiteral("Caption"), QString()}});
+    struct Cas {
+        bool survole, parDefaut;
+        QRgb boite, bas, haut, haut2, cote;
+    };
+    for (const Cas c : {Cas{true, false, qRgb(255, 178, 49), qRgb(231, 150, 0), qRgb(255, 243, 206),
+                            qRgb(255, 219, 140), qRgb(255, 203, 107)},
+                        Cas{false, true, qRgb(140, 174, 231), qRgb(107, 130, 239), qRgb(206, 231, 255),
+                            qRgb(189, 215, 247), qRgb(181, 209, 240)}}) {
+        b.bouton->forcerAspect(c.survole, c.parDefaut, false);
+        const QImage img = b.bouton->grab().toImage();
+        EXPECT_EQ(img.pixel(1, 12), c.boite);
+        EXPECT_EQ(img.pixel(40, 22), c.boite);
+        EXPECT_EQ(img.pixel(40, 23), c.bas);
+        EXPECT_EQ(img.pixel(40, 1), c.haut);
+        EXPECT_EQ(img.pixel(40, 2), c.haut2);
+        EXPECT_EQ(img.pixel(2, 12), c.cote);
+        EXPECT_EQ(img.pixel(77, 12), c.cote);
+    }
+    // Enfoncé : dégradé inversé, le plus sombre en haut, C2 en bas.
+    b.bouton->forcerAspect(false, false, true);
+    const QImage img = b.bouton->grab().toImage();
+    const quint32 C2 = MAPI::AdjustColor(MAPI::AdjustColor(Gris, 48, 0), -32, 0);
+    for (int y = 4; y <= 20; ++y) EXPECT_EQ(img.pixel(40, y), Adj(C2, -(25 - y))) << "ligne " << y;
+    EXPECT_EQ(img.pixel(40, 1), Adj(C2, -32));
+    EXPECT_EQ(img.pixel(77, 12), Rgb(MAPI::AdjustColor(Gris, 48, 0)));
+}
+
+TEST(Bouton, RectangleDeFocus) {
+    Banc b({{QStringLiteral("BackColor"), Gris}, {QStringLiteral("Caption"), QString()}});
+    const QImage sans = b.bouton->grab().toImage();
+    b.bouton->setFocus();
+    ASSERT_TRUE(b.bouton->aLeFocus());
+    const QImage avec = b.bouton->grab().toImage();
+    EXPECT_EQ(avec.pixel(4, 4), sans.pixel(4, 4) ^ 0x00FFFFFFu);
+    EXPECT_EQ(avec.pixel(5, 4), sans.pixel(5, 4));
+    EXPECT_EQ(avec.pixel(74, 20), sans.pixel(74, 20) ^ 0x00FFFFFFu);
+    EXPECT_EQ(avec.pixel(75, 20), sans.pixel(75, 20));
+    EXPECT_EQ(avec.pixel(3, 3), sans.pixel(3, 3));
+}
+
+TEST(Bouton, FaceBlancheResteVisible) {
+    Banc b({{QStringLiteral("BackColor"), 0xFFFFFFu}});
+    EXPECT_TRUE(b.bouton->mask().contains(QPoint(40, 12)));
+    EXPECT_EQ(b.fenetre.childAt(60, 32), b.bouton);
+}
+
+TEST(Bouton, EntreeEtEchapDansUnDialogue) {
+    QDialog d;
+    d.resize(300, 100);
+    auto* saisie = new QLineEdit(&d);
+    auto* ok = qobject_cast<GXPCmdButton*>(Kelmor::create(
+        QStringLiteral("Kelmor.GXPCmdButton"), &d, SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
+    auto* annuler = qobject_cast<GXPCmdButton*>(Kelmor::create(
+        QStringLiteral("Kelmor.GXPCmdButton"), &d, SacProprietes({{QStringLiteral("cancel"), true}}), QStringLiteral("Bt_Annuler")));
+    ok->move(0, 40);
+    annuler->move(100, 40);
+    QStringList journal;
+    QObject::connect(ok, &GXPCmdButton::Click, [&] { journal << QStringLiteral("Ok"); });
+    QObject::connect(annuler, &GXPCmdButton::Click, [&] { journal << QStringLiteral("Annuler"); });
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    saisie->setFocus();
+    EXPECT_TRUE(ok->estParDefaut());
+    QTest::keyClick(saisie, Qt::Key_Return);
+    QTest::keyClick(saisie, Qt::Key_Escape);
+    EXPECT_EQ(journal, QStringList({"Ok", "Annuler"}));
+    EXPECT_TRUE(d.isVisible()); // Échap n'a pas fermé le dialogue de lui-même
+    // Le bouton qui a le focus prend l'aspect et le rôle du défaut.
+    annuler->setFocus();
+    EXPECT_TRUE(annuler->estParDefaut());
+    EXPECT_FALSE(ok->estParDefaut());
+    QTest::keyClick(annuler, Qt::Key_Return);
+    EXPECT_EQ(journal.last(), QStringLiteral("Annuler"));
+    EXPECT_EQ(ok->Caption(), QStringLiteral("Bt_Ok")); // libellé par défaut : le nom du contrôle
+}
+
+TEST(Bouton, EnConceptionUnSeulDefaut) {
+    QWidget f;
+    f.setProperty("UserMode", false);
+    auto* a = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
+    auto* b = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
+    EXPECT_EQ(a->sousClasseur(), nullptr); // pas de sous-classement en conception
+    a->setProperty("DisplayAsDefault", true);
+    f.show();
+    EXPECT_TRUE(a->estParDefaut());
+    b->setProperty("DisplayAsDefault", true);
+    b->hide();
+    b->show();
+    EXPECT_TRUE(b->estParDefaut());
+    EXPECT_FALSE(a->estParDefaut());
+}
+
+TEST(Bouton, PointeurMainEtPersistance) {
+    QWidget f;
+    f.setFont(PoliceFixe());
+    SacProprietes sac({{QStringLiteral("CAPTION"), QStringLiteral("&Départ")},
+                       {QStringLiteral("handpointer"), true},
+                       {QStringLiteral("BackColor"), 65280u}});
+    auto* main = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, sac));
+    auto* autre = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, SacProprietes()));
+    f.show();
+    EXPECT_EQ(main->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(autre->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(main->Caption(), QStringLiteral("&Départ"));
+    EXPECT_EQ(main->property("BackColor").value<quint32>(), 65280u);
+    const SacProprietes ecrit = Kelmor::proprietes(main);
+    EXPECT_EQ(ecrit.cles(), QStringList({"BackColor", "Caption", "HandPointer"}));
+    EXPECT_TRUE(Kelmor::proprietes(autre).cles().isEmpty());
+    // Écritures tardives, par nom, comme le programme de chronométrage.
+    main->setProperty("Enabled", false);
+    EXPECT_FALSE(main->isEnabled());
+    main->setProperty("Caption", QStringLiteral("Arrêt"));
+    EXPECT_TRUE(main->toucheAcces().isNull());
+}

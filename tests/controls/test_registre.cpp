@@ -1,0 +1,113 @@
+// Registre des classes, création par identifiant, points d'entrée par leur nom.
+#include "EntreesServeur.h"
+#include "GProgressBar.h"
+#include "GXPCmdButton.h"
+#include "Kelmor.h"
+#include "SacProprietes.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+TEST(Registre, CreationParIdentifiant) {
+    QWidget f;
+    struct Cas {
+        const char* id;
+        const char* classe;
+    };
+    for (const Cas c : {Cas{"Kelmor.GXPCmdButton", "GXPCmdButton"},
+                        Cas{"kelmor.gprogressbar", "GProgressBar"},
+                        Cas{"{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "GXPCmdButton"},
+                        Cas{"eb547520-df60-4131-9d27-db26b3978800", "GProgressBar"}}) {
+        QWidget* w = Kelmor::create(QString::fromLatin1(c.id), &f, SacProprietes());
+        ASSERT_NE(w, nullptr) << c.id;
+        EXPECT_STREQ(w->metaObject()->className(), c.classe);
+        EXPECT_EQ(w->parentWidget(), &f);
+    }
+    EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GInconnu"), &f, SacProprietes()), nullptr);
+    EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GSubClasser"), &f), nullptr); // pas un contrôle
+    EXPECT_EQ(Kelmor::classes().size(), 17);
+}
+
+TEST(Registre, SacSansEgardALaCasse) {
+    SacProprietes s;
+    s.WriteProperty(QStringLiteral("Caption"), QStringLiteral("Ok"), QString());
+    EXPECT_EQ(s.ReadProperty(QStringLiteral("CAPTION")).toString(), QStringLiteral("Ok"));
+    s.WriteProperty(QStringLiteral("caption"), QString(), QString()); // égale au défaut : retirée
+    EXPECT_FALSE(s.contient(QStringLiteral("Caption")));
+    EXPECT_EQ(s.ReadProperty(QStringLiteral("Absente"), 7).toInt(), 7);
+    s.WriteProperty(QStringLiteral("Value"), 50.0f, 50.0f);
+    EXPECT_EQ(s.nombre(), 0);
+}
+
+TEST(Registre, PointsEntreeParLeurNom) {
+    QTemporaryDir donnees;
+    ASSERT_TRUE(donnees.isValid());
+    const QByteArray avant = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", donnees.path().toLocal8Bit());
+
+    void* lib = dlopen(FICHIER_KELMOR, RTLD_NOW);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using Sans = int (*)();
+    using Fabrique = int (*)(const char*, const char*, void**);
+    auto inscrire = reinterpret_cast<Sans>(dlsym(lib, "DllRegisterServer"));
+    auto desinscrire = reinterpret_cast<Sans>(dlsym(lib, "DllUnregisterServer"));
+    auto fabrique = reinterpret_cast<Fabrique>(dlsym(lib, "DllGetClassObject"));
+    auto dechargeable = reinterpret_cast<Sans>(dlsym(lib, "DllCanUnloadNow"));
+    ASSERT_TRUE(inscrire && desinscrire && fabrique && dechargeable);
+
+    const QString chemin = donnees.path() + QStringLiteral("/Kelmor/registre.ini");
+    {
+        QSettings autre(chemin, QSettings::IniFormat); // une inscription étrangère survit
+        autre.setValue(QStringLiteral("CLSID/{AUTRE}/ProgID"), QStringLiteral("Autre.Chose"));
+    }
+    ASSERT_EQ(inscrire(), 0);
+    {
+        QSettings reg(chemin, QSettings::IniFormat);
+        EXPECT_EQ(reg.value(QStringLiteral("ProgID/Kelmor.GXPCmdButton/CLSID")).toString(),
+                  QStringLiteral("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}"));
+        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{EB547520-DF60-4131-9D27-DB26B3978800}/ProgID")).toString(),
+                  QStringLiteral("Kelmor.GProgressBar"));
+        EXPECT_TRUE(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/Control")).toBool());
+        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/PropertyPages")).toStringList().first(),
+                  QStringLiteral("GXPCmdButtonProp"));
+        EXPECT_TRUE(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/InprocServer32"))
+                        .toString()
+                        .contains(QStringLiteral("libKelmor")));
+        EXPECT_EQ(reg.value(QStringLiteral("TypeLib/{4A4B76A3-E3BF-4D79-B6DF-499E2F842F9D}/9.1/Default")).toString(),
+                  QStringLiteral("Kelmor"));
+    }
+
+    void* f = nullptr;
+    EXPECT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", nullptr, &f), 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fabrique("{00000000-1111-2222-3333-444444444444}", nullptr, &f), int(0x80040111u));
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(fabrique("{F5BC8539-A269-46B1-AF4B-D2BBDC1CEED4}", nullptr, &f), int(0x80040111u)); // cControl
+    EXPECT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "{11111111-0000-0000-0000-000000000000}", &f),
+              int(0x80004002u));
+    ASSERT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "{00000001-0000-0000-C000-000000000046}", &f), 0);
+    EXPECT_EQ(dechargeable(), 0);
+    QWidget* bouton = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
+    ASSERT_NE(qobject_cast<GXPCmdButton*>(bouton), nullptr);
+    EXPECT_EQ(dechargeable(), 1);
+    delete bouton;
+    EXPECT_EQ(dechargeable(), 0);
+
+    ASSERT_EQ(desinscrire(), 0);
+    {
+        QSettings reg(chemin, QSettings::IniFormat);
+        EXPECT_FALSE(reg.contains(QStringLiteral("ProgID/Kelmor.GXPCmdButton/CLSID")));
+        EXPECT_TRUE(reg.childGroups().contains(QStringLiteral("CLSID")));
+        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{AUTRE}/ProgID")).toString(), QStringLiteral("Autre.Chose"));
+        reg.beginGroup(QStringLiteral("CLSID"));
+        EXPECT_EQ(reg.childGroups(), QStringList({QStringLiteral("{AUTRE}")}));
+    }
+    dlclose(lib);
+    if (avant.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", avant);
+}
