@@ -3,8 +3,6 @@
 #include "InfoBulle.h"
 #include "Message.h"
 #include "Twips.h"
-#include <QEvent>
-#include <QKeyEvent>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -50,41 +48,6 @@ QList<QWidget*> ElementsBarre(QWidget* fenetre) {
             elements.append(enfant);
     return elements;
 }
-
-// Entrée et Échap déclenchent les boutons par défaut et d'annulation de la barre.
-class RolesBoutons : public QObject {
-public:
-    explicit RolesBoutons(QWidget* fenetre) : QObject(fenetre), m_fenetre(fenetre) {
-        setObjectName(QStringLiteral("RolesBoutons"));
-        fenetre->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* objet, QEvent* evenement) override {
-        if (objet != m_fenetre || evenement->type() != QEvent::KeyPress)
-            return false;
-        auto* touche = static_cast<QKeyEvent*>(evenement);
-        const char* role = nullptr;
-        if (touche->modifiers() == Qt::NoModifier || touche->modifiers() == Qt::KeypadModifier) {
-            if (touche->key() == Qt::Key_Return || touche->key() == Qt::Key_Enter)
-                role = "Default";
-            else if (touche->key() == Qt::Key_Escape)
-                role = "Cancel";
-        }
-        if (!role)
-            return false;
-        for (QWidget* bouton : ElementsBarre(m_fenetre)) {
-            if (bouton->property(role).toBool() && bouton->isVisible() && bouton->isEnabled()) {
-                CliquerControle(bouton);
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_fenetre;
-};
 
 } // namespace
 
@@ -203,6 +166,4 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
     // Ordre de tabulation : après les autres contrôles, dans l'ordre de lecture de la barre.
     for (qsizetype k = 1; k < crees.size(); ++k)
         QWidget::setTabOrder(crees.at(k - 1), crees.at(k));
-    if (!fenetre->findChild<QObject*>(QStringLiteral("RolesBoutons"), Qt::FindDirectChildrenOnly))
-        new RolesBoutons(fenetre);
 }

@@ -5,7 +5,7 @@
 // Les boutons sont des enfants de la fenêtre nommés "cmdBouton", avec la propriété "Index"
 // (0 pour le modèle caché, puis 1, 2, ...) et la propriété "Tag" (le code du genre). Leur clic
 // appelle la méthode invocable de la fenêtre "cmdBouton_Click(int Index)" quand elle existe.
-// Entrée déclenche le bouton "Default", Échap le bouton "Cancel".
+// Entrée déclenche le bouton "Default", Échap le bouton "Cancel" (rôles tenus par Kelmor).
 #include <QString>
 #include <cstdint>
 

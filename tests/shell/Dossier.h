@@ -17,6 +17,10 @@ public:
     ~DossierEssai() { DefinirDossierProgramme(QString()); }
     QString chemin(const QString& nom) const { return dossier.filePath(nom); }
     QString port(int n) const { return dossier.filePath(QStringLiteral("ports/com%1").arg(n)); }
+    // Un port dont le périphérique n'existe pas, quel que soit le poste (lien dans le vide).
+    void portAbsent(int n) const {
+        QFile::link(dossier.filePath(QStringLiteral("absent/tty%1").arg(n)), port(n));
+    }
     // Le fichier tel quel : lignes terminées par CR LF.
     void ecrireSetup(const QStringList& lignes) const {
         QFile f(chemin(QStringLiteral("Setup.ini")));

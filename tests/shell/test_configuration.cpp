@@ -252,8 +252,9 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
 }
 
 TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {
+    dossier.portAbsent(28);
     Frm_Configuration f;
-    f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com28"))); // ni lien ni ttyS27
+    f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com28")));
     CliquerControle(f.Bt_TestConnexion);
     EXPECT_FALSE(liaison().MSComm.PortOpen());
     EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Connexion"));

@@ -82,6 +82,7 @@ TEST(Demarrage, FichierCourtSignaleLErreurEtGardeLesDefautsSuivants) {
 
 TEST(Demarrage, PortAbsentMessagePuisFenetreAvecSesQuatreBoutons) {
     DossierEssai dossier;
+    dossier.portAbsent(29);
     parametres().Port = QStringLiteral("Com29");
     parametres().Vitesse = QStringLiteral("19200");
     parametres().Parite = QStringLiteral("Aucune");
