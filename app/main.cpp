@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
     QApplication::setQuitOnLastWindowClosed(false);
     Frm_Transpondeur principale;
-    if (!principale.Form_Load())
-        return 0;
+    if (!principale.Form_Load()) return 0;
     principale.show();
     return QApplication::exec();
 }

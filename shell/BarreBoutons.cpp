@@ -16,8 +16,9 @@ const QString Codes =
     QStringLiteral("99:O0:R0:P3:I1:N0:M0:E0:V0:E1:I0:D1:P0:S0:P1:S1:C0:S2:D0:R1:R2:B0:G0:H0:P2:R3:"
                    "R4:A0:A1:F0:A2");
 const QString Legendes =
-    QStringLiteral("Rien:Ok:Recherche:Préparer:Importer:Nouveau:Modifier:Enregistrer:Valider:Envoyer:"
-                   "Imprimer:Détail:Propriétés:Supprimer:Précédent:") +
+    QStringLiteral(
+        "Rien:Ok:Recherche:Préparer:Importer:Nouveau:Modifier:Enregistrer:Valider:Envoyer:"
+        "Imprimer:Détail:Propriétés:Supprimer:Précédent:") +
     QStringLiteral("Suivant:Continuer:Sélection:Démarrer:Retourner:Refuser:Budget:AideSociale:"
                    "Historique:Périodiques:") +
     QStringLiteral("Revenus:Règlements:Abandon:Annuler:Fermer:Aide");
@@ -32,11 +33,14 @@ constexpr double MargeDroite = 30;
 const char* const NomBarre = "cmdBouton";
 
 // Arrondi au plus proche, moitiés vers le pair.
-double Arrondi(double valeur) { return std::nearbyint(valeur); }
+double Arrondi(double valeur) {
+    return std::nearbyint(valeur);
+}
 
 bool EstBoutonDeCommande(const QObject* objet) {
     return objet->inherits("QAbstractButton") ||
-           QString::fromLatin1(objet->metaObject()->className()).contains(QStringLiteral("GXPCmdButton"));
+           QString::fromLatin1(objet->metaObject()->className())
+               .contains(QStringLiteral("GXPCmdButton"));
 }
 
 QList<QWidget*> ElementsBarre(QWidget* fenetre) {
@@ -51,22 +55,24 @@ QList<QWidget*> ElementsBarre(QWidget* fenetre) {
 
 } // namespace
 
-QString CodeBouton(int n) { return Codes.mid(3 * n, 2); }
+QString CodeBouton(int n) {
+    return Codes.mid(3 * n, 2);
+}
 
-QString LegendeBouton(int n) { return Legendes.section(QLatin1Char(':'), n, n); }
+QString LegendeBouton(int n) {
+    return Legendes.section(QLatin1Char(':'), n, n);
+}
 
 QWidget* cmdBouton(QWidget* fenetre, int index) {
     for (QWidget* bouton : ElementsBarre(fenetre)) {
         const QVariant i = bouton->property("Index");
-        if (i.isValid() && i.toInt() == index)
-            return bouton;
+        if (i.isValid() && i.toInt() == index) return bouton;
     }
     return nullptr;
 }
 
 void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t masqueDefaut) {
-    if (!fenetre)
-        return;
+    if (!fenetre) return;
     const double hauteurInterne = EnTwips(fenetre->height());
     const double largeurInterne = EnTwips(fenetre->width());
 
@@ -76,8 +82,7 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
         const uint32_t bit = uint32_t{1} << n;
         if (masque & bit) {
             choisis.append(n);
-            if (masqueDefaut & bit)
-                numeroDefaut = n;
+            if (masqueDefaut & bit) numeroDefaut = n;
         }
     }
     const int c = static_cast<int>(choisis.size());
@@ -135,8 +140,8 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
         const int n = choisis.at(c - i);
         const QString code = CodeBouton(n);
         const QString legende = LegendeBouton(n);
-        QWidget* bouton = CreerControle(QStringLiteral("Kelmor.GXPCmdButton"), fenetre,
-                                        ProprietesModele(modele));
+        QWidget* bouton =
+            CreerControle(QStringLiteral("Kelmor.GXPCmdButton"), fenetre, ProprietesModele(modele));
         if (bouton) {
             bouton->setObjectName(QLatin1String(NomBarre));
             bouton->setProperty("Index", i);

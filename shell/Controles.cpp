@@ -29,14 +29,17 @@ QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVaria
 }
 
 QVariantMap ProprietesModele(const QWidget* modele) {
-    if (!modele)
-        return {};
+    if (!modele) return {};
     return Kelmor::proprietes(modele).versVariantMap();
 }
 
-void FixerLegende(QWidget* bouton, const QString& legende) { bouton->setProperty("Caption", legende); }
+void FixerLegende(QWidget* bouton, const QString& legende) {
+    bouton->setProperty("Caption", legende);
+}
 
-QString Legende(const QWidget* bouton) { return bouton->property("Caption").toString(); }
+QString Legende(const QWidget* bouton) {
+    return bouton->property("Caption").toString();
+}
 
 void FixerActif(QWidget* bouton, bool actif) {
     if (APropriete(bouton, "Enabled"))
@@ -51,8 +54,7 @@ bool Actif(const QWidget* bouton) {
 }
 
 void ConnecterClic(QWidget* bouton, std::function<void()> action) {
-    if (bouton->metaObject()->indexOfSignal("Click()") < 0)
-        return;
+    if (bouton->metaObject()->indexOfSignal("Click()") < 0) return;
     auto* relais = new RelaisClic(bouton, std::move(action));
     QObject::connect(bouton, SIGNAL(Click()), relais, SLOT(declencher()));
 }

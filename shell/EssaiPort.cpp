@@ -5,8 +5,7 @@
 #include "PortSerie.h"
 
 void EssayerPort(PortSerie& MSComm) {
-    if (MSComm.PortOpen())
-        return;
+    if (MSComm.PortOpen()) return;
     // Le tampon d'entrée garde sa taille : seul OuvrirPort la fixe.
     MSComm.setCommPort(NumeroPort(parametres().Port));
     MSComm.setRThreshold(1);
@@ -16,9 +15,9 @@ void EssayerPort(PortSerie& MSComm) {
 }
 
 void SignalerProblemeConnexion(const QString& description) {
-    if (description.isEmpty())
-        return;
-    AfficherMessage(QStringLiteral("Problème de connexion au périphérique"), Boutons::Information,
-                    description + QStringLiteral(" !") + QChar(u'\r') +
-                        QStringLiteral("Allez dans l'option configuration pour corriger le problème."));
+    if (description.isEmpty()) return;
+    AfficherMessage(
+        QStringLiteral("Problème de connexion au périphérique"), Boutons::Information,
+        description + QStringLiteral(" !") + QChar(u'\r') +
+            QStringLiteral("Allez dans l'option configuration pour corriger le problème."));
 }

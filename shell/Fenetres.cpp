@@ -54,8 +54,7 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close)
-            m_boucle->quit();
+        if (e->type() == QEvent::Hide || e->type() == QEvent::Close) m_boucle->quit();
         return false;
     }
 
@@ -71,19 +70,16 @@ void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique) {
 
 QWidget* Fenetre(const QString& nom) {
     QPointer<QWidget>& existante = Creees()[nom];
-    if (existante)
-        return existante;
+    if (existante) return existante;
     const auto fabrique = Fabriques().constFind(nom);
     QWidget* fenetre = fabrique != Fabriques().constEnd() ? (*fabrique)() : nullptr;
-    if (!fenetre)
-        fenetre = new FenetreVide(nom);
+    if (!fenetre) fenetre = new FenetreVide(nom);
     existante = fenetre;
     return fenetre;
 }
 
 void AfficherModal(QWidget* fenetre) {
-    if (!fenetre)
-        return;
+    if (!fenetre) return;
     if (auto* dialogue = qobject_cast<QDialog*>(fenetre)) {
         dialogue->exec();
         return;
@@ -96,10 +92,8 @@ void AfficherModal(QWidget* fenetre) {
     fenetre->show();
     fenetre->raise();
     fenetre->activateWindow();
-    if (fenetre->isVisible())
-        boucle.exec();
-    if (garde)
-        delete gardien;
+    if (fenetre->isVisible()) boucle.exec();
+    if (garde) delete gardien;
 }
 
 void LibererFenetres() {

@@ -1,13 +1,13 @@
 #include "Frm_Configuration.h"
 #include "BarreBoutons.h"
+#include "Commandes.h"
 #include "Controles.h"
 #include "Erreur.h"
-#include "Commandes.h"
 #include "Liaison.h"
-#include "Reception.h"
 #include "Message.h"
 #include "Parametres.h"
 #include "Programme.h"
+#include "Reception.h"
 #include "Twips.h"
 #include <QComboBox>
 #include <QCoreApplication>
@@ -98,22 +98,35 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
         QStringList liste;
     };
     const Colonne colonnes[] = {
-        {&L_Port, QStringLiteral("L_Port"), QStringLiteral("Port"), &C_Port, QStringLiteral("C_Port"),
-         ports},
-        {&L_Vitesse, QStringLiteral("L_Vitesse"), QStringLiteral("Vitesse"), &C_Vitesse,
+        {&L_Port, QStringLiteral("L_Port"), QStringLiteral("Port"), &C_Port,
+         QStringLiteral("C_Port"), ports},
+        {&L_Vitesse,
+         QStringLiteral("L_Vitesse"),
+         QStringLiteral("Vitesse"),
+         &C_Vitesse,
          QStringLiteral("C_Vitesse"),
          {QStringLiteral("1200"), QStringLiteral("2400"), QStringLiteral("4800"),
           QStringLiteral("9600"), QStringLiteral("19200"), QStringLiteral("38400"),
           QStringLiteral("57600")}},
-        {&L_BitsDonnees, QStringLiteral("L_BitsDonnees"), QStringLiteral("Bits données"),
-         &C_BitsDonnees, QStringLiteral("C_BitsDonnees"),
+        {&L_BitsDonnees,
+         QStringLiteral("L_BitsDonnees"),
+         QStringLiteral("Bits données"),
+         &C_BitsDonnees,
+         QStringLiteral("C_BitsDonnees"),
          {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
           QStringLiteral("8")}},
-        {&L_Parite, QStringLiteral("L_Parite"), QStringLiteral("Parité"), &C_Parite,
+        {&L_Parite,
+         QStringLiteral("L_Parite"),
+         QStringLiteral("Parité"),
+         &C_Parite,
          QStringLiteral("C_Parite"),
          {QStringLiteral("Paire"), QStringLiteral("Impaire"), QStringLiteral("Aucune")}},
-        {&L_StopBit, QStringLiteral("L_StopBit"), QStringLiteral("Bit d'arrêt"), &C_StopBit,
-         QStringLiteral("C_StopBit"), {QStringLiteral("1"), QStringLiteral("2")}},
+        {&L_StopBit,
+         QStringLiteral("L_StopBit"),
+         QStringLiteral("Bit d'arrêt"),
+         &C_StopBit,
+         QStringLiteral("C_StopBit"),
+         {QStringLiteral("1"), QStringLiteral("2")}},
     };
     double gauche = 120;
     for (const Colonne& c : colonnes) {
@@ -132,8 +145,8 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
     F_Temporisation = new QGroupBox(QStringLiteral("Réglage des temporisations"), this);
     F_Temporisation->setObjectName(QStringLiteral("F_Temporisation"));
     Placer(F_Temporisation, 120, 2880, 6120, 2040);
-    L_MinuteSeconde = Etiquette(QStringLiteral("L_MinuteSeconde"),
-                                QStringLiteral("MM    :    SS"), F_Temporisation);
+    L_MinuteSeconde = Etiquette(QStringLiteral("L_MinuteSeconde"), QStringLiteral("MM    :    SS"),
+                                F_Temporisation);
     Placer(L_MinuteSeconde, 4320, 260, 1500, 255);
     struct Ligne {
         QLabel** etiquette;
@@ -163,9 +176,9 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
         Placer(*l.ss, 5220, haut, 560, 315);
         haut += 380;
     }
-    L_VitesseMoyenne = Etiquette(QStringLiteral("L_VitesseMoyenne"),
-                                 QStringLiteral("Vitesse moyenne du calul du temps minimum"),
-                                 F_Temporisation);
+    L_VitesseMoyenne =
+        Etiquette(QStringLiteral("L_VitesseMoyenne"),
+                  QStringLiteral("Vitesse moyenne du calul du temps minimum"), F_Temporisation);
     Placer(L_VitesseMoyenne, 120, haut + 30, 4100, 255);
     T_VitesseMoyenne = Boite(QStringLiteral("T_VitesseMoyenne"), F_Temporisation);
     Placer(T_VitesseMoyenne, 4320, haut, 560, 315);
@@ -177,18 +190,16 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
     Text_Message->setObjectName(QStringLiteral("Text_Message"));
     Text_Message->setLineWrapMode(QPlainTextEdit::NoWrap);
     Placer(Text_Message, 120, 300, 4200, 1740);
-    Bt_TestConnexionEthernet = Bouton(QStringLiteral("Bt_TestConnexionEthernet"),
-                                      QStringLiteral("Démarrage"), 4440, 300, 1560, 450,
-                                      F_ConnexionIP);
+    Bt_TestConnexionEthernet =
+        Bouton(QStringLiteral("Bt_TestConnexionEthernet"), QStringLiteral("Démarrage"), 4440, 300,
+               1560, 450, F_ConnexionIP);
     Bt_Arret = Bouton(QStringLiteral("Bt_Arrêt"), QStringLiteral("Arrêt"), 4440, 840, 1560, 450,
                       F_ConnexionIP);
 
-    if (Bt_TestConnexion)
-        ConnecterClic(Bt_TestConnexion, [this] { Bt_TestConnexion_Click(); });
+    if (Bt_TestConnexion) ConnecterClic(Bt_TestConnexion, [this] { Bt_TestConnexion_Click(); });
     if (Bt_TestConnexionEthernet)
         ConnecterClic(Bt_TestConnexionEthernet, [this] { Bt_TestConnexionEthernet_Click(); });
-    if (Bt_Arret)
-        ConnecterClic(Bt_Arret, [this] { Bt_Arret_Click(); });
+    if (Bt_Arret) ConnecterClic(Bt_Arret, [this] { Bt_Arret_Click(); });
 
     const std::pair<QComboBox*, QString Parametres::*> combos[] = {
         {C_Port, &Parametres::Port},
@@ -198,9 +209,8 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
         {C_StopBit, &Parametres::StopBit},
     };
     for (const auto& [combo, champ] : combos) {
-        connect(combo, &QComboBox::editTextChanged, this, [this, combo, champ] {
-            ChangementCombo(combo, parametres().*champ);
-        });
+        connect(combo, &QComboBox::editTextChanged, this,
+                [this, combo, champ] { ChangementCombo(combo, parametres().*champ); });
     }
     const std::pair<QLineEdit*, QString> validations[] = {
         {T_MMLecture, QStringLiteral("00")},
@@ -222,17 +232,15 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
 }
 
 Frm_Configuration::~Frm_Configuration() {
-    if (!m_decharge)
-        Form_Unload();
+    if (!m_decharge) Form_Unload();
 }
 
-QWidget* Frm_Configuration::Bouton(const QString& nom, const QString& legende, int gauche,
-                                   int haut, int largeur, int hauteur, QWidget* parent) {
+QWidget* Frm_Configuration::Bouton(const QString& nom, const QString& legende, int gauche, int haut,
+                                   int largeur, int hauteur, QWidget* parent) {
     QWidget* b = CreerControle(
         QStringLiteral("Kelmor.GXPCmdButton"), parent,
         {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
-    if (!b)
-        return nullptr;
+    if (!b) return nullptr;
     b->setObjectName(nom);
     FixerLegende(b, legende);
     Placer(b, gauche, haut, largeur, hauteur);
@@ -263,7 +271,8 @@ void Frm_Configuration::Form_Load() {
     if (executable.exists()) {
         const QDateTime date = executable.lastModified();
         L_DaVersion->setText(QLocale::system().toString(date.date(), QLocale::ShortFormat) +
-                             QStringLiteral(" ") + date.time().toString(QStringLiteral("HH:mm:ss")));
+                             QStringLiteral(" ") +
+                             date.time().toString(QStringLiteral("HH:mm:ss")));
     }
     L_NomEXE->setText(QCoreApplication::applicationName());
 
@@ -291,8 +300,7 @@ void Frm_Configuration::ChangementCombo(QComboBox* combo, const QString& valeurA
 }
 
 void Frm_Configuration::ValiderTemporisation(QLineEdit* boite, const QString& remplacement) {
-    if (boite->text().compare(QStringLiteral("59")) > 0)
-        boite->setText(remplacement);
+    if (boite->text().compare(QStringLiteral("59")) > 0) boite->setText(remplacement);
 }
 
 void Frm_Configuration::ValiderFocus() {
@@ -304,8 +312,7 @@ void Frm_Configuration::ValiderFocus() {
         {T_SSClasseur, QStringLiteral("00")},
     };
     for (const auto& [boite, remplacement] : validations)
-        if (boite->hasFocus())
-            ValiderTemporisation(boite, remplacement);
+        if (boite->hasFocus()) ValiderTemporisation(boite, remplacement);
 }
 
 void Frm_Configuration::CopierCombos() {
@@ -330,8 +337,7 @@ void Frm_Configuration::CopierTextes() {
 
 void Frm_Configuration::cmdBouton_Click(int Index) {
     QWidget* bouton = cmdBouton(this, Index);
-    if (!bouton)
-        return;
+    if (!bouton) return;
     const QString code = bouton->property("Tag").toString();
     if (code == QStringLiteral("A1")) {
         reject();
@@ -390,8 +396,7 @@ void Frm_Configuration::AfficherTexteRecu(const QString& texte) {
 }
 
 void Frm_Configuration::done(int resultat) {
-    if (!m_decharge)
-        Form_Unload();
+    if (!m_decharge) Form_Unload();
     QDialog::done(resultat);
 }
 

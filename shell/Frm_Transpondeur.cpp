@@ -1,11 +1,11 @@
 #include "Frm_Transpondeur.h"
 #include "Controles.h"
 #include "Couleurs.h"
-#include "EssaiPort.h"
 #include "Erreur.h"
+#include "EssaiPort.h"
 #include "Fenetres.h"
-#include "Liaison.h"
 #include "Frm_Configuration.h"
+#include "Liaison.h"
 #include "Message.h"
 #include "Parametres.h"
 #include "Processus.h"
@@ -43,14 +43,10 @@ Frm_Transpondeur::Frm_Transpondeur(QWidget* parent) : QWidget(parent) {
     Bouton4 = CreerBouton(QStringLiteral("Bouton4"), 2160, QStringLiteral("Echange des données"));
     Bouton2 = CreerBouton(QStringLiteral("Bouton2"), 4200, QStringLiteral("Choix des épreuves"));
     Bouton1 = CreerBouton(QStringLiteral("Bouton1"), 6240, QStringLiteral("Configuration"));
-    if (Bouton1)
-        ConnecterClic(Bouton1, [this] { Bouton1_Click(); });
-    if (Bouton2)
-        ConnecterClic(Bouton2, [this] { Bouton2_Click(); });
-    if (Bouton3)
-        ConnecterClic(Bouton3, [this] { Bouton3_Click(); });
-    if (Bouton4)
-        ConnecterClic(Bouton4, [this] { Bouton4_Click(); });
+    if (Bouton1) ConnecterClic(Bouton1, [this] { Bouton1_Click(); });
+    if (Bouton2) ConnecterClic(Bouton2, [this] { Bouton2_Click(); });
+    if (Bouton3) ConnecterClic(Bouton3, [this] { Bouton3_Click(); });
+    if (Bouton4) ConnecterClic(Bouton4, [this] { Bouton4_Click(); });
     PoserGeometrie();
 }
 
@@ -58,8 +54,7 @@ QWidget* Frm_Transpondeur::CreerBouton(const QString& nom, int gauche, const QSt
     QWidget* bouton = CreerControle(
         QStringLiteral("Kelmor.GXPCmdButton"), this,
         {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
-    if (!bouton)
-        return nullptr;
+    if (!bouton) return nullptr;
     bouton->setObjectName(nom);
     FixerLegende(bouton, legende);
     bouton->setGeometry(EnPixels(gauche), EnPixels(HautBouton), EnPixels(LargeurBouton),
@@ -114,22 +109,16 @@ bool Frm_Transpondeur::Form_Load() {
 }
 
 void Frm_Transpondeur::Form_Activate() {
-    const bool classeur =
-        programme().CheminClasseur[1].right(3).compare(QStringLiteral("XLS"), Qt::CaseInsensitive) ==
-        0;
-    if (Bouton3)
-        FixerActif(Bouton3, classeur);
-    if (Bouton4)
-        FixerActif(Bouton4, classeur);
-    if (Bouton1)
-        FixerActif(Bouton1, true);
-    if (Bouton2)
-        FixerActif(Bouton2, true);
+    const bool classeur = programme().CheminClasseur[1].right(3).compare(QStringLiteral("XLS"),
+                                                                         Qt::CaseInsensitive) == 0;
+    if (Bouton3) FixerActif(Bouton3, classeur);
+    if (Bouton4) FixerActif(Bouton4, classeur);
+    if (Bouton1) FixerActif(Bouton1, true);
+    if (Bouton2) FixerActif(Bouton2, true);
 }
 
 void Frm_Transpondeur::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        Form_Activate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
     QWidget::changeEvent(e);
 }
 
@@ -168,8 +157,14 @@ void Frm_Transpondeur::Bouton1_Click() {
     Form_Activate();
 }
 
-void Frm_Transpondeur::Bouton2_Click() { OuvrirFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves")); }
+void Frm_Transpondeur::Bouton2_Click() {
+    OuvrirFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"));
+}
 
-void Frm_Transpondeur::Bouton3_Click() { OuvrirFenetre(QStringLiteral("Frm_Chronometrage")); }
+void Frm_Transpondeur::Bouton3_Click() {
+    OuvrirFenetre(QStringLiteral("Frm_Chronometrage"));
+}
 
-void Frm_Transpondeur::Bouton4_Click() { OuvrirFenetre(QStringLiteral("Frm_EchangeDonnees")); }
+void Frm_Transpondeur::Bouton4_Click() {
+    OuvrirFenetre(QStringLiteral("Frm_EchangeDonnees"));
+}

@@ -42,21 +42,17 @@ const QList<std::pair<QString, QString>>& Familles() {
              "InfBcmdRetraitTout¦Vide la liste des fiches sélectionnées¥"
              "InfBCmdRetraitSel¦Retire la fiche active de la liste des fiches sélectionnées¥"
              "InfBcmdAjoutTout¦Ajoute toutes les fiches dans la liste des fiches selectionnées.¥"
-             "InfBcmdAjoutSel¦Ajoute la fiche active dans la liste des fiches selectionnées.¥"
-         )},
+             "InfBcmdAjoutSel¦Ajoute la fiche active dans la liste des fiches selectionnées.¥")},
         {QStringLiteral("InfBchk"),
-         QStringLiteral(
-             "InfBchkActive¦Cocher la case pour activer la mise à jour¥"
-             "InfBchkLancerTraitement¦Cocher la case si on veut lancer ce traitement !¥"
-             "InfBchkTerminaisonCompte¦Cocher la case si on veut que le traitement modifie les terminaisons des comptes de trésorerie.¥"
-         )},
+         QStringLiteral("InfBchkActive¦Cocher la case pour activer la mise à jour¥"
+                        "InfBchkLancerTraitement¦Cocher la case si on veut lancer ce traitement !¥"
+                        "InfBchkTerminaisonCompte¦Cocher la case si on veut que le traitement "
+                        "modifie les terminaisons des comptes de trésorerie.¥")},
         {QStringLiteral("InfBlst"),
-         QStringLiteral(
-             "InfBlst4¦¥"
-             "InfBlst3¦¥"
-             "InfBlstListeSel¦Liste des fiches sélectionnées.¥"
-             "InfBlstListe¦Liste des fiches sélectionnables.¥"
-         )},
+         QStringLiteral("InfBlst4¦¥"
+                        "InfBlst3¦¥"
+                        "InfBlstListeSel¦Liste des fiches sélectionnées.¥"
+                        "InfBlstListe¦Liste des fiches sélectionnables.¥")},
         {QStringLiteral("InfBtxt"),
          QStringLiteral(
              "InfBtxt¦¥"
@@ -74,22 +70,18 @@ const QList<std::pair<QString, QString>>& Familles() {
              "InfBtxtLiAdr1¦Saisie de la 1ère ligne d'adresse¥"
              "InfBtxtNom¦Saisie du nom (indexé)¥"
              "InfBtxtNomRechercher¦Taper le début du nom à rechercher dans la liste de gauche.¥"
-             "InfBtxtOrganismeFinancierNouveau¦Sélectionner le nouvel organisme financier dans la liste¥"
-             "InfBtxtOrganismeFinancierActuel¦Sélectionner l'organisme financier actuel dans la liste.¥"
-             "InfBtxtAfficheRésultat¦Affiche le résultat du traitement¥"
-         )},
-        {QStringLiteral("InfBEIDs"),
-         QStringLiteral(
-             "InfBEIDs¦¥"
-             "InfBEIDsMontant¦Saisie du montant¥"
-             "InfBEIDsCodePostal¦Saisie du code postal¥"
-         )},
+             "InfBtxtOrganismeFinancierNouveau¦Sélectionner le nouvel organisme financier dans la "
+             "liste¥"
+             "InfBtxtOrganismeFinancierActuel¦Sélectionner l'organisme financier actuel dans la "
+             "liste.¥"
+             "InfBtxtAfficheRésultat¦Affiche le résultat du traitement¥")},
+        {QStringLiteral("InfBEIDs"), QStringLiteral("InfBEIDs¦¥"
+                                                    "InfBEIDsMontant¦Saisie du montant¥"
+                                                    "InfBEIDsCodePostal¦Saisie du code postal¥")},
         {QStringLiteral("InfMaskEdBox"),
-         QStringLiteral(
-             "InfMaskEdBox¦¥"
-             "InfMaskEdBoxTelecopie¦Saisie du numéro de télécopie¥"
-             "InfMaskEdBoxTelephone¦Saisie du numéro de téléphone¥"
-         )},
+         QStringLiteral("InfMaskEdBox¦¥"
+                        "InfMaskEdBoxTelecopie¦Saisie du numéro de télécopie¥"
+                        "InfMaskEdBoxTelephone¦Saisie du numéro de téléphone¥")},
         {QStringLiteral("InfSSDateCombo"),
          QStringLiteral(
              "InfSSDateComboDateJuge¦Saisir la nouvelle date d'envoi du compte au juge¥"
@@ -98,12 +90,9 @@ const QList<std::pair<QString, QString>>& Familles() {
              "InfSSDateComboDateFin¦Saisir la date de fin¥"
              "InfSSDateComboDateDeb¦Saisir la date de début¥"
              "InfSSDateComboInfOuEgal¦Saisie d'une date inférieur ou égale à la date du jour¥"
-             "InfSSDateComboStandard¦Saisie de la date¥"
-         )},
+             "InfSSDateComboStandard¦Saisie de la date¥")},
         {QStringLiteral("InfBOpt"),
-         QStringLiteral(
-             "InfBOptTraitement¦Cocher cette option pour activer le traitement¥"
-         )},
+         QStringLiteral("InfBOptTraitement¦Cocher cette option pour activer le traitement¥")},
     };
     return familles;
 }
@@ -113,19 +102,16 @@ const QList<std::pair<QString, QString>>& Familles() {
 std::optional<QString> InfoBulle(const QString& cle) {
     QString table;
     for (const auto& [famille, entrees] : Familles())
-        if (cle.contains(famille))
-            table += entrees;
+        if (cle.contains(famille)) table += entrees;
     if (table.isEmpty()) {
-        if (cle.size() >= 3)
-            return cle;
+        if (cle.size() >= 3) return cle;
         return QStringLiteral("Pas d'info bulle pour cet objet");
     }
     // Clé exacte : "InfBcmdAide" ne doit pas rendre le texte de "InfBcmdAideSociale".
     const QStringList entrees = table.split(QChar(u'¥'), Qt::SkipEmptyParts);
     for (const QString& entree : entrees) {
         const qsizetype barre = entree.indexOf(QChar(u'¦'));
-        if (barre >= 0 && entree.left(barre) == cle)
-            return entree.mid(barre + 1);
+        if (barre >= 0 && entree.left(barre) == cle) return entree.mid(barre + 1);
     }
     return std::nullopt;
 }

@@ -15,13 +15,11 @@ QString NomExecutable(const QString& dossierProcessus) {
     if (cible.isEmpty()) {
         // Lien illisible (processus noyau, zombie) : le nom court du noyau, tronqué à 15 octets.
         QFile comm(dossierProcessus + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly))
-            return {};
+        if (!comm.open(QIODevice::ReadOnly)) return {};
         return QString::fromLocal8Bit(comm.readAll()).trimmed();
     }
     const QString supprime = QStringLiteral(" (deleted)");
-    if (cible.endsWith(supprime))
-        cible.chop(supprime.size());
+    if (cible.endsWith(supprime)) cible.chop(supprime.size());
     return QFileInfo(cible).fileName();
 }
 
@@ -35,22 +33,19 @@ QString SansExtensionExe(const QString& nom) {
 QList<pid_t> ProcessusNommes(const QString& nom) {
     QList<pid_t> trouves;
     const QString cherche = SansExtensionExe(nom);
-    if (cherche.isEmpty())
-        return trouves;
+    if (cherche.isEmpty()) return trouves;
     const uid_t moi = getuid();
     const QDir proc(QStringLiteral("/proc"));
     const QStringList entrees = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entree : entrees) {
         bool ok = false;
         const long pid = entree.toLong(&ok);
-        if (!ok || pid <= 0)
-            continue;
+        if (!ok || pid <= 0) continue;
         const QString dossier = proc.filePath(entree);
         struct stat infos {};
         if (stat(QFile::encodeName(dossier).constData(), &infos) != 0 || infos.st_uid != moi)
             continue;
-        if (NomExecutable(dossier) == cherche)
-            trouves.append(static_cast<pid_t>(pid));
+        if (NomExecutable(dossier) == cherche) trouves.append(static_cast<pid_t>(pid));
     }
     return trouves;
 }
@@ -69,8 +64,7 @@ QString GererProcessus(const QString& nom, const QString& action) {
             else
                 kill(pid, SIGTERM);
         }
-        if (soiMeme)
-            kill(moi, SIGTERM);
+        if (soiMeme) kill(moi, SIGTERM);
         return {};
     }
     return trouves.isEmpty() ? QString() : QStringLiteral("Oui");

@@ -17,9 +17,13 @@ double TwipsParPixel() {
     return ppp > 0 ? 1440.0 / ppp : 15.0;
 }
 
-int EnPixels(double twips) { return static_cast<int>(std::lround(twips / TwipsParPixel())); }
+int EnPixels(double twips) {
+    return static_cast<int>(std::lround(twips / TwipsParPixel()));
+}
 
-double EnTwips(int pixels) { return pixels * TwipsParPixel(); }
+double EnTwips(int pixels) {
+    return pixels * TwipsParPixel();
+}
 
 double LargeurEcranTwips() {
     QScreen* ecran = Ecran();

@@ -8,8 +8,8 @@
 #include "Programme.h"
 #include "Simulateur.h"
 #include <QApplication>
-#include <QFont>
 #include <QDir>
+#include <QFont>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -37,8 +37,7 @@ int main(int argc, char** argv) {
     });
 
     Frm_Transpondeur principale;
-    if (!principale.Form_Load())
-        return 1;
+    if (!principale.Form_Load()) return 1;
     programme().CheminClasseur[1] = QStringLiteral("/courses/epreuve1.xls");
     principale.show();
     QApplication::processEvents();

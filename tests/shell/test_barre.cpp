@@ -99,7 +99,8 @@ TEST(InfoBulle, CleExacteFamillesEtClesSansFamille) {
         {u"InfBcmdInconnu", std::nullopt},
     };
     for (const auto& c : cas)
-        EXPECT_EQ(InfoBulle(QString::fromUtf16(c.cle)), c.attendu) << QString::fromUtf16(c.cle).toStdString();
+        EXPECT_EQ(InfoBulle(QString::fromUtf16(c.cle)), c.attendu)
+            << QString::fromUtf16(c.cle).toStdString();
     EXPECT_TRUE(InfoBulle(QStringLiteral("InfBlst3"))->isEmpty());
 }
 
@@ -111,9 +112,8 @@ TEST(PlacerBoutons, BarreDeLaConfigurationOkEnregistrerAnnuler) {
 
     const QList<QWidget*> barre = Barre(&f);
     ASSERT_EQ(barre.size(), 3);
-    EXPECT_EQ(Legendes(barre),
-              (QStringList{QStringLiteral("Ok"), QStringLiteral("Enregistrer"),
-                           QStringLiteral("Annuler")}));
+    EXPECT_EQ(Legendes(barre), (QStringList{QStringLiteral("Ok"), QStringLiteral("Enregistrer"),
+                                            QStringLiteral("Annuler")}));
     const QString bulles[] = {QStringLiteral("Valide le traitement"),
                               QStringLiteral("Enregistrer la liste dans un fichier"),
                               QStringLiteral("Annule le traitement")};
@@ -214,8 +214,7 @@ TEST(PlacerBoutons, UnSecondAppelLaisseUneSeuleBarre) {
     EXPECT_EQ(Legendes(Barre(&f)), (QStringList{QStringLiteral("Ok"), QStringLiteral("Annuler")}));
     int visibles = 0;
     for (QWidget* w : f.findChildren<QWidget*>())
-        if (w->isVisibleTo(&f) && !Legende(w).isEmpty())
-            ++visibles;
+        if (w->isVisibleTo(&f) && !Legende(w).isEmpty()) ++visibles;
     EXPECT_EQ(visibles, 2);
 }
 

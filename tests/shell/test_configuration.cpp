@@ -34,8 +34,7 @@ void ReglagesParDefaut() {
 
 QWidget* BoutonBarre(QWidget* f, const QString& code) {
     for (int i = 1; QWidget* b = cmdBouton(f, i); ++i)
-        if (b->property("Tag").toString() == code)
-            return b;
+        if (b->property("Tag").toString() == code) return b;
     return nullptr;
 }
 
@@ -57,8 +56,7 @@ class Configuration : public ::testing::Test {
 protected:
     void SetUp() override { ReglagesParDefaut(); }
     void TearDown() override {
-        if (liaison().MSComm.PortOpen())
-            liaison().MSComm.setPortOpen(false);
+        if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
     }
     DossierEssai dossier;
     Repondeur repondeur;
@@ -126,11 +124,9 @@ TEST_F(Configuration, MinutesEtSecondesComparesCommeDuTexte) {
         const char* saisie;
         const char* attendu;
     } cas[] = {
-        {f.T_MMClasseur, "75", "15"},  {f.T_MMClasseur, "7", "15"},
-        {f.T_MMClasseur, "100", "100"}, {f.T_MMClasseur, "59", "59"},
-        {f.T_MMLecture, "60", "00"},   {f.T_SSLecture, "99", "30"},
-        {f.T_SSClasseur, "6", "00"},   {f.T_MMEnregt, "75", "75"},
-        {f.T_SSEnregt, "99", "99"},
+        {f.T_MMClasseur, "75", "15"}, {f.T_MMClasseur, "7", "15"}, {f.T_MMClasseur, "100", "100"},
+        {f.T_MMClasseur, "59", "59"}, {f.T_MMLecture, "60", "00"}, {f.T_SSLecture, "99", "30"},
+        {f.T_SSClasseur, "6", "00"},  {f.T_MMEnregt, "75", "75"},  {f.T_SSEnregt, "99", "99"},
     };
     for (const auto& c : cas) {
         Saisir(c.boite, QString::fromLatin1(c.saisie));
@@ -146,7 +142,7 @@ TEST_F(Configuration, OkEnregistrerAnnulerSurLesReglagesEtLeFichier) {
         f.T_MMEnregt->setText(QStringLiteral("20"));
         f.T_VitesseMoyenne->setText(QStringLiteral("42"));
     };
-    {   // Annuler : rien ne change.
+    { // Annuler : rien ne change.
         Frm_Configuration f;
         modifier(f);
         CliquerControle(BoutonBarre(&f, QStringLiteral("A1")));
@@ -155,7 +151,7 @@ TEST_F(Configuration, OkEnregistrerAnnulerSurLesReglagesEtLeFichier) {
         EXPECT_EQ(parametres().MMEnregt, QStringLiteral("10"));
         EXPECT_TRUE(dossier.lireSetup().isEmpty());
     }
-    {   // Ok : les réglages, pas le fichier.
+    { // Ok : les réglages, pas le fichier.
         Frm_Configuration f;
         modifier(f);
         f.show();
@@ -170,7 +166,7 @@ TEST_F(Configuration, OkEnregistrerAnnulerSurLesReglagesEtLeFichier) {
         EXPECT_EQ(parametres().VitesseMoyenne, QStringLiteral("42"));
         EXPECT_TRUE(dossier.lireSetup().isEmpty());
     }
-    {   // Enregistrer : les réglages et le fichier ; la fenêtre reste.
+    { // Enregistrer : les réglages et le fichier ; la fenêtre reste.
         Frm_Configuration f;
         f.show();
         f.C_Vitesse->setCurrentIndex(f.C_Vitesse->findText(QStringLiteral("9600")));
@@ -198,23 +194,27 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
         EXPECT_TRUE(liaison().MSComm.PortOpen());
         EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Déconnexion"));
         ASSERT_EQ(repondeur.messages().size(), 1);
-        EXPECT_EQ(repondeur.messages().last().titre, QStringLiteral("Test de connexion au port com"));
+        EXPECT_EQ(repondeur.messages().last().titre,
+                  QStringLiteral("Test de connexion au port com"));
         EXPECT_EQ(repondeur.messages().last().texte, QStringLiteral("Port Com1 ouvert !"));
         EXPECT_EQ(repondeur.messages().last().boutons, Boutons::Information);
 
         CliquerControle(f.Bt_TestConnexionEthernet);
         QList<CommandeHote> recues = decodeur.commandes(1000);
-        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
-                                [](const CommandeHote& c) { return c.genre == CommandeHote::Depart; }));
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
+            return c.genre == CommandeHote::Depart;
+        }));
 
         // Le texte brut du décodeur, le lot le plus récent en haut.
         const QByteArray premier = Ligne("000255", 31957);
         const QByteArray second = Ligne("000256", 42000);
         programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
         decodeur.envoyer(premier);
-        ASSERT_TRUE(Attendre([&] { return f.Text_Message->toPlainText().contains(premier.left(38)); }));
+        ASSERT_TRUE(
+            Attendre([&] { return f.Text_Message->toPlainText().contains(premier.left(38)); }));
         decodeur.envoyer(second);
-        ASSERT_TRUE(Attendre([&] { return f.Text_Message->toPlainText().contains(second.left(38)); }));
+        ASSERT_TRUE(
+            Attendre([&] { return f.Text_Message->toPlainText().contains(second.left(38)); }));
         const QString montre = f.Text_Message->toPlainText();
         EXPECT_LT(montre.indexOf(QString::fromLatin1(second.left(38))),
                   montre.indexOf(QString::fromLatin1(premier.left(38))));
@@ -224,8 +224,9 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
         const qsizetype messages = repondeur.messages().size();
         CliquerControle(f.Bt_Arret);
         recues = decodeur.commandes(1000);
-        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
-                                [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
+            return c.genre == CommandeHote::Arret;
+        }));
         EXPECT_TRUE(liaison().MSComm.PortOpen());
         EXPECT_EQ(repondeur.messages().size(), messages);
 
@@ -233,10 +234,11 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
         f.close();
         EXPECT_FALSE(liaison().MSComm.PortOpen());
         recues = decodeur.commandes(1000);
-        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
-                                [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
+        EXPECT_TRUE(std::any_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
+            return c.genre == CommandeHote::Arret;
+        }));
     }
-    {   // Déconnexion : port fermé, boîte vidée.
+    { // Déconnexion : port fermé, boîte vidée.
         Frm_Configuration f;
         repondeur.vider();
         CliquerControle(f.Bt_TestConnexion);
@@ -259,7 +261,8 @@ TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {
     EXPECT_FALSE(liaison().MSComm.PortOpen());
     EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Connexion"));
     ASSERT_EQ(repondeur.messages().size(), 1);
-    EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Problème de connexion au périphérique"));
+    EXPECT_EQ(repondeur.messages().first().titre,
+              QStringLiteral("Problème de connexion au périphérique"));
     // Le port essayé est celui de la liste, copié dans les réglages.
     EXPECT_EQ(parametres().Port, QStringLiteral("Com28"));
 }

@@ -16,11 +16,11 @@
 namespace {
 
 const QString TitreConnexion = QStringLiteral("Problème de connexion au périphérique");
-const QString Conseil = QStringLiteral(" !\rAllez dans l'option configuration pour corriger le problème.");
+const QString Conseil =
+    QStringLiteral(" !\rAllez dans l'option configuration pour corriger le problème.");
 
 void AttendreFermeturePort() {
-    if (liaison().MSComm.PortOpen())
-        liaison().MSComm.setPortOpen(false);
+    if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
 }
 
 TEST(Demarrage, SansFichierDeReglagesLesDefautsEtLePortEssaye) {
@@ -45,8 +45,8 @@ TEST(Demarrage, SansFichierDeReglagesLesDefautsEtLePortEssaye) {
     EXPECT_EQ(QStringList({p.Port, p.Vitesse, p.Parite, p.BitsDonnees, p.StopBit, p.MMLecture,
                            p.SSLecture, p.MMClasseur, p.SSClasseur, p.MMEnregt, p.SSEnregt,
                            p.VitesseMoyenne}),
-              QStringList({"Com1", "19200", "Impaire", "8", "1", "05", "00", "00", "30", "10",
-                           "00", "55"}));
+              QStringList({"Com1", "19200", "Impaire", "8", "1", "05", "00", "00", "30", "10", "00",
+                           "55"}));
     // Le port a été ouvert avec les réglages puis refermé.
     EXPECT_FALSE(liaison().MSComm.PortOpen());
     EXPECT_EQ(liaison().MSComm.CommPort(), 1);
@@ -138,9 +138,12 @@ TEST(FenetrePrincipale, ChronometrageEtEchangeSelonLeClasseurDeLaCourse1) {
         const char16_t* chemin;
         bool actifs;
     } cas[] = {
-        {u"/courses/epreuve.xls", true},  {u"/courses/EPREUVE.XLS", true},
-        {u"/courses/Epreuve.Xls", true},  {u"/courses/epreuve.xlsx", false},
-        {u"", false},                     {u"/courses/epreuve.ods", false},
+        {u"/courses/epreuve.xls", true},
+        {u"/courses/EPREUVE.XLS", true},
+        {u"/courses/Epreuve.Xls", true},
+        {u"/courses/epreuve.xlsx", false},
+        {u"", false},
+        {u"/courses/epreuve.ods", false},
     };
     for (const auto& c : cas) {
         programme().CheminClasseur[1] = QString::fromUtf16(c.chemin);
@@ -186,7 +189,8 @@ TEST(FenetrePrincipale, SortieDemandeConfirmation) {
     EXPECT_EQ(fins, 0);
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Sortie du sytème"));
-    EXPECT_EQ(repondeur.messages().first().texte, QStringLiteral("Etes-vous sur de vouloir sortir ?"));
+    EXPECT_EQ(repondeur.messages().first().texte,
+              QStringLiteral("Etes-vous sur de vouloir sortir ?"));
     EXPECT_EQ(repondeur.messages().first().boutons, Boutons::OkAnnuler);
 
     repondeur.repondre(Reponse::Ok);

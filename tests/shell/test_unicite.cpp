@@ -24,8 +24,7 @@ const char* const VariableEnfant = "VIVO_UNICITE_ENFANT";
 // Le nouvel exemplaire : la séquence de démarrage avec la réponse demandée par le parent.
 TEST(Unicite, Enfant) {
     const QByteArray mode = qgetenv(VariableEnfant);
-    if (mode.isEmpty())
-        GTEST_SKIP() << "lancé par les autres tests d'unicité";
+    if (mode.isEmpty()) GTEST_SKIP() << "lancé par les autres tests d'unicité";
     // Écrit tout de suite : "Annuler" termine ce processus avant le retour de Form_Load.
     const int reponse = mode == "annuler" ? Reponse::Annuler : Reponse::Ok;
     InstallerAfficheur([reponse](const QString& titre, const QString& texte, int boutons) {
@@ -93,7 +92,8 @@ protected:
 
 TEST_F(Exemplaires, UnSecondExemplaireEstRefuseEtLePremierContinue) {
     QProcess* premier = lancerProgramme();
-    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")), QStringLiteral("1"));
+    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")),
+              QStringLiteral("1"));
 
     QProcess* second = lancerEnfant("ok");
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
@@ -109,7 +109,8 @@ TEST_F(Exemplaires, UnSecondExemplaireEstRefuseEtLePremierContinue) {
 TEST_F(Exemplaires, AvecTroisExemplairesLeQuatriemeAnnonceTroisEtAnnulerLesTermineTous) {
     for (int i = 0; i < 3; ++i)
         lancerProgramme();
-    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")), QStringLiteral("3"));
+    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")),
+              QStringLiteral("3"));
 
     QProcess* quatrieme = lancerEnfant("annuler");
     EXPECT_TRUE(Message(quatrieme).contains(QStringLiteral("L'orvalise est déjà 3 fois")));
@@ -123,7 +124,8 @@ TEST_F(Exemplaires, AvecTroisExemplairesLeQuatriemeAnnonceTroisEtAnnulerLesTermi
 TEST_F(Exemplaires, SousUnAutreNomLeProgrammeDemarre) {
     lancerProgramme();
     // Ce processus ne s'appelle pas comme le programme : un seul exemplaire compté, pas de refus.
-    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")), QStringLiteral("1"));
+    ASSERT_EQ(GererProcessus(NomExecutableProgramme, QStringLiteral("Compte")),
+              QStringLiteral("1"));
     DossierEssai dossierProgramme;
     Repondeur repondeur;
     Frm_Transpondeur f;
