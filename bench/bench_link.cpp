@@ -91,8 +91,7 @@ void BM_RafalePseudoTerminal(benchmark::State& state) {
         sim.envoyer(rafale);
         // Jusqu'à ce que la dernière ligne ait son passage.
         const GrilleConcurrents& g = programme().course(1).MSFlexGrid;
-        while (g.TextMatrix(191, 5) != QString::number(rafales + 1) &&
-               liaison().MSComm.PortOpen())
+        while (g.TextMatrix(191, 5) != QString::number(rafales + 1) && liaison().MSComm.PortOpen())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         sim.commandes();
         ++rafales;

@@ -19,8 +19,7 @@ int NumeroPort(const QString& port) {
     reste.replace(QStringLiteral("Com"), QString(), Qt::CaseSensitive);
     const double v = LectureSouple(reste);
     // Hors des numéros possibles : 0, que l'ouverture refuse avec son message.
-    if (!(v >= 0 && v <= 32767))
-        return 0;
+    if (!(v >= 0 && v <= 32767)) return 0;
     return static_cast<int>(std::nearbyint(v));
 }
 
@@ -31,8 +30,7 @@ QString ReglagesLigne(const Parametres& p) {
 
 QString OuvrirPort(PortSerie& MSComm) {
     const QString port = parametres().Port;
-    if (MSComm.PortOpen())
-        return QStringLiteral("Port ") + port + QStringLiteral(" déjà ouvert");
+    if (MSComm.PortOpen()) return QStringLiteral("Port ") + port + QStringLiteral(" déjà ouvert");
     try {
         MSComm.setCommPort(NumeroPort(port));
         MSComm.setRThreshold(1);
@@ -46,14 +44,12 @@ QString OuvrirPort(PortSerie& MSComm) {
                             BoutonsInformation,
                             resultat + QStringLiteral(" !\rAllez dans l'option configuration pour "
                                                       "corriger le problème."));
-            if (resultat != u"Port déjà ouvert")
-                resultat = QStringLiteral("Erreur");
+            if (resultat != u"Port déjà ouvert") resultat = QStringLiteral("Erreur");
         }
         return resultat;
     }
     // Une nouvelle session ne doit pas recoller la fin coupée de la précédente.
-    if (&MSComm == &liaison().MSComm)
-        liaison().TamponReception.clear();
+    if (&MSComm == &liaison().MSComm) liaison().TamponReception.clear();
     return QStringLiteral("Port ") + port + QStringLiteral(" ouvert !");
 }
 

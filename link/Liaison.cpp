@@ -34,8 +34,7 @@ void Liaison::surOnComm() {
     }
     // La boîte est modale : les lots suivants sont traités pendant qu'elle est ouverte ; une
     // même panne n'empile pas une boîte par lot.
-    if (m_erreurMontree)
-        return;
+    if (m_erreurMontree) return;
     m_erreurMontree = true;
     AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
                     description + QStringLiteral(" !"));
@@ -51,7 +50,6 @@ void Liaison::surPortPerdu(const QString& description) {
 
 Liaison& liaison() {
     static QPointer<Liaison> instance;
-    if (!instance)
-        instance = new Liaison(QCoreApplication::instance());
+    if (!instance) instance = new Liaison(QCoreApplication::instance());
     return *instance;
 }

@@ -67,7 +67,8 @@ ReglagesSerie LireReglages(const QString& texte) {
     else if (a == u"2")
         r.arret = QSerialPort::TwoStop;
     else
-        throw erreurReglages(texte, QStringLiteral("bits d'arrêt « %1 » (1, 1.5 ou 2)").arg(champs[3]));
+        throw erreurReglages(texte,
+                             QStringLiteral("bits d'arrêt « %1 » (1, 1.5 ou 2)").arg(champs[3]));
     return r;
 }
 
@@ -77,13 +78,11 @@ PortSerie::PortSerie(QObject* parent) : QObject(parent) {
 }
 
 PortSerie::~PortSerie() {
-    if (m_port.isOpen())
-        m_port.close();
+    if (m_port.isOpen()) m_port.close();
 }
 
 void PortSerie::setCommPort(int numero) {
-    if (m_port.isOpen())
-        throw Erreur(QStringLiteral("Port déjà ouvert"));
+    if (m_port.isOpen()) throw Erreur(QStringLiteral("Port déjà ouvert"));
     m_numero = numero;
 }
 
@@ -99,11 +98,12 @@ void PortSerie::setSettings(const QString& texte) {
     }
 }
 
-QString PortSerie::nomPort() const { return QStringLiteral("Com%1").arg(m_numero); }
+QString PortSerie::nomPort() const {
+    return QStringLiteral("Com%1").arg(m_numero);
+}
 
 QString PortSerie::Peripherique() const {
-    if (m_port.isOpen() && !m_ouvert.isEmpty())
-        return m_ouvert;
+    if (m_port.isOpen() && !m_ouvert.isEmpty()) return m_ouvert;
     const QString lien = lienPort(m_numero);
     if (lienPresent(lien)) {
         const QFileInfo info(lien);
@@ -139,13 +139,11 @@ QString PortSerie::causeOuverture(const QString& peripherique) const {
 
 void PortSerie::setPortOpen(bool ouvert) {
     if (!ouvert) {
-        if (m_port.isOpen())
-            m_port.close();
+        if (m_port.isOpen()) m_port.close();
         m_ouvert.clear();
         return;
     }
-    if (m_port.isOpen())
-        throw Erreur(QStringLiteral("Port déjà ouvert"));
+    if (m_port.isOpen()) throw Erreur(QStringLiteral("Port déjà ouvert"));
     if (m_numero < 1)
         throw Erreur(QStringLiteral("Numéro de port non valide (%1) : le port doit s'écrire Com "
                                     "suivi d'un numéro à partir de 1, par exemple Com1")
@@ -153,8 +151,7 @@ void PortSerie::setPortOpen(bool ouvert) {
     const ReglagesSerie r = LireReglages(m_reglages);
     const QString peripherique = Peripherique();
     const QString cause = causeOuverture(peripherique);
-    if (!cause.isEmpty())
-        throw Erreur(cause);
+    if (!cause.isEmpty()) throw Erreur(cause);
 
     m_port.setPortName(peripherique);
     // Aucune limite : le tampon du contrôle classique débordait pendant les rafales.
@@ -201,8 +198,7 @@ void PortSerie::Output(const QByteArray& octets) {
 }
 
 QString PortSerie::Input() {
-    if (!m_port.isOpen())
-        return {};
+    if (!m_port.isOpen()) return {};
     // Ce que le système a déjà reçu mais que la boucle d'événements n'a pas encore lu.
     m_dansInput = true;
     for (int i = 0; i < 64 && m_port.isOpen() && m_port.waitForReadyRead(0); ++i) {
@@ -212,25 +208,21 @@ QString PortSerie::Input() {
 }
 
 void PortSerie::surDonnees() {
-    if (m_dansInput || m_seuil <= 0)
-        return;
+    if (m_dansInput || m_seuil <= 0) return;
     m_evenement = EvenementCom::Reception;
     emit OnComm();
 }
 
 void PortSerie::surErreur(QSerialPort::SerialPortError erreur) {
-    if (erreur != QSerialPort::ResourceError && erreur != QSerialPort::ReadError)
-        return;
-    if (!m_port.isOpen() || m_pertePrevue)
-        return;
+    if (erreur != QSerialPort::ResourceError && erreur != QSerialPort::ReadError) return;
+    if (!m_port.isOpen() || m_pertePrevue) return;
     m_pertePrevue = true;
     // Fermer hors de la notification de QSerialPort, qui continue après ce signal.
     QMetaObject::invokeMethod(this, &PortSerie::perdre, Qt::QueuedConnection);
 }
 
 void PortSerie::perdre() {
-    if (!m_port.isOpen())
-        return;
+    if (!m_port.isOpen()) return;
     const QString peripherique = m_ouvert;
     m_port.close();
     m_port.clearError();

@@ -2,7 +2,8 @@
 // Le port série du décodeur : les opérations du contrôle série classique (numéro de port, texte
 // des réglages, seuil de réception, taille du tampon, ouverture, sortie, entrée, dernier
 // événement, notification OnComm sur le fil de l'interface) au-dessus de QSerialPort.
-// Le port ComN est le lien ports/comN du dossier du programme quand il existe, sinon /dev/ttyS<N-1>.
+// Le port ComN est le lien ports/comN du dossier du programme quand il existe, sinon
+// /dev/ttyS<N-1>.
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>

@@ -26,8 +26,7 @@ void OffrirEnregistrement(const QString& code, const QString& temps, QString& mi
     for (int ligne = PremiereLigne; ligne <= DerniereLigne; ++ligne) {
         bool encore = false;
         for (int n = 1; n <= 4; ++n) {
-            if (!aOffrir[n])
-                continue;
+            if (!aOffrir[n]) continue;
             Course& course = prog.course(n);
             QString tempsPassage = temps;
             const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
@@ -38,8 +37,7 @@ void OffrirEnregistrement(const QString& code, const QString& temps, QString& mi
             else
                 encore = true;
         }
-        if (!encore)
-            break;
+        if (!encore) break;
     }
 }
 
@@ -55,8 +53,7 @@ void Attendre(int32_t millisecondes) {
 void SuiviGrille(Course& course) {
     const double reste = LectureSouple(course.L_Toursfait.Caption);
     const double aFaire = LectureSouple(course.L_NbrTours.Caption);
-    if (!(reste > 0 && aFaire - reste > 1))
-        return;
+    if (!(reste > 0 && aFaire - reste > 1)) return;
     const double colonne = std::nearbyint(2 * (aFaire - reste) + 3);
     if (!(colonne <= std::numeric_limits<int32_t>::max()))
         throw Erreur(QStringLiteral("Dépassement de capacité"));
@@ -83,24 +80,19 @@ void TraiterReception(QString& tampon, PortSerie& MSComm) {
         code.replace(QStringLiteral("0;"), QStringLiteral("11"));
         OffrirEnregistrement(code, enregistrement.mid(12, 12), minimum);
     }
-    if (MSComm.PortOpen())
-        MSComm.Output(Acquittement);
+    if (MSComm.PortOpen()) MSComm.Output(Acquittement);
 }
 
 void MSComm_OnComm(PortSerie& MSComm) {
-    if (MSComm.CommEvent() != EvenementCom::Reception)
-        return;
-    if (!MSComm.PortOpen())
-        return;
+    if (MSComm.CommEvent() != EvenementCom::Reception) return;
+    if (!MSComm.PortOpen()) return;
     Attendre(50);
     Liaison& l = liaison();
     // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
     l.TamponReception += MSComm.Input();
     const bool configuration = programme().NomFeuilleActive == u"Frm_Configuration";
-    if (configuration)
-        MSComm.Output(Acquittement);
-    if (l.TamponReception.isEmpty())
-        return;
+    if (configuration) MSComm.Output(Acquittement);
+    if (l.TamponReception.isEmpty()) return;
     if (configuration) {
         const QString lot = l.TamponReception;
         l.TamponReception.clear();

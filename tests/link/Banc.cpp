@@ -12,8 +12,7 @@ bool AttendreQue(const std::function<bool()>& condition, int delaiMs) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
-        if (t.elapsed() > delaiMs)
-            return false;
+        if (t.elapsed() > delaiMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
@@ -51,7 +50,9 @@ void PreparerCourseAvec(int n, const QString& code, int ligne, bool enMarche) {
     PreparerCourse(n, codes, enMarche);
 }
 
-QString Tours(int n, int ligne) { return programme().course(n).MSFlexGrid.TextMatrix(ligne, 5); }
+QString Tours(int n, int ligne) {
+    return programme().course(n).MSFlexGrid.TextMatrix(ligne, 5);
+}
 QString DernierPassage(int n, int ligne) {
     return programme().course(n).MSFlexGrid.TextMatrix(ligne, 6);
 }
@@ -60,8 +61,7 @@ QList<int> LignesEnregistrees(int n) {
     QList<int> lignes;
     const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
     for (int r = 2; r < g.Rows(); ++r)
-        if (g.TextMatrix(r, 5) != u"0" && !g.TextMatrix(r, 5).isEmpty())
-            lignes.append(r);
+        if (g.TextMatrix(r, 5) != u"0" && !g.TextMatrix(r, 5).isEmpty()) lignes.append(r);
     return lignes;
 }
 

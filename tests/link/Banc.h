@@ -1,6 +1,7 @@
 #pragma once
 // Banc d'essai de la liaison : un dossier de programme temporaire dont ports/com1 pointe sur le
-// pseudo-terminal d'un décodeur simulé, les réglages par défaut et des courses prêtes à chronométrer.
+// pseudo-terminal d'un décodeur simulé, les réglages par défaut et des courses prêtes à
+// chronométrer.
 #include "Enregistrement.h"
 #include "Repondeur.h"
 #include "Simulateur.h"
@@ -11,7 +12,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Fait tourner la boucle d'événements jusqu'à ce que la condition soit vraie (false après le délai).
+// Fait tourner la boucle d'événements jusqu'à ce que la condition soit vraie (false après le
+// délai).
 bool AttendreQue(const std::function<bool()>& condition, int delaiMs = 3000);
 
 // Course n : en marche ou non, 10 tours, minimum 5 s, les codes aux lignes 2, 3...

@@ -89,8 +89,8 @@ TEST_F(BancLiaison, OuvertureImpossibleDitQuelPortEtPourquoi) {
     };
     for (const Cas& c :
          {Cas{"COM1", "19200", "Numéro de port non valide (0)", "Com1"},
-          Cas{"Com7", "19200", "Le port Com7 est introuvable : le périphérique /nonexistent/ttyUSB9",
-              "ports/com7"},
+          Cas{"Com7", "19200",
+              "Le port Com7 est introuvable : le périphérique /nonexistent/ttyUSB9", "ports/com7"},
           Cas{"Com1", "19200", "Le port Com1 (", "est déjà utilisé par un autre programme"},
           Cas{"Com1", "vite", "Réglages du port non valides « vite,n,8,1 »", "vitesse"}}) {
         repondeur.vider();
@@ -135,8 +135,7 @@ TEST_F(BancLiaison, PortSansPermission) {
         ASSERT_GE(enfant, 0);
         if (enfant == 0) {
             ::close(tube[0]);
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-                ::_exit(2);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
             const QByteArray d = essayer().toUtf8();
             const ssize_t ecrit = ::write(tube[1], d.constData(), static_cast<size_t>(d.size()));
             ::_exit(ecrit == d.size() ? 0 : 3);

@@ -28,11 +28,16 @@ TEST_F(BancLiaison, DecoupeDuTampon) {
         {"suivi d'une fin de ligne", r1 + "\r\n", {2}, ""},
         {"deux collés puis fin de ligne", r1 + r2 + "\r\n", {2, 3}, ""},
         {"deux collés sans fin de ligne : le second attend", r1 + r2, {2}, r2},
-        {"bruit avant", QStringLiteral("[0001 ETAT]\r\n") + QChar(0) + QChar(0) + r1 + "\r\n", {2}, ""},
+        {"bruit avant",
+         QStringLiteral("[0001 ETAT]\r\n") + QChar(0) + QChar(0) + r1 + "\r\n",
+         {2},
+         ""},
         {"bruit seul", QStringLiteral("+++OK\r\n[0001]"), {}, ""},
         {"0; remplacé par 11", Rec("10;255", 61000), {4}, ""},
         {"espaces gardés", Rec(" 00257", 61000), {}, ""},
-        {"début d'enregistrement après du bruit", QStringLiteral("xx") + r1.left(20), {},
+        {"début d'enregistrement après du bruit",
+         QStringLiteral("xx") + r1.left(20),
+         {},
          r1.left(20)},
     };
     for (const Cas& c : cas) {
@@ -52,8 +57,8 @@ TEST_F(BancLiaison, EnregistrementCoupeNImporteOu) {
                          Rec("000256", 62000) + QChar(0) + Rec("000257", 63000);
     for (qsizetype k = 0; k <= flux.size(); ++k) {
         ReinitialiserProgramme();
-        PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
-                           QStringLiteral("000257")});
+        PreparerCourse(
+            1, {QStringLiteral("000255"), QStringLiteral("000256"), QStringLiteral("000257")});
         QString tampon = flux.left(k);
         TraiterReception(tampon, liaison().MSComm);
         tampon += flux.mid(k);
@@ -89,7 +94,8 @@ TEST_F(BancLiaison, ChaqueCourseEnMarcheEnregistreSonConcurrent) {
         ReinitialiserProgramme();
         for (int n = 1; n <= 4; ++n) {
             if (n == p.course)
-                PreparerCourseAvec(n, QStringLiteral("000255"), p.ligne, p.enMarche & (1 << (n - 1)));
+                PreparerCourseAvec(n, QStringLiteral("000255"), p.ligne,
+                                   p.enMarche & (1 << (n - 1)));
             else
                 PreparerCourse(n, {QStringLiteral("000999")}, p.enMarche & (1 << (n - 1)));
         }
@@ -165,7 +171,8 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     const QByteArray lot = "bruit" + Ligne("000255", 61000);
     sim->envoyer(lot);
     ASSERT_TRUE(AttendreQue([&] { return !vus.isEmpty(); }));
-    EXPECT_EQ(liaison().Text_Message(), QString::fromLatin1(lot) + u'\r' + QStringLiteral("ancien"));
+    EXPECT_EQ(liaison().Text_Message(),
+              QString::fromLatin1(lot) + u'\r' + QStringLiteral("ancien"));
     EXPECT_TRUE(LignesEnregistrees(1).isEmpty()); // rien n'est chronométré en configuration
     EXPECT_TRUE(liaison().TamponReception.isEmpty());
 

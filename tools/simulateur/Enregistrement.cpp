@@ -11,8 +11,8 @@ QByteArray TempsDecodeur(int64_t ms) {
     return QByteArray(texte);
 }
 
-QByteArray Enregistrement(const QByteArray& code, int64_t ms, const QByteArray& canal,
-                          int compteur, int etat) {
+QByteArray Enregistrement(const QByteArray& code, int64_t ms, const QByteArray& canal, int compteur,
+                          int etat) {
     QByteArray e = "<" + canal.leftJustified(3, ' ', true) + ' ' +
                    code.leftJustified(6, ' ', true) + ' ' + TempsDecodeur(ms);
     char champs[16];
@@ -26,7 +26,9 @@ QByteArray Enregistrement(const QByteArray& code, int64_t ms, const QByteArray& 
     return e + controle + '>';
 }
 
-QByteArray Ligne(const QByteArray& code, int64_t ms) { return Enregistrement(code, ms) + "\r\n"; }
+QByteArray Ligne(const QByteArray& code, int64_t ms) {
+    return Enregistrement(code, ms) + "\r\n";
+}
 
 GenerateurCourse::GenerateurCourse(QList<QByteArray> codes, int64_t tourMoyenMs, int64_t ecartMs,
                                    uint32_t graine)
@@ -48,8 +50,7 @@ QList<Passage> GenerateurCourse::passagesJusqua(int64_t jusqua) {
         for (qsizetype i = 0; i < m_prochain.size(); ++i)
             if (m_prochain[i] <= jusqua && (premier < 0 || m_prochain[i] < m_prochain[premier]))
                 premier = i;
-        if (premier < 0)
-            return sortie;
+        if (premier < 0) return sortie;
         sortie.append({m_prochain[premier], m_codes[premier]});
         m_prochain[premier] += tour();
     }

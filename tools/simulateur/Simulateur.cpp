@@ -17,17 +17,25 @@ std::runtime_error erreurSysteme(const char* quoi) {
 
 void modeBrut(int fd, int vitesse) {
     termios t{};
-    if (::tcgetattr(fd, &t) != 0)
-        return; // pas un terminal : rien à régler
+    if (::tcgetattr(fd, &t) != 0) return; // pas un terminal : rien à régler
     ::cfmakeraw(&t);
     if (vitesse > 0) {
         speed_t v = B19200;
         switch (vitesse) {
-        case 9600: v = B9600; break;
-        case 38400: v = B38400; break;
-        case 57600: v = B57600; break;
-        case 115200: v = B115200; break;
-        default: break;
+        case 9600:
+            v = B9600;
+            break;
+        case 38400:
+            v = B38400;
+            break;
+        case 57600:
+            v = B57600;
+            break;
+        case 115200:
+            v = B115200;
+            break;
+        default:
+            break;
         }
         ::cfsetspeed(&t, v);
     }
@@ -54,12 +62,13 @@ SimulateurDecodeur::SimulateurDecodeur(const QString& peripherique, int vitesse)
     : m_chemin(peripherique), m_origine(std::chrono::steady_clock::now()) {
     m_maitre = ::open(QFile::encodeName(peripherique).constData(),
                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_maitre < 0)
-        throw erreurSysteme(QFile::encodeName(peripherique).constData());
+    if (m_maitre < 0) throw erreurSysteme(QFile::encodeName(peripherique).constData());
     modeBrut(m_maitre, vitesse);
 }
 
-SimulateurDecodeur::~SimulateurDecodeur() { debrancher(); }
+SimulateurDecodeur::~SimulateurDecodeur() {
+    debrancher();
+}
 
 void SimulateurDecodeur::lier(const QString& lien) const {
     const QByteArray l = QFile::encodeName(lien);
@@ -69,36 +78,30 @@ void SimulateurDecodeur::lier(const QString& lien) const {
 }
 
 void SimulateurDecodeur::envoyer(const QByteArray& octets) {
-    if (m_maitre < 0)
-        throw std::runtime_error("décodeur débranché");
+    if (m_maitre < 0) throw std::runtime_error("décodeur débranché");
     qsizetype fait = 0;
     while (fait < octets.size()) {
-        const ssize_t n = ::write(m_maitre, octets.constData() + fait,
-                                  static_cast<size_t>(octets.size() - fait));
+        const ssize_t n =
+            ::write(m_maitre, octets.constData() + fait, static_cast<size_t>(octets.size() - fait));
         if (n > 0) {
             fait += n;
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR)
-            throw erreurSysteme("écriture vers l'hôte");
+        if (n < 0 && errno != EAGAIN && errno != EINTR) throw erreurSysteme("écriture vers l'hôte");
         pollfd p{m_maitre, POLLOUT, 0};
-        if (::poll(&p, 1, 2000) == 0)
-            throw std::runtime_error("l'hôte ne lit plus");
+        if (::poll(&p, 1, 2000) == 0) throw std::runtime_error("l'hôte ne lit plus");
     }
 }
 
 QByteArray SimulateurDecodeur::recevoir(int attenteMs) {
     QByteArray recu;
-    if (m_maitre < 0)
-        return recu;
+    if (m_maitre < 0) return recu;
     pollfd p{m_maitre, POLLIN, 0};
-    if (::poll(&p, 1, attenteMs) <= 0 || !(p.revents & POLLIN))
-        return recu;
+    if (::poll(&p, 1, attenteMs) <= 0 || !(p.revents & POLLIN)) return recu;
     char tampon[4096];
     for (;;) {
         const ssize_t n = ::read(m_maitre, tampon, sizeof tampon);
-        if (n <= 0)
-            break; // EAGAIN, ou EIO quand l'hôte a fermé son côté
+        if (n <= 0) break; // EAGAIN, ou EIO quand l'hôte a fermé son côté
         recu.append(tampon, n);
     }
     m_journal += recu;
@@ -120,12 +123,10 @@ QList<CommandeHote> SimulateurDecodeur::commandes(int attenteMs) {
             ++i;
             continue;
         }
-        if (i + 1 >= a.size())
-            break;
+        if (i + 1 >= a.size()) break;
         const char c = a[i + 1];
         if (c == 'H') {
-            if (i + 6 > a.size())
-                break;
+            if (i + 6 > a.size()) break;
             const auto o = [&](int k) { return static_cast<unsigned char>(a[i + k]); };
             const int64_t h = ((o(2) * 60LL + o(3)) * 60 + o(4)) * 1000;
             sortie.append({CommandeHote::Horloge, h, a.mid(i, 6)});
@@ -133,19 +134,29 @@ QList<CommandeHote> SimulateurDecodeur::commandes(int attenteMs) {
             m_origine = std::chrono::steady_clock::now();
             i += 6;
         } else if (c == 0x13) {
-            if (i + 3 > a.size())
-                break;
+            if (i + 3 > a.size()) break;
             sortie.append({CommandeHote::Arret, 0, a.mid(i, 3)});
             m_enMarche = false;
             i += 3;
         } else {
             CommandeHote::Genre g = CommandeHote::Inconnue;
             switch (c) {
-            case 0x07: g = CommandeHote::Depart; m_enMarche = true; break;
-            case 0x11: g = CommandeHote::Acquit; ++m_acquits; break;
-            case 0x12: g = CommandeHote::Repeter; break;
-            case 0x05: g = CommandeHote::Etat; break;
-            default: break;
+            case 0x07:
+                g = CommandeHote::Depart;
+                m_enMarche = true;
+                break;
+            case 0x11:
+                g = CommandeHote::Acquit;
+                ++m_acquits;
+                break;
+            case 0x12:
+                g = CommandeHote::Repeter;
+                break;
+            case 0x05:
+                g = CommandeHote::Etat;
+                break;
+            default:
+                break;
             }
             sortie.append({g, 0, a.mid(i, 2)});
             i += 2;
@@ -156,10 +167,8 @@ QList<CommandeHote> SimulateurDecodeur::commandes(int attenteMs) {
 }
 
 void SimulateurDecodeur::debrancher() {
-    if (m_esclave >= 0)
-        ::close(m_esclave);
-    if (m_maitre >= 0)
-        ::close(m_maitre);
+    if (m_esclave >= 0) ::close(m_esclave);
+    if (m_maitre >= 0) ::close(m_maitre);
     m_esclave = m_maitre = -1;
     m_enMarche = false;
 }
@@ -180,12 +189,18 @@ QString NomCommande(const CommandeHote& c) {
             .arg(s / 60 % 60, 2, 10, QChar(u'0'))
             .arg(s % 60, 2, 10, QChar(u'0'));
     }
-    case CommandeHote::Depart: return QStringLiteral("départ");
-    case CommandeHote::Arret: return QStringLiteral("arrêt");
-    case CommandeHote::Acquit: return QStringLiteral("acquittement");
-    case CommandeHote::Repeter: return QStringLiteral("répéter");
-    case CommandeHote::Etat: return QStringLiteral("état");
-    case CommandeHote::Inconnue: break;
+    case CommandeHote::Depart:
+        return QStringLiteral("départ");
+    case CommandeHote::Arret:
+        return QStringLiteral("arrêt");
+    case CommandeHote::Acquit:
+        return QStringLiteral("acquittement");
+    case CommandeHote::Repeter:
+        return QStringLiteral("répéter");
+    case CommandeHote::Etat:
+        return QStringLiteral("état");
+    case CommandeHote::Inconnue:
+        break;
     }
     return QStringLiteral("octet inconnu %1").arg(QString::fromLatin1(c.octets.toHex(' ')));
 }

@@ -14,7 +14,9 @@
 namespace {
 
 volatile std::sig_atomic_t arreter = 0;
-void surSignal(int) { arreter = 1; }
+void surSignal(int) {
+    arreter = 1;
+}
 
 QTextStream& sortie() {
     static QTextStream s(stdout);
@@ -34,8 +36,7 @@ struct Options {
 // Un envoi, éventuellement coupé n'importe où en deux écritures séparées de quelques ms.
 void envoyer(SimulateurDecodeur& sim, const QByteArray& octets, Options& o) {
     if (o.decoupe && octets.size() > 1) {
-        const auto coupure =
-            std::uniform_int_distribution<qsizetype>(1, octets.size() - 1)(o.alea);
+        const auto coupure = std::uniform_int_distribution<qsizetype>(1, octets.size() - 1)(o.alea);
         sim.envoyer(octets.left(coupure));
         sortie().flush();
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
@@ -48,8 +49,7 @@ void envoyer(SimulateurDecodeur& sim, const QByteArray& octets, Options& o) {
 QByteArray lot(const QList<Passage>& passages, Options& o) {
     QByteArray b;
     for (const Passage& p : passages) {
-        if (o.bruit && std::uniform_int_distribution<int>(0, 3)(o.alea) == 0)
-            b += Bruit(o.alea);
+        if (o.bruit && std::uniform_int_distribution<int>(0, 3)(o.alea) == 0) b += Bruit(o.alea);
         b += Ligne(p.code, p.temps);
     }
     return b;
@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
                                     QStringLiteral("s"));
     const QCommandLineOption decoupe(QStringLiteral("decoupe"),
                                      QStringLiteral("Coupe chaque envoi en deux écritures."));
-    const QCommandLineOption bruit(QStringLiteral("bruit"),
-                                   QStringLiteral("Intercale lignes d'état, NUL et fins de ligne."));
+    const QCommandLineOption bruit(
+        QStringLiteral("bruit"), QStringLiteral("Intercale lignes d'état, NUL et fins de ligne."));
     const QCommandLineOption rejouer(QStringLiteral("rejouer"),
                                      QStringLiteral("Envoie les lignes d'un fichier "
                                                     "d'enregistrements, une par intervalle."),
@@ -131,8 +131,7 @@ int main(int argc, char** argv) {
         }
         for (QByteArray l : f.readAll().split('\n')) {
             l = l.trimmed();
-            if (!l.isEmpty())
-                lignesRejeu.append(l + "\r\n");
+            if (!l.isEmpty()) lignesRejeu.append(l + "\r\n");
         }
     }
 
@@ -159,6 +158,7 @@ int main(int argc, char** argv) {
         auto prochainRejeu = std::chrono::steady_clock::now();
         bool enMarche = p.isSet(sansAttendre);
         int envoyes = 0;
+        QByteArray dernierEnvoi; // renvoyé quand l'hôte demande de répéter
 
         while (!arreter) {
             for (const CommandeHote& c : sim.commandes(20)) {
@@ -168,20 +168,23 @@ int main(int argc, char** argv) {
                     enMarche = true;
                 if (c.genre == CommandeHote::Depart) {
                     // Nouvelle session : les tours repartent de l'horloge posée.
-                    course = GenerateurCourse(listeCodes,
-                                              static_cast<int64_t>(p.value(tour).toDouble() * 1000),
-                                              static_cast<int64_t>(p.value(ecart).toDouble() * 1000));
+                    course = GenerateurCourse(
+                        listeCodes, static_cast<int64_t>(p.value(tour).toDouble() * 1000),
+                        static_cast<int64_t>(p.value(ecart).toDouble() * 1000));
                     prochaineRafale = periodeRafale;
                 }
-                if (c.genre == CommandeHote::Arret)
-                    enMarche = false;
+                if (c.genre == CommandeHote::Arret) enMarche = false;
+                if (c.genre == CommandeHote::Repeter && !dernierEnvoi.isEmpty())
+                    sim.envoyer(dernierEnvoi);
+                if (c.genre == CommandeHote::Etat) sim.envoyer("[0001 ETAT 12.6V 21C]\r\n");
             }
             journal().flush();
-            if (!enMarche)
-                continue;
+            if (!enMarche) continue;
             if (!lignesRejeu.isEmpty()) {
-                if (rejeu < lignesRejeu.size() && std::chrono::steady_clock::now() >= prochainRejeu) {
-                    envoyer(sim, lignesRejeu[rejeu++], o);
+                if (rejeu < lignesRejeu.size() &&
+                    std::chrono::steady_clock::now() >= prochainRejeu) {
+                    dernierEnvoi = lignesRejeu[rejeu++];
+                    envoyer(sim, dernierEnvoi, o);
                     ++envoyes;
                     prochainRejeu = std::chrono::steady_clock::now() +
                                     std::chrono::milliseconds(p.value(intervalle).toInt());
@@ -197,7 +200,8 @@ int main(int argc, char** argv) {
                 passages = course.passagesJusqua(maintenant);
             }
             if (!passages.isEmpty()) {
-                envoyer(sim, lot(passages, o), o);
+                dernierEnvoi = lot(passages, o);
+                envoyer(sim, dernierEnvoi, o);
                 envoyes += static_cast<int>(passages.size());
             }
         }

@@ -1,0 +1,47 @@
+// Le décodeur simulé : la forme exacte de ses enregistrements, et le programme lancé comme le
+// mode d'emploi le décrit, chronométré de bout en bout par la liaison.
+#include "Banc.h"
+#include "Commandes.h"
+#include "Liaison.h"
+#include "Parametres.h"
+#include "Programme.h"
+#include <QProcess>
+
+TEST(DecodeurSimule, EnregistrementCommeUnVraiDecodeur) {
+    EXPECT_EQ(Enregistrement("000255", 31957),
+              QByteArray("<STA 000255 00:00'31\"957 01 01 1 1555>"));
+    EXPECT_EQ(Ligne("000255", 31957).size(), 40);
+    EXPECT_EQ(TempsDecodeur(25LL * 3600 * 1000 + 1), QByteArray("01:00'00\"001"));
+}
+
+TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
+    QProcess simulateur;
+    simulateur.start(QStringLiteral(SIMULATEUR),
+                     {QStringLiteral("--lien"), lien(2), QStringLiteral("--codes"),
+                      QStringLiteral("000255,000256"), QStringLiteral("--tour"),
+                      QStringLiteral("20"), QStringLiteral("--ecart"), QStringLiteral("1"),
+                      QStringLiteral("--acceleration"), QStringLiteral("40"),
+                      QStringLiteral("--bruit"), QStringLiteral("--decoupe")});
+    ASSERT_TRUE(simulateur.waitForStarted(5000));
+    ASSERT_TRUE(AttendreQue(
+        [&] { return simulateur.canReadLine() || simulateur.state() != QProcess::Running; }, 5000));
+    EXPECT_TRUE(simulateur.readLine().startsWith("Lien : "));
+
+    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
+    parametres().Port = QStringLiteral("Com2");
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com2 ouvert !"));
+    ASSERT_EQ(DemarrerDecodeur(liaison().MSComm), QString());
+    // Chaque transpondeur boucle au moins deux tours.
+    EXPECT_TRUE(
+        AttendreQue([&] { return Tours(1, 2).toInt() >= 2 && Tours(1, 3).toInt() >= 2; }, 10000))
+        << Tours(1, 2).toStdString() << " " << Tours(1, 3).toStdString();
+    EXPECT_EQ(ArreterDecodeur(liaison().MSComm), QStringLiteral("Port Com2 fermer"));
+
+    simulateur.terminate();
+    ASSERT_TRUE(simulateur.waitForFinished(5000));
+    const QString journal = QString::fromUtf8(simulateur.readAllStandardError());
+    EXPECT_TRUE(journal.contains(QStringLiteral("hôte : horloge 00:00:00\nhôte : départ\n")))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("hôte : arrêt")));
+    EXPECT_TRUE(QString::fromUtf8(simulateur.readAllStandardOutput()).contains(u"acquittements"));
+}
