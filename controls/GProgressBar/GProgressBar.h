@@ -35,7 +35,7 @@ class GProgressBar : public QWidget {
     Q_PROPERTY(QFont Font READ Font WRITE SetFont)
     Q_PROPERTY(QString ValueSuffix READ ValueSuffix WRITE SetValueSuffix)
     Q_PROPERTY(QString ValuePrefix READ ValuePrefix WRITE SetValuePrefix)
-    Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
 
 public:
     enum OrientationEnum { Horizontal = 0, Vertical = 1 };
@@ -63,6 +63,8 @@ public:
     float Max() const { return m_max; }
     void SetMax(float v);
     qint32 hwnd() const;
+    // Le drapeau propre du contrôle, même quand son conteneur est caché.
+    bool Visible() const { return parentWidget() ? isVisibleTo(parentWidget()) : isVisible(); }
     QPixmap MouseIcon() const { return m_mouseIcon; }
     void SetMouseIcon(const QPixmap& v);
     qint16 MousePointer() const { return m_mousePointer; }

@@ -24,7 +24,7 @@ class GXPCmdButton : public QWidget {
     // Propriétés du conteneur : bouton par défaut (Entrée) et d'annulation (Échap) de la fenêtre.
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
     Q_PROPERTY(bool Cancel READ Cancel WRITE SetCancel)
-    Q_PROPERTY(bool Visible READ isVisible WRITE setVisible)
+    Q_PROPERTY(bool Visible READ Visible WRITE setVisible)
 
 public:
     static constexpr quint32 DefautBackColor = MAPI::CouleurSysteme(15);
@@ -48,6 +48,8 @@ public:
     quint32 DisabledForeColor() const { return m_disabledForeColor; }
     void SetDisabledForeColor(quint32 valeur);
     qint32 hwnd() const;
+    // Le drapeau propre du contrôle, même quand son conteneur est caché.
+    bool Visible() const { return parentWidget() ? isVisibleTo(parentWidget()) : isVisible(); }
     bool Default() const { return m_default; }
     void SetDefault(bool valeur);
     bool Cancel() const { return m_cancel; }

@@ -312,3 +312,64 @@ TEST(Bouton, PointeurMainEtPersistance) {
     main->setProperty("Caption", QStringLiteral("Arrêt"));
     EXPECT_TRUE(main->toucheAcces().isNull());
 }
+
+namespace {
+QRect Etendue(const QImage& img, QRgb c) {
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == c) r |= QRect(x, y, 1, 1);
+    return r;
+}
+} // namespace
+
+TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
+    Banc b({{QStringLiteral("BackColor"), Gris},
+            {QStringLiteral("Caption"), QStringLiteral("&IIII")},
+            {QStringLiteral("EnabledForeColor"), 0x0000FFu}});
+    const QRgb rouge = qRgb(255, 0, 0);
+    const QRect texte = Etendue(b.bouton->grab().toImage(), rouge);
+    ASSERT_FALSE(texte.isEmpty());
+    const QFontMetrics fm(PoliceFixe());
+    const int haut = int(std::nearbyint((25 - fm.height()) / 2.0));
+    EXPECT_GE(texte.top(), haut);
+    EXPECT_LT(texte.bottom(), haut + fm.height());
+    EXPECT_GT(texte.bottom(), haut + fm.ascent() - 1); // le soulignement passe sous la ligne de base
+    // Centré : le soulignement de la première lettre part du bord gauche du texte.
+    const int largeur = fm.horizontalAdvance(QStringLiteral("IIII"));
+    EXPECT_NEAR(texte.left(), (80 - largeur) / 2.0, 1.0);
+    b.bouton->forcerAspect(false, false, true);
+    EXPECT_EQ(Etendue(b.bouton->grab().toImage(), rouge), texte.translated(1, 1));
+    b.bouton->forcerAspect(false, false, false);
+    b.bouton->SetEnabled(false);
+    const QImage inactif = b.bouton->grab().toImage();
+    EXPECT_TRUE(Etendue(inactif, rouge).isEmpty());
+    EXPECT_FALSE(Etendue(inactif, Rgb(GXPCmdButton::DefautDisabledForeColor)).isEmpty());
+}
+
+TEST(Bouton, SurvolALaSouris) {
+    Banc b;
+    QTest::mouseMove(b.bouton, QPoint(40, 12));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.bouton->estSurvole(); }, 1000));
+    QTest::mouseMove(&b.fenetre, QPoint(150, 80));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.bouton->estSurvole(); }, 1000));
+}
+
+TEST(Bouton, FlechesDeplacentLeFocus) {
+    Banc b;
+    auto* second = Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &b.fenetre, SacProprietes());
+    second->move(110, 20);
+    second->show();
+    QApplication::setActiveWindow(&b.fenetre);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.fenetre));
+    b.bouton->setFocus();
+    QTest::keyClick(b.bouton, Qt::Key_Right);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClick(second, Qt::Key_Up);
+    EXPECT_TRUE(b.bouton->hasFocus());
+    // Perdre le focus relâche la face.
+    QTest::keyPress(b.bouton, Qt::Key_Space);
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    second->setFocus();
+    EXPECT_FALSE(b.bouton->estEnfonce());
+}
