@@ -172,12 +172,16 @@ TEST_F(BancLiaison, DemarrerEtArreterEnvoientLesOctetsExacts) {
 
     // Depuis le chronométrage : l'arrêt, le dernier lot enregistré et acquitté, puis la fermeture.
     programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
-    PreparerCourse(1, {QStringLiteral("000255")});
+    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     sim->envoyer(Ligne("000255", 61000));
+    ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1"; }));
+    // Plus aucun événement de réception : seul le vidage fait par l'arrêt peut lire la suite.
+    port.setRThreshold(0);
+    sim->envoyer(Ligne("000256", 62000));
     EXPECT_EQ(ArreterDecodeur(port), QStringLiteral("Port Com1 fermer"));
-    EXPECT_EQ(Tours(1, 2), QStringLiteral("1"));
-    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:01:01,000"));
-    EXPECT_EQ(sim->recevoir(1000).toHex(' '), QByteArray("1b 13 5c 0d 0a 1b 11"));
+    EXPECT_EQ(Tours(1, 3), QStringLiteral("1"));
+    EXPECT_EQ(DernierPassage(1, 3), QStringLiteral("00:01:02,000"));
+    EXPECT_EQ(sim->recevoir(1000).toHex(' '), QByteArray("1b 11 1b 13 5c 0d 0a 1b 11"));
     EXPECT_FALSE(port.PortOpen());
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Arrêt du port"));
