@@ -201,7 +201,11 @@ QString PortSerie::Input() {
     if (!m_port.isOpen()) return {};
     // Ce que le système a déjà reçu mais que la boucle d'événements n'a pas encore lu.
     m_dansInput = true;
-    for (int i = 0; i < 64 && m_port.isOpen() && m_port.waitForReadyRead(0); ++i) {
+    for (int i = 0; i < 64 && m_port.isOpen(); ++i) {
+        if (m_port.waitForReadyRead(0)) continue;
+        // Une écriture en cours peut masquer la lecture : un tour de plus tant qu'elle n'est pas
+        // finie.
+        if (m_port.bytesToWrite() == 0) break;
     }
     m_dansInput = false;
     return QString::fromLatin1(m_port.readAll());
