@@ -18,15 +18,16 @@ namespace Kelmor {
 QString CheminRegistre();
 }
 
-class QWidget;
+class QObject;
 
 namespace Kelmor {
 // Fabrique d'une classe, rendue par DllGetClassObject.
 class FabriqueClasse {
 public:
     explicit FabriqueClasse(QString identifiantProg) : m_identifiantProg(std::move(identifiantProg)) {}
-    // Nouvelle instance (valeurs initiales) ; nullptr pour une classe non créable.
-    QWidget* CreateInstance(QWidget* parent) const;
+    // Nouvelle instance (valeurs initiales) : un contrôle (parent : un QWidget ou rien) ou un
+    // GSubClasser ; nullptr pour les classes qui ne sont pas des objets Qt.
+    QObject* CreateInstance(QObject* parent) const;
     void LockServer(bool verrouiller) const;
     const QString& identifiantProg() const { return m_identifiantProg; }
 

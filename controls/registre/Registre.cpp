@@ -116,7 +116,15 @@ SacProprietes proprietes(const QWidget* controle) {
     return sac;
 }
 
-QWidget* FabriqueClasse::CreateInstance(QWidget* parent) const { return create(m_identifiantProg, parent); }
+QObject* FabriqueClasse::CreateInstance(QObject* parent) const {
+    if (m_identifiantProg == QLatin1String("Kelmor.GSubClasser")) {
+        auto* s = new GSubClasser(parent);
+        Compter(s);
+        return s;
+    }
+    if (parent && !parent->isWidgetType()) return nullptr;
+    return create(m_identifiantProg, static_cast<QWidget*>(parent));
+}
 
 void FabriqueClasse::LockServer(bool verrouiller) const {
     if (verrouiller)

@@ -349,10 +349,14 @@ TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
 
 TEST(Bouton, SurvolALaSouris) {
     Banc b;
+    // Deux points : Qt ignore un mouvement vers la position où le pointeur est déjà.
+    QTest::mouseMove(b.bouton, QPoint(30, 10));
     QTest::mouseMove(b.bouton, QPoint(40, 12));
     EXPECT_TRUE(QTest::qWaitFor([&] { return b.bouton->estSurvole(); }, 1000));
-    QTest::mouseMove(&b.fenetre, QPoint(150, 80));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !b.bouton->estSurvole(); }, 1000));
+    // La sortie, comme le système de fenêtres l'annonce quand le pointeur quitte le bouton.
+    QEvent sortie(QEvent::Leave);
+    QCoreApplication::sendEvent(b.bouton, &sortie);
+    EXPECT_FALSE(b.bouton->estSurvole());
 }
 
 TEST(Bouton, FlechesDeplacentLeFocus) {

@@ -1,6 +1,7 @@
 // Registre des classes, création par identifiant, points d'entrée par leur nom.
 #include "EntreesServeur.h"
 #include "GProgressBar.h"
+#include "GSubClasser.h"
 #include "GXPCmdButton.h"
 #include "Kelmor.h"
 #include "SacProprietes.h"
@@ -90,10 +91,16 @@ TEST(Registre, PointsEntreeParLeurNom) {
               int(0x80004002u));
     ASSERT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "{00000001-0000-0000-C000-000000000046}", &f), 0);
     EXPECT_EQ(dechargeable(), 0);
-    QWidget* bouton = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
+    QObject* bouton = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
     ASSERT_NE(qobject_cast<GXPCmdButton*>(bouton), nullptr);
     EXPECT_EQ(dechargeable(), 1);
     delete bouton;
+    EXPECT_EQ(dechargeable(), 0);
+    ASSERT_EQ(fabrique("{4303E0E1-993D-4DE5-8C1E-E6B6D0A8CE85}", nullptr, &f), 0);
+    QObject* sousClasseur = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
+    EXPECT_NE(qobject_cast<GSubClasser*>(sousClasseur), nullptr);
+    EXPECT_EQ(dechargeable(), 1);
+    delete sousClasseur;
     EXPECT_EQ(dechargeable(), 0);
 
     ASSERT_EQ(desinscrire(), 0);

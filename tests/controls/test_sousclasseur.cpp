@@ -4,6 +4,7 @@
 #include "MAPI.h"
 #include "MSubClasser.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTest>
@@ -244,7 +245,9 @@ TEST(SousClasseur, SuiviDuSurvolEtDeLaSortie) {
     s.Messages.Add({WM_MOUSEHOVER, WM_MOUSELEAVE});
     s.StartSubClassing();
     s.TrackMouseEvents(h, true);
+    // Deux points : Qt ignore un mouvement vers la position où le pointeur est déjà.
     QTest::mouseMove(&w, QPoint(10, 10));
+    QTest::mouseMove(&w, QPoint(12, 11));
     EXPECT_TRUE(QTest::qWaitFor([&] { return e.messages().contains(WM_MOUSEHOVER); }, 1000));
     QEvent sortie(QEvent::Leave);
     QCoreApplication::sendEvent(&w, &sortie);
@@ -302,4 +305,47 @@ TEST(Couleurs, CouleursSystemeDeLaPalette) {
     int r, g, b;
     MAPI::SplitRGB(MAPI::RGB(1, 2, 3), r, g, b);
     EXPECT_EQ(QList<int>({r, g, b}), QList<int>({1, 2, 3}));
+}
+
+TEST(SousClasseur, TraductionDesEvenementsQt) {
+    Temoin w;
+    w.setFocusPolicy(Qt::StrongFocus);
+    w.resize(60, 40);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    GSubClasser s;
+    Ecouteur e;
+    e.brancher(s);
+    s.Controls.Add(HwndDe(&w));
+    s.StartSubClassing();
+
+    auto dernier = [&](qint32 code) {
+        for (qsizetype i = e.recus.size() - 1; i >= 0; --i)
+            if (e.recus[i].uMsg == code) return e.recus[i];
+        return Recu{-99, 0, 0, 0};
+    };
+    QTest::mousePress(&w, Qt::LeftButton, {}, QPoint(7, 9));
+    EXPECT_EQ(dernier(WM_LBUTTONDOWN).lParam, 9 * 65536 + 7);
+    EXPECT_EQ(dernier(WM_LBUTTONDOWN).wParam & 1, 1);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, QPoint(7, 9));
+    EXPECT_EQ(dernier(WM_LBUTTONUP).lParam, 9 * 65536 + 7);
+    QTest::mouseClick(&w, Qt::RightButton, {}, QPoint(3, 3));
+    EXPECT_EQ(dernier(WM_RBUTTONUP).uMsg, WM_RBUTTONUP);
+    e.recus.clear();
+    // Le double clic compte comme un second appui.
+    QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseDClick(&w, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(e.messages().count(WM_LBUTTONDOWN), 2);
+    EXPECT_FALSE(e.messages().contains(WM_LBUTTONDBLCLK));
+    QTest::keyClick(&w, Qt::Key_A);
+    EXPECT_EQ(dernier(WM_KEYDOWN).wParam, 65);
+    EXPECT_EQ(dernier(WM_KEYUP).wParam, 65);
+    const int minuterie = w.startTimer(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dernier(WM_TIMER).wParam == minuterie; }, 1000));
+    w.killTimer(minuterie);
+    w.clearFocus();
+    EXPECT_EQ(dernier(WM_KILLFOCUS).uMsg, WM_KILLFOCUS);
+    w.resize(70, 45);
+    EXPECT_EQ(dernier(WM_SIZE).lParam, 45 * 65536 + 70);
 }
