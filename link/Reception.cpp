@@ -69,6 +69,13 @@ void TraiterReception(QString& tampon, PortSerie& MSComm) {
             tampon.clear();
             break;
         }
+        // Un "<" avant la fin : ce début a perdu sa suite (octets perdus sur la ligne) ; gardé,
+        // il avalerait l'enregistrement entier qui commence là.
+        const qsizetype suivant = tampon.indexOf(u'<', debut + 1);
+        if (suivant >= 0 && suivant < debut + LongueurEnregistrement) {
+            tampon.remove(0, suivant);
+            continue;
+        }
         // Un 39e caractère doit suivre ; sinon l'enregistrement attend la suite de la réception.
         if (tampon.size() < debut + LongueurEnregistrement + 1) {
             tampon.remove(0, debut);

@@ -35,6 +35,7 @@ TEST_F(BancLiaison, DecoupeDuTampon) {
         {"bruit seul", QStringLiteral("+++OK\r\n[0001]"), {}, ""},
         {"0; remplacé par 11", Rec("10;255", 61000), {4}, ""},
         {"espaces gardés", Rec(" 00257", 61000), {}, ""},
+        {"enregistrement tronqué puis un entier", r1.left(15) + r2 + "\r\n", {3}, ""},
         {"début d'enregistrement après du bruit",
          QStringLiteral("xx") + r1.left(20),
          {},
