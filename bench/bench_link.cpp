@@ -100,7 +100,7 @@ void BM_RafalePseudoTerminal(benchmark::State& state) {
     FermerPort(liaison().MSComm);
     DefinirDossierProgramme(QString());
 }
-BENCHMARK(BM_RafalePseudoTerminal)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RafalePseudoTerminal)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
