@@ -1,0 +1,27 @@
+#pragma once
+// Le vrai tableur : LibreOffice Calc sans écran, piloté par UNO. Chaque soffice a son profil privé
+// dans un dossier temporaire et son tuyau local ; une instance est gardée chaude entre les actions
+// (chaque action ouvre, enregistre et ferme quand même son propre classeur). Quand soffice meurt ou ne
+// répond plus, l'opération en cours lève Erreur, l'instance est arrêtée et remplacée.
+#include "Tableur.h"
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// Le tableur d'une action. Quitter() rend l'instance ; une instance morte est remplacée en arrière-plan.
+std::unique_ptr<Tableur> CreerTableur();
+// Démarre en arrière-plan l'instance de la prochaine action (au lancement du programme).
+void PrechaufferTableur();
+// Arrête l'instance et efface son profil et son tuyau (fin du programme, fin des tests).
+void ArreterTableur();
+// Délai après lequel un appel sans réponse fait tuer soffice (millisecondes ; réglable pour les tests).
+void DefinirDelaiReponse(int ms);
+// Numéro du processus soffice courant (0 sans instance) : les tests le tuent ou le figent.
+long long ProcessusTableur();
+
+// Pour la fabrique de classeurs d'exemple : un nouveau classeur .xls (ancien format) avec ces feuilles,
+// enregistré puis laissé ouvert.
+std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
+                                        const QStringList& feuilles);
+// Protection avec mot de passe (les classeurs d'exemple d'un organisateur prudent).
+void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse);
