@@ -15,7 +15,9 @@
 namespace {
 constexpr int MinimumPixels = 90 / 15;
 
-int Arrondi(double v) { return int(std::nearbyint(v)); }
+int Arrondi(double v) {
+    return int(std::nearbyint(v));
+}
 
 qint16 BoutonVB(Qt::MouseButtons b) {
     qint16 r = 0;
@@ -62,9 +64,15 @@ GProgressBar::GProgressBar(QWidget* parent) : QWidget(parent) {
 
 GProgressBar::~GProgressBar() = default;
 
-qint32 GProgressBar::hwnd() const { return HwndDe(m_surface); }
-int GProgressBar::SW() const { return m_surface->width(); }
-int GProgressBar::SH() const { return m_surface->height(); }
+qint32 GProgressBar::hwnd() const {
+    return HwndDe(m_surface);
+}
+int GProgressBar::SW() const {
+    return m_surface->width();
+}
+int GProgressBar::SH() const {
+    return m_surface->height();
+}
 
 // --- Propriétés -----------------------------------------------------------------------------
 
@@ -174,7 +182,9 @@ void GProgressBar::SetValueForeColor(quint32 v) {
     Annoncer(QStringLiteral("ValueForeColor"));
 }
 
-QFont GProgressBar::Font() const { return m_lblValue->font(); }
+QFont GProgressBar::Font() const {
+    return m_lblValue->font();
+}
 
 void GProgressBar::SetFont(const QFont& v) {
     m_lblValue->setFont(v);
@@ -202,14 +212,24 @@ void GProgressBar::SetValueSuffix(const QString& v) {
 void GProgressBar::SetMousePointer(qint16 v) {
     m_mousePointer = v;
     switch (v) {
-    case 1: m_surface->setCursor(Qt::ArrowCursor); break;
-    case 2: m_surface->setCursor(Qt::CrossCursor); break;
-    case 3: m_surface->setCursor(Qt::IBeamCursor); break;
-    case 11: m_surface->setCursor(Qt::WaitCursor); break;
+    case 1:
+        m_surface->setCursor(Qt::ArrowCursor);
+        break;
+    case 2:
+        m_surface->setCursor(Qt::CrossCursor);
+        break;
+    case 3:
+        m_surface->setCursor(Qt::IBeamCursor);
+        break;
+    case 11:
+        m_surface->setCursor(Qt::WaitCursor);
+        break;
     case 99:
         if (!m_mouseIcon.isNull()) m_surface->setCursor(QCursor(m_mouseIcon));
         break;
-    default: m_surface->unsetCursor(); break;
+    default:
+        m_surface->unsetCursor();
+        break;
     }
     Annoncer(QStringLiteral("MousePointer"));
 }
@@ -325,7 +345,9 @@ void GProgressBar::MajPosition() {
     m_surface->update();
 }
 
-void GProgressBar::PlacerEtiquette2() { m_lblValue2->move(m_lblValue->pos() - m_picProgress->pos()); }
+void GProgressBar::PlacerEtiquette2() {
+    m_lblValue2->move(m_lblValue->pos() - m_picProgress->pos());
+}
 
 void GProgressBar::DessinerGradient() {
     if (!m_useGradient) return;
@@ -362,9 +384,11 @@ void GProgressBar::DessinerPaves() {
     // Une largeur négative lue du conteneur ferait boucler sans fin : on la prend pour 0.
     const int B = std::max<int>(m_blockWidth, 0);
     if (m_orientation == Vertical) {
-        for (int i = SH(); i >= 0; i -= B + 2) d.boitePleine(1, i - 1, SW() - 2, i - B, m_foreColor);
+        for (int i = SH(); i >= 0; i -= B + 2)
+            d.boitePleine(1, i - 1, SW() - 2, i - B, m_foreColor);
     } else {
-        for (int i = 0; i <= SW(); i += B + 2) d.boitePleine(i + 1, 1, i + B, SH() - 2, m_foreColor);
+        for (int i = 0; i <= SW(); i += B + 2)
+            d.boitePleine(i + 1, 1, i + B, SH() - 2, m_foreColor);
     }
 }
 
@@ -391,9 +415,13 @@ void GProgressBar::Disposition() {
     CentrerEtiquettes();
 }
 
-void GProgressBar::resizeEvent(QResizeEvent*) { Disposition(); }
+void GProgressBar::resizeEvent(QResizeEvent*) {
+    Disposition();
+}
 
-void GProgressBar::showEvent(QShowEvent*) { Disposition(); }
+void GProgressBar::showEvent(QShowEvent*) {
+    Disposition();
+}
 
 void GProgressBar::paintEvent(QPaintEvent*) {
     if (m_borderStyle != Fixed_Single) return;
@@ -408,8 +436,7 @@ bool GProgressBar::eventFilter(QObject* objet, QEvent* e) {
         return true;
     }
     const bool souris = e->type() == QEvent::MouseButtonPress ||
-                        e->type() == QEvent::MouseButtonRelease ||
-                        e->type() == QEvent::MouseMove;
+                        e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseMove;
     if (!souris) return false;
     auto* m = static_cast<QMouseEvent*>(e);
     const QPoint p = m->position().toPoint();
@@ -427,7 +454,9 @@ bool GProgressBar::eventFilter(QObject* objet, QEvent* e) {
     qint16 maj = MajVB(m->modifiers());
     QPointer<GProgressBar> garde(this);
     switch (e->type()) {
-    case QEvent::MouseButtonPress: emit MouseDown(bouton, maj, x, y); break;
+    case QEvent::MouseButtonPress:
+        emit MouseDown(bouton, maj, x, y);
+        break;
     case QEvent::MouseButtonRelease: {
         auto* w = static_cast<QWidget*>(objet);
         const bool dedans = w->rect().contains(p);
@@ -435,7 +464,9 @@ bool GProgressBar::eventFilter(QObject* objet, QEvent* e) {
         if (garde && dedans && m->button() == Qt::LeftButton) emit Click();
         break;
     }
-    default: emit MouseMove(bouton, maj, x, y); break;
+    default:
+        emit MouseMove(bouton, maj, x, y);
+        break;
     }
     return true;
 }

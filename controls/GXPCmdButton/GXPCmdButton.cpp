@@ -19,8 +19,12 @@ namespace {
 constexpr int TwipsParPixel = 15;
 constexpr quint32 Bleu = 0 + 256 * 60 + 65536 * 115;
 
-quint32 Adj(quint32 c, double n) { return MAPI::AdjustColor(c, n, 0); }
-quint32 Rgb(int r, int g, int b) { return MAPI::RGB(r, g, b); }
+quint32 Adj(quint32 c, double n) {
+    return MAPI::AdjustColor(c, n, 0);
+}
+quint32 Rgb(int r, int g, int b) {
+    return MAPI::RGB(r, g, b);
+}
 
 qint16 EtatMaj(Qt::KeyboardModifiers m) {
     qint16 s = 0;
@@ -42,7 +46,9 @@ GXPCmdButton::~GXPCmdButton() {
     m_subClasser.reset();
 }
 
-qint32 GXPCmdButton::hwnd() const { return HwndDe(const_cast<GXPCmdButton*>(this)); }
+qint32 GXPCmdButton::hwnd() const {
+    return HwndDe(const_cast<GXPCmdButton*>(this));
+}
 
 // --- Propriétés -----------------------------------------------------------------------------
 
@@ -70,8 +76,8 @@ void GXPCmdButton::SetCaption(const QString& valeur) {
     m_raccourci = 0;
     m_toucheAcces = ToucheAcces(valeur);
     if (!m_toucheAcces.isNull())
-        m_raccourci = grabShortcut(QKeySequence(QKeyCombination(
-            Qt::AltModifier, Qt::Key(m_toucheAcces.toUpper().unicode()))));
+        m_raccourci = grabShortcut(QKeySequence(
+            QKeyCombination(Qt::AltModifier, Qt::Key(m_toucheAcces.toUpper().unicode()))));
     Peindre();
     emit PropertyChanged(QStringLiteral("Caption"));
 }
@@ -121,7 +127,9 @@ void GXPCmdButton::AnnDefault() {
     Peindre();
 }
 
-void GXPCmdButton::Refresh() { Peindre(); }
+void GXPCmdButton::Refresh() {
+    Peindre();
+}
 
 void GXPCmdButton::AccessKeyPress() {
     if (isEnabled()) emit Click();
@@ -169,8 +177,9 @@ void GXPCmdButton::ReadProperties(const SacProprietes& sac) {
     SetBackColor(sac.ReadProperty(QStringLiteral("BackColor"), DefautBackColor).value<quint32>());
     SetEnabledForeColor(
         sac.ReadProperty(QStringLiteral("EnabledForeColor"), a.ForeColor).value<quint32>());
-    SetDisabledForeColor(sac.ReadProperty(QStringLiteral("DisabledForeColor"), DefautDisabledForeColor)
-                             .value<quint32>());
+    SetDisabledForeColor(
+        sac.ReadProperty(QStringLiteral("DisabledForeColor"), DefautDisabledForeColor)
+            .value<quint32>());
     SetDefault(sac.ReadProperty(QStringLiteral("Default"), false).toBool());
     SetCancel(sac.ReadProperty(QStringLiteral("Cancel"), false).toBool());
     m_userMode = a.UserMode;
@@ -197,8 +206,8 @@ void GXPCmdButton::DemarrerSousClassement() {
     if (m_subClasser) m_subClasser->StopSubClassing();
     m_subClasser = std::make_unique<GSubClasser>();
     m_subClasser->Controls.Add(hwnd(), MsgProc_1);
-    m_subClasser->Messages.Add({WM_MOUSEHOVER, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_KILLFOCUS,
-                                WM_LBUTTONUP, WM_LBUTTONDOWN});
+    m_subClasser->Messages.Add(
+        {WM_MOUSEHOVER, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_KILLFOCUS, WM_LBUTTONUP, WM_LBUTTONDOWN});
     connect(m_subClasser.get(), &GSubClasser::Msg1, this, &GXPCmdButton::SurMessage,
             Qt::DirectConnection);
     m_subClasser->StartSubClassing();
@@ -268,16 +277,25 @@ void GXPCmdButton::SurMessage(qint32 h, qint32 uMsg, qint32, qint32 lParam, qint
         }
         m_leftButtonDown = false;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 // Les événements souris sont traités par le sous-classeur ; ici on les garde pour soi, pour que
 // l'appui ne remonte pas au conteneur.
-void GXPCmdButton::mousePressEvent(QMouseEvent* e) { e->accept(); }
-void GXPCmdButton::mouseReleaseEvent(QMouseEvent* e) { e->accept(); }
-void GXPCmdButton::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
-void GXPCmdButton::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
+void GXPCmdButton::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+}
+void GXPCmdButton::mouseReleaseEvent(QMouseEvent* e) {
+    e->accept();
+}
+void GXPCmdButton::mouseMoveEvent(QMouseEvent* e) {
+    e->accept();
+}
+void GXPCmdButton::mouseDoubleClickEvent(QMouseEvent* e) {
+    e->accept();
+}
 
 // --- Clavier et focus, par Qt ---------------------------------------------------------------
 
@@ -313,10 +331,19 @@ void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
     emit KeyDown(code, maj);
     if (!garde) return;
     switch (code) {
-    case 32: m_pressed = true; break;
-    case 37: case 38: focusNextPrevChild(false); break;
-    case 39: case 40: focusNextPrevChild(true); break;
-    default: break;
+    case 32:
+        m_pressed = true;
+        break;
+    case 37:
+    case 38:
+        focusNextPrevChild(false);
+        break;
+    case 39:
+    case 40:
+        focusNextPrevChild(true);
+        break;
+    default:
+        break;
     }
     Peindre();
     if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
@@ -360,7 +387,9 @@ void GXPCmdButton::showEvent(QShowEvent* e) {
     if (m_userMode && m_handPointer && m_enabled) setCursor(Qt::PointingHandCursor);
 }
 
-void GXPCmdButton::resizeEvent(QResizeEvent*) { Peindre(); }
+void GXPCmdButton::resizeEvent(QResizeEvent*) {
+    Peindre();
+}
 
 void GXPCmdButton::Peindre() {
     MajMasque();
@@ -405,13 +434,16 @@ void GXPCmdButton::Dessiner(QImage& img) const {
     const quint32 C2 = Adj(C1, -32);
     // Masque des coins, en couleur C1 (la découpe elle-même est faite par MajMasque).
     for (int k = 0; k < 4; ++k) {
-        d.point(k, 0, C1), d.point(SW - 1 - k, 0, C1), d.point(k, SH - 1, C1), d.point(SW - 1 - k, SH - 1, C1);
-        d.point(0, k, C1), d.point(SW - 1, k, C1), d.point(0, SH - 1 - k, C1), d.point(SW - 1, SH - 1 - k, C1);
+        d.point(k, 0, C1), d.point(SW - 1 - k, 0, C1), d.point(k, SH - 1, C1),
+            d.point(SW - 1 - k, SH - 1, C1);
+        d.point(0, k, C1), d.point(SW - 1, k, C1), d.point(0, SH - 1 - k, C1),
+            d.point(SW - 1, SH - 1 - k, C1);
     }
     d.point(1, 1, C1), d.point(SW - 2, 1, C1), d.point(1, SH - 2, C1), d.point(SW - 2, SH - 2, C1);
 
     if (m_enabled && !m_pressed) {
-        for (int i = 1; i <= SH; ++i) d.boitePleine(0, i, SW, i, Adj(C1, -(25.0 / SH) * i));
+        for (int i = 1; i <= SH; ++i)
+            d.boitePleine(0, i, SW, i, Adj(C1, -(25.0 / SH) * i));
         auto aspect = [&](quint32 a, quint32 b, quint32 c, quint32 e, quint32 f, quint32 g) {
             d.boite(1, 2, SW - 2, SH - 3, a);
             d.ligne(2, SH - 2, SW - 2, SH - 2, b);
@@ -438,9 +470,11 @@ void GXPCmdButton::Dessiner(QImage& img) const {
         }
     }
     if (m_enabled && m_pressed) {
-        for (int i = 1; i <= SH; ++i) d.ligne(0, SH - i, SW, SH - i, Adj(C2, -(25.0 / SH) * i));
+        for (int i = 1; i <= SH; ++i)
+            d.ligne(0, SH - i, SW, SH - i, Adj(C2, -(25.0 / SH) * i));
         const quint32 fond = AmbiantDe(this).BackColor;
-        d.point(0, 0, fond), d.point(0, SH - 1, fond), d.point(SW - 1, 0, fond), d.point(SW - 1, SH - 1, fond);
+        d.point(0, 0, fond), d.point(0, SH - 1, fond), d.point(SW - 1, 0, fond),
+            d.point(SW - 1, SH - 1, fond);
         d.ligne(2, SH - 2, SW - 2, SH - 2, Adj(C2, 16));
         d.ligne(1, SH - 3, SW - 2, SH - 3, Adj(C2, 10));
         d.ligne(SW - 2, 2, SW - 2, SH - 2, Adj(C2, 5));
@@ -477,9 +511,10 @@ void GXPCmdButton::Dessiner(QImage& img) const {
     }
 
     d.boite(0, 0, SW - 1, SH - 1, Bleu);
-    const int pts[16][2] = {{2, 1},      {3, 1},      {1, 2},      {1, 3},
-                            {SW - 4, 1}, {SW - 3, 1}, {SW - 2, 2}, {SW - 2, 3},
-                            {2, SH - 2}, {3, SH - 2}, {1, SH - 3}, {1, SH - 4},
+    const int pts[16][2] = {{2, 1},           {3, 1},           {1, 2},           {1, 3},
+                            {SW - 4, 1},      {SW - 3, 1},      {SW - 2, 2},      {SW - 2, 3},
+                            {2, SH - 2},      {3, SH - 2},      {1, SH - 3},      {1, SH - 4},
                             {SW - 4, SH - 2}, {SW - 3, SH - 2}, {SW - 2, SH - 3}, {SW - 2, SH - 4}};
-    for (const auto& pt : pts) d.point(pt[0], pt[1], Bleu);
+    for (const auto& pt : pts)
+        d.point(pt[0], pt[1], Bleu);
 }

@@ -9,7 +9,9 @@
 namespace {
 constexpr const char* NomObjet = "_kelmor_roles_boutons";
 
-bool Utilisable(const GXPCmdButton* b) { return b && b->isVisible() && b->isEnabled(); }
+bool Utilisable(const GXPCmdButton* b) {
+    return b && b->isVisible() && b->isEnabled();
+}
 } // namespace
 
 RolesBoutons::RolesBoutons(QWidget* fenetre) : QObject(fenetre), m_fenetre(fenetre) {
@@ -20,7 +22,8 @@ RolesBoutons::RolesBoutons(QWidget* fenetre) : QObject(fenetre), m_fenetre(fenet
 
 RolesBoutons* RolesBoutons::de(GXPCmdButton* bouton) {
     QWidget* fenetre = bouton->window();
-    if (auto* r = fenetre->findChild<RolesBoutons*>(QLatin1String(NomObjet), Qt::FindDirectChildrenOnly))
+    if (auto* r =
+            fenetre->findChild<RolesBoutons*>(QLatin1String(NomObjet), Qt::FindDirectChildrenOnly))
         return r;
     return new RolesBoutons(fenetre);
 }

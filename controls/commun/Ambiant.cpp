@@ -8,7 +8,8 @@
 namespace {
 // La première valeur posée en remontant les conteneurs.
 QVariant ProprieteConteneur(const QWidget* controle, const char* nom) {
-    for (const QWidget* w = controle ? controle->parentWidget() : nullptr; w; w = w->parentWidget()) {
+    for (const QWidget* w = controle ? controle->parentWidget() : nullptr; w;
+         w = w->parentWidget()) {
         const QVariant v = w->property(nom);
         if (v.isValid()) return v;
     }
@@ -23,9 +24,11 @@ Ambiant AmbiantDe(const QWidget* controle) {
     const QPalette pal = parent ? parent->palette() : QApplication::palette();
 
     const QVariant fore = ProprieteConteneur(controle, "ForeColor");
-    a.ForeColor = fore.isValid() ? fore.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::WindowText));
+    a.ForeColor = fore.isValid() ? fore.value<quint32>()
+                                 : MAPI::DepuisQColor(pal.color(QPalette::WindowText));
     const QVariant back = ProprieteConteneur(controle, "BackColor");
-    a.BackColor = back.isValid() ? back.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::Window));
+    a.BackColor =
+        back.isValid() ? back.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::Window));
     const QVariant mode = ProprieteConteneur(controle, "UserMode");
     a.UserMode = mode.isValid() ? mode.toBool() : true;
 

@@ -26,8 +26,14 @@ void Dessin::ligne(int x1, int y1, int x2, int y2, quint32 couleur) {
     while (!(x == x2 && y == y2)) {
         point(x, y, couleur);
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += sx; }
-        if (e2 <= dx) { err += dx; y += sy; }
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
     }
 }
 

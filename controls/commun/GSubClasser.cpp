@@ -35,7 +35,9 @@ void cControls::Remove(qint32 vntIndexKey) {
 // --- cMessages ------------------------------------------------------------------------------
 
 namespace {
-QString CleMessage(qint32 code) { return QString::number(code) + QStringLiteral("#MSG#"); }
+QString CleMessage(qint32 code) {
+    return QString::number(code) + QStringLiteral("#MSG#");
+}
 } // namespace
 
 void cMessages::AjouterUn(qint32 code) {
@@ -81,7 +83,8 @@ void cMessages::Remove(qint32 Index) {
 
 QList<std::shared_ptr<cMessage>> cMessages::NewEnum() const {
     QList<std::shared_ptr<cMessage>> l;
-    for (const auto& e : m_entrees) l.append(e.second);
+    for (const auto& e : m_entrees)
+        l.append(e.second);
     return l;
 }
 
@@ -89,7 +92,10 @@ QList<std::shared_ptr<cMessage>> cMessages::NewEnum() const {
 
 GSubClasser::GSubClasser(QObject* parent) : QObject(parent) {
     auto* g = QRandomGenerator::global();
-    KeyRnd = QStringLiteral("%1-%2-%3").arg(g->bounded(65535)).arg(g->bounded(65535)).arg(g->bounded(65535));
+    KeyRnd = QStringLiteral("%1-%2-%3")
+                 .arg(g->bounded(65535))
+                 .arg(g->bounded(65535))
+                 .arg(g->bounded(65535));
 }
 
 GSubClasser::~GSubClasser() {
@@ -129,7 +135,8 @@ qint32 GSubClasser::CallOldProc(qint32 hwnd, qint32 uMsg, qint32& wParam, qint32
 
 qint32 GSubClasser::MergeHiLo(const qint16& Hiword, const qint16& loword) {
     const qint64 v = qint64(Hiword) * 65536 + qint64(loword);
-    if (v < INT32_MIN || v > INT32_MAX) throw ErreurKelmor(QStringLiteral("Dépassement de capacité"));
+    if (v < INT32_MIN || v > INT32_MAX)
+        throw ErreurKelmor(QStringLiteral("Dépassement de capacité"));
     return qint32(v);
 }
 
@@ -186,11 +193,21 @@ qint32 GSubClasser::RaiseMsgEvent(qint32 hwnd, qint32 uMsg, qint32 wParam, qint3
     if (!c) return 0;
     qint32 RetValue = 0;
     switch (c->MsgProc) {
-    case MsgProc_1: emit Msg1(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc); break;
-    case MsgProc_2: emit Msg2(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc); break;
-    case MsgProc_3: emit Msg3(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc); break;
-    case MsgProc_4: emit Msg4(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc); break;
-    case MsgProc_5: emit Msg5(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc); break;
+    case MsgProc_1:
+        emit Msg1(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc);
+        break;
+    case MsgProc_2:
+        emit Msg2(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc);
+        break;
+    case MsgProc_3:
+        emit Msg3(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc);
+        break;
+    case MsgProc_4:
+        emit Msg4(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc);
+        break;
+    case MsgProc_5:
+        emit Msg5(hwnd, uMsg, wParam, lParam, MsgBehavior, RetValue, OldProc);
+        break;
     }
     if (c->TrackMouseEvents && uMsg == WM_MOUSEMOVE) MSubClasser::instance().SuivreSouris(hwnd);
     return RetValue;

@@ -17,7 +17,13 @@ enum MsgBehaviorConstants : qint32 {
     MB_Cancel_Message = 2,
 };
 
-enum MsgProcNumber : qint32 { MsgProc_1 = 1, MsgProc_2 = 2, MsgProc_3 = 3, MsgProc_4 = 4, MsgProc_5 = 5 };
+enum MsgProcNumber : qint32 {
+    MsgProc_1 = 1,
+    MsgProc_2 = 2,
+    MsgProc_3 = 3,
+    MsgProc_4 = 4,
+    MsgProc_5 = 5
+};
 
 // Les messages que produit la traduction des événements Qt, plus les bornes usuelles.
 enum MessageConstants : qint32 {

@@ -17,6 +17,8 @@ quint32 RGB(int rouge, int vert, int bleu);
 QColor VersQColor(quint32 couleur);
 quint32 DepuisQColor(const QColor& couleur);
 
-constexpr quint32 CouleurSysteme(int index) { return 0x80000000u | quint32(index); }
+constexpr quint32 CouleurSysteme(int index) {
+    return 0x80000000u | quint32(index);
+}
 
 } // namespace MAPI

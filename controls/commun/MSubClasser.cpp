@@ -27,26 +27,47 @@ qint32 EtatBoutons(Qt::MouseButtons boutons, Qt::KeyboardModifiers mod) {
 
 // Touche Qt -> code de touche virtuelle classique.
 qint32 CodeVirtuelQt(int cle) {
-    if ((cle >= Qt::Key_A && cle <= Qt::Key_Z) || (cle >= Qt::Key_0 && cle <= Qt::Key_9)) return cle;
+    if ((cle >= Qt::Key_A && cle <= Qt::Key_Z) || (cle >= Qt::Key_0 && cle <= Qt::Key_9))
+        return cle;
     switch (cle) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
     default:
         if (cle >= Qt::Key_F1 && cle <= Qt::Key_F24) return 112 + (cle - Qt::Key_F1);
         return 0;
@@ -56,16 +77,26 @@ qint32 CodeVirtuelQt(int cle) {
 int CleQt(qint32 vk) {
     if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return vk;
     switch (vk) {
-    case 8: return Qt::Key_Backspace;
-    case 9: return Qt::Key_Tab;
-    case 13: return Qt::Key_Return;
-    case 27: return Qt::Key_Escape;
-    case 32: return Qt::Key_Space;
-    case 37: return Qt::Key_Left;
-    case 38: return Qt::Key_Up;
-    case 39: return Qt::Key_Right;
-    case 40: return Qt::Key_Down;
-    default: return vk >= 112 && vk <= 135 ? Qt::Key_F1 + (vk - 112) : Qt::Key_unknown;
+    case 8:
+        return Qt::Key_Backspace;
+    case 9:
+        return Qt::Key_Tab;
+    case 13:
+        return Qt::Key_Return;
+    case 27:
+        return Qt::Key_Escape;
+    case 32:
+        return Qt::Key_Space;
+    case 37:
+        return Qt::Key_Left;
+    case 38:
+        return Qt::Key_Up;
+    case 39:
+        return Qt::Key_Right;
+    case 40:
+        return Qt::Key_Down;
+    default:
+        return vk >= 112 && vk <= 135 ? Qt::Key_F1 + (vk - 112) : Qt::Key_unknown;
     }
 }
 
@@ -79,7 +110,9 @@ QString TroisNombres() {
 
 } // namespace
 
-qint32 MSubClasser::CodeVirtuel(int cleQt) { return CodeVirtuelQt(cleQt); }
+qint32 MSubClasser::CodeVirtuel(int cleQt) {
+    return CodeVirtuelQt(cleQt);
+}
 
 QEvent::Type EvenementMessage::type() {
     static const auto t = QEvent::Type(QEvent::registerEventType());
@@ -107,7 +140,9 @@ void MSubClasser::Retirer(GSubClasser* s) {
         }
 }
 
-int MSubClasser::nombreEnregistres() const { return int(m_registre.size()); }
+int MSubClasser::nombreEnregistres() const {
+    return int(m_registre.size());
+}
 
 void MSubClasser::FaireNoms() {
     if (!m_nomOldProc.isEmpty()) return;
@@ -207,10 +242,17 @@ bool MSubClasser::Traduire(QWidget* fenetre, QEvent* e, qint32& uMsg, qint32& wP
         // Un double clic arrive comme un second appui, comme sur une classe sans double clic.
         const bool appui = e->type() != QEvent::MouseButtonRelease;
         switch (m->button()) {
-        case Qt::LeftButton: uMsg = appui ? WM_LBUTTONDOWN : WM_LBUTTONUP; return true;
-        case Qt::RightButton: uMsg = appui ? WM_RBUTTONDOWN : WM_RBUTTONUP; return true;
-        case Qt::MiddleButton: uMsg = appui ? WM_MBUTTONDOWN : WM_MBUTTONUP; return true;
-        default: return false;
+        case Qt::LeftButton:
+            uMsg = appui ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+            return true;
+        case Qt::RightButton:
+            uMsg = appui ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+            return true;
+        case Qt::MiddleButton:
+            uMsg = appui ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            return true;
+        default:
+            return false;
         }
     }
     case QEvent::Wheel: {
@@ -230,20 +272,44 @@ bool MSubClasser::Traduire(QWidget* fenetre, QEvent* e, qint32& uMsg, qint32& wP
         lParam = 1;
         return true;
     }
-    case QEvent::FocusIn: uMsg = WM_SETFOCUS; return true;
-    case QEvent::FocusOut: uMsg = WM_KILLFOCUS; return true;
-    case QEvent::Timer: uMsg = WM_TIMER; wParam = static_cast<QTimerEvent*>(e)->timerId(); return true;
-    case QEvent::Paint: uMsg = WM_PAINT; return true;
+    case QEvent::FocusIn:
+        uMsg = WM_SETFOCUS;
+        return true;
+    case QEvent::FocusOut:
+        uMsg = WM_KILLFOCUS;
+        return true;
+    case QEvent::Timer:
+        uMsg = WM_TIMER;
+        wParam = static_cast<QTimerEvent*>(e)->timerId();
+        return true;
+    case QEvent::Paint:
+        uMsg = WM_PAINT;
+        return true;
     case QEvent::Resize:
         uMsg = WM_SIZE;
         lParam = MakeLParam(fenetre->width(), fenetre->height());
         return true;
-    case QEvent::Move: uMsg = WM_MOVE; lParam = MakeLParam(fenetre->x(), fenetre->y()); return true;
-    case QEvent::Show: uMsg = WM_SHOWWINDOW; wParam = 1; return true;
-    case QEvent::Hide: uMsg = WM_SHOWWINDOW; wParam = 0; return true;
-    case QEvent::Close: uMsg = WM_CLOSE; return true;
-    case QEvent::EnabledChange: uMsg = WM_ENABLE; wParam = fenetre->isEnabled() ? 1 : 0; return true;
-    default: return false;
+    case QEvent::Move:
+        uMsg = WM_MOVE;
+        lParam = MakeLParam(fenetre->x(), fenetre->y());
+        return true;
+    case QEvent::Show:
+        uMsg = WM_SHOWWINDOW;
+        wParam = 1;
+        return true;
+    case QEvent::Hide:
+        uMsg = WM_SHOWWINDOW;
+        wParam = 0;
+        return true;
+    case QEvent::Close:
+        uMsg = WM_CLOSE;
+        return true;
+    case QEvent::EnabledChange:
+        uMsg = WM_ENABLE;
+        wParam = fenetre->isEnabled() ? 1 : 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -293,7 +359,8 @@ qint32 MSubClasser::AppelerProcedure(QWidget* fenetre, qint32 uMsg, qint32 wPara
     if (wParam & 4) mod |= Qt::ShiftModifier;
     if (wParam & 8) mod |= Qt::ControlModifier;
     auto souris = [&](QEvent::Type t, Qt::MouseButton b) {
-        QMouseEvent ev(t, p, g, b, t == QEvent::MouseButtonRelease ? (boutons & ~b) : (boutons | b), mod);
+        QMouseEvent ev(t, p, g, b, t == QEvent::MouseButtonRelease ? (boutons & ~b) : (boutons | b),
+                       mod);
         return o->event(&ev) ? 1 : 0;
     };
     switch (uMsg) {
@@ -301,12 +368,18 @@ qint32 MSubClasser::AppelerProcedure(QWidget* fenetre, qint32 uMsg, qint32 wPara
         QMouseEvent ev(QEvent::MouseMove, p, g, Qt::NoButton, boutons, mod);
         return o->event(&ev) ? 1 : 0;
     }
-    case WM_LBUTTONDOWN: return souris(QEvent::MouseButtonPress, Qt::LeftButton);
-    case WM_LBUTTONUP: return souris(QEvent::MouseButtonRelease, Qt::LeftButton);
-    case WM_RBUTTONDOWN: return souris(QEvent::MouseButtonPress, Qt::RightButton);
-    case WM_RBUTTONUP: return souris(QEvent::MouseButtonRelease, Qt::RightButton);
-    case WM_MBUTTONDOWN: return souris(QEvent::MouseButtonPress, Qt::MiddleButton);
-    case WM_MBUTTONUP: return souris(QEvent::MouseButtonRelease, Qt::MiddleButton);
+    case WM_LBUTTONDOWN:
+        return souris(QEvent::MouseButtonPress, Qt::LeftButton);
+    case WM_LBUTTONUP:
+        return souris(QEvent::MouseButtonRelease, Qt::LeftButton);
+    case WM_RBUTTONDOWN:
+        return souris(QEvent::MouseButtonPress, Qt::RightButton);
+    case WM_RBUTTONUP:
+        return souris(QEvent::MouseButtonRelease, Qt::RightButton);
+    case WM_MBUTTONDOWN:
+        return souris(QEvent::MouseButtonPress, Qt::MiddleButton);
+    case WM_MBUTTONUP:
+        return souris(QEvent::MouseButtonRelease, Qt::MiddleButton);
     case WM_KEYDOWN:
     case WM_KEYUP: {
         QKeyEvent ev(uMsg == WM_KEYDOWN ? QEvent::KeyPress : QEvent::KeyRelease, CleQt(wParam),
@@ -326,9 +399,14 @@ qint32 MSubClasser::AppelerProcedure(QWidget* fenetre, qint32 uMsg, qint32 wPara
         QTimerEvent ev(wParam);
         return o->event(&ev) ? 1 : 0;
     }
-    case WM_PAINT: fenetre->update(); return 0;
-    case WM_CLOSE: fenetre->close(); return 0;
-    default: return 0;
+    case WM_PAINT:
+        fenetre->update();
+        return 0;
+    case WM_CLOSE:
+        fenetre->close();
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -355,4 +433,6 @@ qint32 HwndDe(QWidget* fenetre) {
     return h;
 }
 
-QWidget* FenetreDe(qint32 hwnd) { return Poignees().value(hwnd).data(); }
+QWidget* FenetreDe(qint32 hwnd) {
+    return Poignees().value(hwnd).data();
+}

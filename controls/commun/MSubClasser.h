@@ -14,7 +14,8 @@ class QWidget;
 class EvenementMessage : public QEvent {
 public:
     static QEvent::Type type();
-    EvenementMessage(qint32 msg, qint32 w, qint32 l) : QEvent(type()), uMsg(msg), wParam(w), lParam(l) {}
+    EvenementMessage(qint32 msg, qint32 w, qint32 l)
+        : QEvent(type()), uMsg(msg), wParam(w), lParam(l) {}
     qint32 uMsg;
     qint32 wParam;
     qint32 lParam;

@@ -3,7 +3,9 @@
 #include <QFont>
 
 namespace {
-QString Repli(const QString& cle) { return cle.toCaseFolded(); }
+QString Repli(const QString& cle) {
+    return cle.toCaseFolded();
+}
 
 bool Egales(const QVariant& a, const QVariant& b) {
     if (!b.isValid()) return false;
@@ -32,16 +34,20 @@ void SacProprietes::WriteProperty(const QString& cle, const QVariant& valeur,
         m_valeurs.insert(Repli(cle), {cle, valeur});
 }
 
-bool SacProprietes::contient(const QString& cle) const { return m_valeurs.contains(Repli(cle)); }
+bool SacProprietes::contient(const QString& cle) const {
+    return m_valeurs.contains(Repli(cle));
+}
 
 QStringList SacProprietes::cles() const {
     QStringList l;
-    for (const auto& v : m_valeurs) l << v.first;
+    for (const auto& v : m_valeurs)
+        l << v.first;
     return l;
 }
 
 QVariantMap SacProprietes::versVariantMap() const {
     QVariantMap m;
-    for (const auto& v : m_valeurs) m.insert(v.first, v.second);
+    for (const auto& v : m_valeurs)
+        m.insert(v.first, v.second);
     return m;
 }

@@ -16,7 +16,7 @@ int DllCanUnloadNow();
 namespace Kelmor {
 // Le fichier de registre de l'utilisateur.
 QString CheminRegistre();
-}
+} // namespace Kelmor
 
 class QObject;
 
@@ -24,7 +24,8 @@ namespace Kelmor {
 // Fabrique d'une classe, rendue par DllGetClassObject.
 class FabriqueClasse {
 public:
-    explicit FabriqueClasse(QString identifiantProg) : m_identifiantProg(std::move(identifiantProg)) {}
+    explicit FabriqueClasse(QString identifiantProg)
+        : m_identifiantProg(std::move(identifiantProg)) {}
     // Nouvelle instance (valeurs initiales) : un contrôle (parent : un QWidget ou rien) ou un
     // GSubClasser ; nullptr pour les classes qui ne sont pas des objets Qt.
     QObject* CreateInstance(QObject* parent) const;

@@ -27,7 +27,7 @@ struct Classe {
     QString clsid;           // "{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}"
     QString genre;           // "controle", "classe", "page"
     bool creable;
-    QStringList pages;       // pages de propriétés, dans l'ordre
+    QStringList pages; // pages de propriétés, dans l'ordre
 };
 const QList<Classe>& classes();
 // La classe d'un identifiant programmatique ou de classe (accolades et casse indifférentes).

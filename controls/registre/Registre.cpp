@@ -44,8 +44,12 @@ const QList<Classe>& classes() {
         const QString pageCouleur = QStringLiteral("StandardColor");
         auto c = [](const char* nom, const char* clsid, const char* genre, bool creable,
                     QStringList pages = {}) {
-            return Classe{QString::fromLatin1(nom), QStringLiteral("Kelmor.") + QLatin1String(nom),
-                          QString::fromLatin1(clsid), QString::fromLatin1(genre), creable, pages};
+            return Classe{QString::fromLatin1(nom),
+                          QStringLiteral("Kelmor.") + QLatin1String(nom),
+                          QString::fromLatin1(clsid),
+                          QString::fromLatin1(genre),
+                          creable,
+                          pages};
         };
         return QList<Classe>{
             c("GXPCmdButton", "{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "controle", true,
@@ -80,7 +84,8 @@ const Classe* trouverClasse(const QString& identifiant) {
     const QString id = identifiant.trimmed();
     const QString clsid = SansAccolades(id);
     for (const Classe& c : classes())
-        if (c.identifiantProg.compare(id, Qt::CaseInsensitive) == 0 || SansAccolades(c.clsid) == clsid)
+        if (c.identifiantProg.compare(id, Qt::CaseInsensitive) == 0 ||
+            SansAccolades(c.clsid) == clsid)
             return &c;
     return nullptr;
 }
@@ -133,11 +138,13 @@ void FabriqueClasse::LockServer(bool verrouiller) const {
         --g_verrous;
 }
 
-int objetsVivants() { return g_vivants + g_verrous; }
+int objetsVivants() {
+    return g_vivants + g_verrous;
+}
 
 QString CheminRegistre() {
-    const QString dossier =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kelmor");
+    const QString dossier = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Kelmor");
     return dossier + QStringLiteral("/registre.ini");
 }
 
@@ -160,7 +167,9 @@ QString CheminBibliotheque() {
     return {};
 }
 
-QString Cle(const QString& groupe) { return groupe; }
+QString Cle(const QString& groupe) {
+    return groupe;
+}
 } // namespace
 
 extern "C" {
@@ -170,7 +179,8 @@ __attribute__((visibility("default"))) int DllRegisterServer() {
     if (!QDir().mkpath(QFileInfo(chemin).absolutePath())) return SELFREG_E_CLASS_;
     QSettings reg(chemin, QSettings::IniFormat);
     const QString lib = Kelmor::BibliothequeClsid;
-    const QString typelib = QStringLiteral("TypeLib/") + lib + QLatin1Char('/') + Kelmor::BibliothequeVersion;
+    const QString typelib =
+        QStringLiteral("TypeLib/") + lib + QLatin1Char('/') + Kelmor::BibliothequeVersion;
     reg.setValue(typelib + QStringLiteral("/Default"), QStringLiteral("Kelmor"));
     reg.setValue(typelib + QStringLiteral("/Lcid"), 1033);
     reg.setValue(typelib + QStringLiteral("/Fichier"), CheminBibliotheque());
@@ -187,7 +197,8 @@ __attribute__((visibility("default"))) int DllRegisterServer() {
             reg.setValue(g + QStringLiteral("/PropertyPages"), c.pages);
         }
         if (!c.creable) reg.setValue(g + QStringLiteral("/NonCreable"), true);
-        reg.setValue(QStringLiteral("ProgID/") + c.identifiantProg + QStringLiteral("/CLSID"), c.clsid);
+        reg.setValue(QStringLiteral("ProgID/") + c.identifiantProg + QStringLiteral("/CLSID"),
+                     c.clsid);
     }
     reg.sync();
     return reg.status() == QSettings::NoError ? S_OK_ : SELFREG_E_CLASS_;
@@ -207,7 +218,7 @@ __attribute__((visibility("default"))) int DllUnregisterServer() {
 }
 
 __attribute__((visibility("default"))) int DllGetClassObject(const char* rclsid, const char* riid,
-                                                            void** ppv) {
+                                                             void** ppv) {
     if (!ppv) return E_INVALIDARG_;
     *ppv = nullptr;
     if (!rclsid) return E_INVALIDARG_;

@@ -76,7 +76,8 @@ TEST(Barre, CacheEtTexte) {
     EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("Fait : 25 %"));
     EXPECT_EQ(b.barre->lblValue2()->text(), b.barre->lblValue()->text());
     // Les deux étiquettes au même endroit de l'écran.
-    EXPECT_EQ(b.barre->lblValue2()->mapToGlobal(QPoint(0, 0)), b.barre->lblValue()->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(b.barre->lblValue2()->mapToGlobal(QPoint(0, 0)),
+              b.barre->lblValue()->mapToGlobal(QPoint(0, 0)));
     const QLabel* l = b.barre->lblValue();
     EXPECT_EQ(l->x(), int(std::nearbyint((200 - l->width()) / 2.0)));
     b.barre->SetValue(100);
@@ -102,8 +103,10 @@ TEST(Barre, ValeurAvecSeparateurRegional) {
 TEST(Barre, PavesHorizontaux) {
     Banc b;
     const QImage img = b.surface();
-    for (int x : {1, 15, 18, 32, 35, 49, 188, 199}) EXPECT_EQ(img.pixel(x, 10), Rgb(Encre)) << x;
-    for (int x : {0, 16, 17, 33, 34, 186, 187}) EXPECT_EQ(img.pixel(x, 10), Rgb(Fond)) << x;
+    for (int x : {1, 15, 18, 32, 35, 49, 188, 199})
+        EXPECT_EQ(img.pixel(x, 10), Rgb(Encre)) << x;
+    for (int x : {0, 16, 17, 33, 34, 186, 187})
+        EXPECT_EQ(img.pixel(x, 10), Rgb(Fond)) << x;
     EXPECT_EQ(img.pixel(5, 0), Rgb(Fond));
     EXPECT_EQ(img.pixel(5, 1), Rgb(Encre));
     EXPECT_EQ(img.pixel(5, 18), Rgb(Encre));
@@ -114,15 +117,18 @@ TEST(Barre, VerticaleDepuisLeBas) {
     Banc b({{QStringLiteral("Orientation"), 1}, {QStringLiteral("Value"), 25}}, QSize(22, 102));
     const QImage img = b.surface();
     ASSERT_EQ(img.size(), QSize(20, 100));
-    for (int y : {99, 85, 82, 68}) EXPECT_EQ(img.pixel(10, y), Rgb(Encre)) << y;
-    for (int y : {84, 83, 67}) EXPECT_EQ(img.pixel(10, y), Rgb(Fond)) << y;
+    for (int y : {99, 85, 82, 68})
+        EXPECT_EQ(img.pixel(10, y), Rgb(Encre)) << y;
+    for (int y : {84, 83, 67})
+        EXPECT_EQ(img.pixel(10, y), Rgb(Fond)) << y;
     EXPECT_EQ(b.barre->picProgress()->y(), -25); // le cache remonte
     // Dégradé : la couleur de départ en bas, celle d'arrivée en haut.
     b.barre->SetGradientFromColor(0x00FF00u);
     b.barre->SetGradientToColor(0x0000FFu);
     b.barre->SetUseGradientColors(true);
     const QImage g = b.surface();
-    EXPECT_EQ(g.pixel(10, 99), qRgb(3, 252, 0)); // la ligne SH, hors de la surface, a pris le premier pas
+    EXPECT_EQ(g.pixel(10, 99),
+              qRgb(3, 252, 0)); // la ligne SH, hors de la surface, a pris le premier pas
     EXPECT_EQ(g.pixel(10, 0), qRgb(255, 0, 0));
 }
 
@@ -135,7 +141,8 @@ TEST(Barre, DegradeEtRetourAuxPaves) {
     EXPECT_EQ(g.pixel(199, 5), qRgb(254, 1, 0));
     EXPECT_EQ(g.pixel(16, 0), g.pixel(16, 10)); // pas de pavés
     QStringList annonces;
-    QObject::connect(b.barre, &GProgressBar::PropertyChanged, [&](const QString& c) { annonces << c; });
+    QObject::connect(b.barre, &GProgressBar::PropertyChanged,
+                     [&](const QString& c) { annonces << c; });
     b.barre->SetUseGradientColors(false);
     EXPECT_TRUE(annonces.contains(QStringLiteral("Scrolling")));
     const QImage p = b.surface();
@@ -153,12 +160,14 @@ TEST(Barre, Souris) {
     Banc b;
     QStringList journal;
     QList<QPointF> positions;
-    QObject::connect(b.barre, &GProgressBar::MouseDown, [&](qint16& bouton, qint16&, float& x, float& y) {
-        journal << QStringLiteral("MouseDown %1").arg(bouton);
-        positions << QPointF(x, y);
+    QObject::connect(b.barre, &GProgressBar::MouseDown,
+                     [&](qint16& bouton, qint16&, float& x, float& y) {
+                         journal << QStringLiteral("MouseDown %1").arg(bouton);
+                         positions << QPointF(x, y);
+                     });
+    QObject::connect(b.barre, &GProgressBar::MouseUp, [&](qint16&, qint16&, float&, float&) {
+        journal << QStringLiteral("MouseUp");
     });
-    QObject::connect(b.barre, &GProgressBar::MouseUp,
-                     [&](qint16&, qint16&, float&, float&) { journal << QStringLiteral("MouseUp"); });
     QObject::connect(b.barre, &GProgressBar::Click, [&] { journal << QStringLiteral("Click"); });
     b.barre->SetShowValue(false);
     QTest::mouseClick(b.barre->surface(), Qt::LeftButton, {}, QPoint(10, 5));
@@ -167,7 +176,8 @@ TEST(Barre, Souris) {
     EXPECT_EQ(positions.last(), QPointF(b.barre->picProgress()->x() + 10 + 1, 5));
     b.barre->SetShowValue(true);
     QTest::mouseClick(b.barre->lblValue(), Qt::LeftButton, {}, QPoint(2, 3));
-    EXPECT_EQ(positions.last(), QPointF(b.barre->lblValue()->x() + 2, b.barre->lblValue()->y() + 3));
+    EXPECT_EQ(positions.last(),
+              QPointF(b.barre->lblValue()->x() + 2, b.barre->lblValue()->y() + 3));
     EXPECT_EQ(journal.count(QStringLiteral("Click")), 3);
 }
 

@@ -26,10 +26,12 @@ struct Banc {
     explicit Banc(const QVariantMap& proprietes = {}) {
         fenetre.setFont(PoliceFixe());
         fenetre.resize(200, 100);
-        bouton = qobject_cast<GXPCmdButton*>(
-            Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &fenetre, proprietes, QStringLiteral("Bt_Essai")));
+        bouton = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"),
+                                                            &fenetre, proprietes,
+                                                            QStringLiteral("Bt_Essai")));
         bouton->setGeometry(20, 20, 80, 25);
-        QObject::connect(bouton, &GXPCmdButton::Click, [this] { journal << QStringLiteral("Click"); });
+        QObject::connect(bouton, &GXPCmdButton::Click,
+                         [this] { journal << QStringLiteral("Click"); });
         QObject::connect(bouton, &GXPCmdButton::MouseDown,
                          [this](qint16, float, float) { journal << QStringLiteral("MouseDown"); });
         QObject::connect(bouton, &GXPCmdButton::MouseUp,
@@ -43,7 +45,8 @@ struct Banc {
     }
     // Messages bruts, comme la plate-forme les enverrait à la fenêtre du bouton.
     void message(qint32 uMsg, int x, int y) {
-        bouton->sousClasseur()->SendMessage(bouton->hwnd(), uMsg, 0, GSubClasser::MergeHiLo(qint16(y), qint16(x)));
+        bouton->sousClasseur()->SendMessage(bouton->hwnd(), uMsg, 0,
+                                            GSubClasser::MergeHiLo(qint16(y), qint16(x)));
     }
 };
 
@@ -51,7 +54,9 @@ QRgb Rgb(quint32 c) {
     const QColor q = MAPI::VersQColor(c);
     return qRgb(q.red(), q.green(), q.blue());
 }
-QRgb Adj(quint32 c, double n) { return Rgb(MAPI::AdjustColor(c, n, 0)); }
+QRgb Adj(quint32 c, double n) {
+    return Rgb(MAPI::AdjustColor(c, n, 0));
+}
 
 constexpr quint32 Gris = 200 + 256 * 200 + 65536 * 200; // B ; C1 = 248 ; C2 = 216
 const QRgb Bleu = qRgb(0, 60, 115);
@@ -63,9 +68,10 @@ TEST(Bouton, ToucheAcces) {
         const char* libelle;
         QChar touche;
     };
-    for (const Cas c : {Cas{"&Ok", QLatin1Char('O')}, Cas{"Enre&gistrer", QLatin1Char('g')},
-                        Cas{"a&&b", QChar()}, Cas{"a&&b &c", QLatin1Char('c')},
-                        Cas{"Fin&", QChar()}, Cas{"Sans", QChar()}, Cas{"&&&x", QLatin1Char('x')}}) {
+    for (const Cas c :
+         {Cas{"&Ok", QLatin1Char('O')}, Cas{"Enre&gistrer", QLatin1Char('g')}, Cas{"a&&b", QChar()},
+          Cas{"a&&b &c", QLatin1Char('c')}, Cas{"Fin&", QChar()}, Cas{"Sans", QChar()},
+          Cas{"&&&x", QLatin1Char('x')}}) {
         EXPECT_EQ(GXPCmdButton::ToucheAcces(QString::fromUtf8(c.libelle)), c.touche) << c.libelle;
     }
 }
@@ -165,7 +171,8 @@ TEST(Bouton, DessinNormal) {
     const quint32 C1 = MAPI::AdjustColor(Gris, 48, 0);
     ASSERT_EQ(img.size(), QSize(80, 25));
     // Hauteur 25 : le dégradé fonce d'un pas par ligne.
-    for (int y = 4; y <= 21; ++y) EXPECT_EQ(img.pixel(40, y), Adj(C1, -y)) << "ligne " << y;
+    for (int y = 4; y <= 21; ++y)
+        EXPECT_EQ(img.pixel(40, y), Adj(C1, -y)) << "ligne " << y;
     EXPECT_EQ(img.pixel(40, 0), Bleu);
     EXPECT_EQ(img.pixel(0, 12), Bleu);
     EXPECT_EQ(img.pixel(79, 12), Bleu);
@@ -182,9 +189,9 @@ TEST(Bouton, DessinNormal) {
     EXPECT_EQ(img.pixel(2, 12), Adj(C1, -10));
     // Les coins : 36 points hors de la forme du bouton.
     const QRegion forme = b.bouton->mask();
-    for (QPoint p : {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(1, 1), QPoint(79, 0),
-                     QPoint(76, 0), QPoint(78, 1), QPoint(0, 24), QPoint(1, 23), QPoint(79, 24),
-                     QPoint(79, 21)})
+    for (QPoint p :
+         {QPoint(0, 0), QPoint(3, 0), QPoint(0, 3), QPoint(1, 1), QPoint(79, 0), QPoint(76, 0),
+          QPoint(78, 1), QPoint(0, 24), QPoint(1, 23), QPoint(79, 24), QPoint(79, 21)})
         EXPECT_FALSE(forme.contains(p)) << p.x() << "," << p.y();
     for (QPoint p : {QPoint(4, 0), QPoint(0, 4), QPoint(2, 1), QPoint(40, 12), QPoint(75, 24)})
         EXPECT_TRUE(forme.contains(p)) << p.x() << "," << p.y();
@@ -203,8 +210,8 @@ TEST(Bouton, AspectsSurvoleParDefautEnfonce) {
     };
     for (const Cas c : {Cas{true, false, qRgb(255, 178, 49), qRgb(231, 150, 0), qRgb(255, 243, 206),
                             qRgb(255, 219, 140), qRgb(255, 203, 107)},
-                        Cas{false, true, qRgb(140, 174, 231), qRgb(107, 130, 239), qRgb(206, 231, 255),
-                            qRgb(189, 215, 247), qRgb(181, 209, 240)}}) {
+                        Cas{false, true, qRgb(140, 174, 231), qRgb(107, 130, 239),
+                            qRgb(206, 231, 255), qRgb(189, 215, 247), qRgb(181, 209, 240)}}) {
         b.bouton->forcerAspect(c.survole, c.parDefaut, false);
         const QImage img = b.bouton->grab().toImage();
         EXPECT_EQ(img.pixel(1, 12), c.boite);
@@ -219,7 +226,8 @@ TEST(Bouton, AspectsSurvoleParDefautEnfonce) {
     b.bouton->forcerAspect(false, false, true);
     const QImage img = b.bouton->grab().toImage();
     const quint32 C2 = MAPI::AdjustColor(MAPI::AdjustColor(Gris, 48, 0), -32, 0);
-    for (int y = 4; y <= 20; ++y) EXPECT_EQ(img.pixel(40, y), Adj(C2, -(25 - y))) << "ligne " << y;
+    for (int y = 4; y <= 20; ++y)
+        EXPECT_EQ(img.pixel(40, y), Adj(C2, -(25 - y))) << "ligne " << y;
     EXPECT_EQ(img.pixel(40, 1), Adj(C2, -32));
     EXPECT_EQ(img.pixel(77, 12), Rgb(MAPI::AdjustColor(Gris, 48, 0)));
 }
@@ -248,9 +256,11 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
     d.resize(300, 100);
     auto* saisie = new QLineEdit(&d);
     auto* ok = qobject_cast<GXPCmdButton*>(Kelmor::create(
-        QStringLiteral("Kelmor.GXPCmdButton"), &d, SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
+        QStringLiteral("Kelmor.GXPCmdButton"), &d,
+        SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
     auto* annuler = qobject_cast<GXPCmdButton*>(Kelmor::create(
-        QStringLiteral("Kelmor.GXPCmdButton"), &d, SacProprietes({{QStringLiteral("cancel"), true}}), QStringLiteral("Bt_Annuler")));
+        QStringLiteral("Kelmor.GXPCmdButton"), &d,
+        SacProprietes({{QStringLiteral("cancel"), true}}), QStringLiteral("Bt_Annuler")));
     ok->move(0, 40);
     annuler->move(100, 40);
     QStringList journal;
@@ -277,8 +287,10 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
 TEST(Bouton, EnConceptionUnSeulDefaut) {
     QWidget f;
     f.setProperty("UserMode", false);
-    auto* a = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
-    auto* b = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
+    auto* a =
+        qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
+    auto* b =
+        qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
     EXPECT_EQ(a->sousClasseur(), nullptr); // pas de sous-classement en conception
     a->setProperty("DisplayAsDefault", true);
     f.show();
@@ -296,8 +308,10 @@ TEST(Bouton, PointeurMainEtPersistance) {
     SacProprietes sac({{QStringLiteral("CAPTION"), QStringLiteral("&Départ")},
                        {QStringLiteral("handpointer"), true},
                        {QStringLiteral("BackColor"), 65280u}});
-    auto* main = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, sac));
-    auto* autre = qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, SacProprietes()));
+    auto* main =
+        qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, sac));
+    auto* autre = qobject_cast<GXPCmdButton*>(
+        Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f, SacProprietes()));
     f.show();
     EXPECT_EQ(main->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(autre->cursor().shape(), Qt::ArrowCursor);
@@ -334,7 +348,8 @@ TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
     const int haut = int(std::nearbyint((25 - fm.height()) / 2.0));
     EXPECT_GE(texte.top(), haut);
     EXPECT_LT(texte.bottom(), haut + fm.height());
-    EXPECT_GT(texte.bottom(), haut + fm.ascent() - 1); // le soulignement passe sous la ligne de base
+    EXPECT_GT(texte.bottom(),
+              haut + fm.ascent() - 1); // le soulignement passe sous la ligne de base
     // Centré : le soulignement de la première lettre part du bord gauche du texte.
     const int largeur = fm.horizontalAdvance(QStringLiteral("IIII"));
     EXPECT_NEAR(texte.left(), (80 - largeur) / 2.0, 1.0);
@@ -361,7 +376,8 @@ TEST(Bouton, SurvolALaSouris) {
 
 TEST(Bouton, FlechesDeplacentLeFocus) {
     Banc b;
-    auto* second = Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &b.fenetre, SacProprietes());
+    auto* second =
+        Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &b.fenetre, SacProprietes());
     second->move(110, 20);
     second->show();
     QApplication::setActiveWindow(&b.fenetre);

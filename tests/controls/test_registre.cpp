@@ -18,10 +18,10 @@ TEST(Registre, CreationParIdentifiant) {
         const char* id;
         const char* classe;
     };
-    for (const Cas c : {Cas{"Kelmor.GXPCmdButton", "GXPCmdButton"},
-                        Cas{"kelmor.gprogressbar", "GProgressBar"},
-                        Cas{"{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "GXPCmdButton"},
-                        Cas{"eb547520-df60-4131-9d27-db26b3978800", "GProgressBar"}}) {
+    for (const Cas c :
+         {Cas{"Kelmor.GXPCmdButton", "GXPCmdButton"}, Cas{"kelmor.gprogressbar", "GProgressBar"},
+          Cas{"{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "GXPCmdButton"},
+          Cas{"eb547520-df60-4131-9d27-db26b3978800", "GProgressBar"}}) {
         QWidget* w = Kelmor::create(QString::fromLatin1(c.id), &f, SacProprietes());
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_STREQ(w->metaObject()->className(), c.classe);
@@ -69,16 +69,25 @@ TEST(Registre, PointsEntreeParLeurNom) {
         QSettings reg(chemin, QSettings::IniFormat);
         EXPECT_EQ(reg.value(QStringLiteral("ProgID/Kelmor.GXPCmdButton/CLSID")).toString(),
                   QStringLiteral("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}"));
-        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{EB547520-DF60-4131-9D27-DB26B3978800}/ProgID")).toString(),
+        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{EB547520-DF60-4131-9D27-DB26B3978800}/ProgID"))
+                      .toString(),
                   QStringLiteral("Kelmor.GProgressBar"));
-        EXPECT_TRUE(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/Control")).toBool());
-        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/PropertyPages")).toStringList().first(),
-                  QStringLiteral("GXPCmdButtonProp"));
-        EXPECT_TRUE(reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/InprocServer32"))
-                        .toString()
-                        .contains(QStringLiteral("libKelmor")));
-        EXPECT_EQ(reg.value(QStringLiteral("TypeLib/{4A4B76A3-E3BF-4D79-B6DF-499E2F842F9D}/9.1/Default")).toString(),
-                  QStringLiteral("Kelmor"));
+        EXPECT_TRUE(
+            reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/Control"))
+                .toBool());
+        EXPECT_EQ(
+            reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/PropertyPages"))
+                .toStringList()
+                .first(),
+            QStringLiteral("GXPCmdButtonProp"));
+        EXPECT_TRUE(
+            reg.value(QStringLiteral("CLSID/{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}/InprocServer32"))
+                .toString()
+                .contains(QStringLiteral("libKelmor")));
+        EXPECT_EQ(
+            reg.value(QStringLiteral("TypeLib/{4A4B76A3-E3BF-4D79-B6DF-499E2F842F9D}/9.1/Default"))
+                .toString(),
+            QStringLiteral("Kelmor"));
     }
 
     void* f = nullptr;
@@ -86,10 +95,14 @@ TEST(Registre, PointsEntreeParLeurNom) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(fabrique("{00000000-1111-2222-3333-444444444444}", nullptr, &f), int(0x80040111u));
     EXPECT_EQ(f, nullptr);
-    EXPECT_EQ(fabrique("{F5BC8539-A269-46B1-AF4B-D2BBDC1CEED4}", nullptr, &f), int(0x80040111u)); // cControl
-    EXPECT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "{11111111-0000-0000-0000-000000000000}", &f),
+    EXPECT_EQ(fabrique("{F5BC8539-A269-46B1-AF4B-D2BBDC1CEED4}", nullptr, &f),
+              int(0x80040111u)); // cControl
+    EXPECT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}",
+                       "{11111111-0000-0000-0000-000000000000}", &f),
               int(0x80004002u));
-    ASSERT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "{00000001-0000-0000-C000-000000000046}", &f), 0);
+    ASSERT_EQ(fabrique("{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}",
+                       "{00000001-0000-0000-C000-000000000046}", &f),
+              0);
     EXPECT_EQ(dechargeable(), 0);
     QObject* bouton = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
     ASSERT_NE(qobject_cast<GXPCmdButton*>(bouton), nullptr);
@@ -108,7 +121,8 @@ TEST(Registre, PointsEntreeParLeurNom) {
         QSettings reg(chemin, QSettings::IniFormat);
         EXPECT_FALSE(reg.contains(QStringLiteral("ProgID/Kelmor.GXPCmdButton/CLSID")));
         EXPECT_TRUE(reg.childGroups().contains(QStringLiteral("CLSID")));
-        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{AUTRE}/ProgID")).toString(), QStringLiteral("Autre.Chose"));
+        EXPECT_EQ(reg.value(QStringLiteral("CLSID/{AUTRE}/ProgID")).toString(),
+                  QStringLiteral("Autre.Chose"));
         reg.beginGroup(QStringLiteral("CLSID"));
         EXPECT_EQ(reg.childGroups(), QStringList({QStringLiteral("{AUTRE}")}));
     }

@@ -37,30 +37,35 @@ struct Ecouteur {
     qint32 comportement = -1;
     qint32 resultat = 0;
     void brancher(GSubClasser& s) {
-        QObject::connect(&s, &GSubClasser::Msg1,
-                         [this](qint32, qint32 m, qint32 w, qint32 l, qint32& b, qint32& r, qint32 o) {
-                             recus.append({m, w, l, o});
-                             if (comportement >= 0) b = comportement;
-                             r = resultat;
-                         });
+        QObject::connect(
+            &s, &GSubClasser::Msg1,
+            [this](qint32, qint32 m, qint32 w, qint32 l, qint32& b, qint32& r, qint32 o) {
+                recus.append({m, w, l, o});
+                if (comportement >= 0) b = comportement;
+                r = resultat;
+            });
     }
     QList<qint32> messages() const {
         QList<qint32> l;
-        for (const auto& r : recus) l << r.uMsg;
+        for (const auto& r : recus)
+            l << r.uMsg;
         return l;
     }
 };
 
 QList<qint32> Codes(const cMessages& m) {
     QList<qint32> l;
-    for (const auto& e : m.NewEnum()) l << e->MsgCode;
+    for (const auto& e : m.NewEnum())
+        l << e->MsgCode;
     return l;
 }
 
 int Compte(QWidget* w) {
     return w->property(MSubClasser::instance().nomCompte().constData()).toInt();
 }
-bool Accrochee(QWidget* w) { return MSubClasser::instance().estAccrochee(w); }
+bool Accrochee(QWidget* w) {
+    return MSubClasser::instance().estAccrochee(w);
+}
 
 } // namespace
 
@@ -206,7 +211,7 @@ TEST(SousClasseur, DemarrerArreterCompte) {
     s->StartSubClassing();
     EXPECT_EQ(Compte(&w), 1);
     EXPECT_EQ(s->Controls.Item(HwndDe(&w))->OldProc, procedure); // accrochée une seule fois
-    s->StartSubClassing(); // redémarrer arrête d'abord
+    s->StartSubClassing();                                       // redémarrer arrête d'abord
     EXPECT_EQ(Compte(&w), 1);
     s->StopSubClassing();
     s.reset(); // la libération arrête encore : la fenêtre est rendue
@@ -225,8 +230,12 @@ TEST(SousClasseur, NomsDesProprietes) {
     s.StartSubClassing();
     const QString ancien = QString::fromLatin1(MSubClasser::instance().nomOldProc());
     const QString compte = QString::fromLatin1(MSubClasser::instance().nomCompte());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^OLDPROC-\\d+-\\d+-\\d+$")).match(ancien).hasMatch()) << ancien.toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^SUBCOUNT-\\d+-\\d+-\\d+$")).match(compte).hasMatch()) << compte.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^OLDPROC-\\d+-\\d+-\\d+$")).match(ancien).hasMatch())
+        << ancien.toStdString();
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^SUBCOUNT-\\d+-\\d+-\\d+$")).match(compte).hasMatch())
+        << compte.toStdString();
     EXPECT_EQ(s.KeyRnd.split(QLatin1Char('-')).size(), 3);
     EXPECT_NE(GSubClasser().KeyRnd, s.KeyRnd);
 }

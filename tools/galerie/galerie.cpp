@@ -80,12 +80,23 @@ int main(int argc, char** argv) {
         QVariantMap proprietes;
     };
     const QList<Mode> modes = {
-        {"Pavés", {{"Value", 40}, {"ProgressForeColor", 0x6B8200u}, {"ProgressBackColor", 0xFFFFFFu},
-                   {"ProgressRemainColor", 0xFFFFFFu}}},
-        {"Lisse", {{"Value", 65}, {"Scrolling", 1}, {"ProgressForeColor", 0xE7A26Bu},
-                   {"ProgressRemainColor", 0xFFFFFFu}, {"ValueSuffix", QStringLiteral(" %")}}},
-        {"Dégradé", {{"Value", 80}, {"UseGradientColors", true}, {"ProgressRemainColor", 0xFFFFFFu},
-                     {"ValuePrefix", QStringLiteral("Classeur ")}, {"ValueSuffix", QStringLiteral(" %")}}},
+        {"Pavés",
+         {{"Value", 40},
+          {"ProgressForeColor", 0x6B8200u},
+          {"ProgressBackColor", 0xFFFFFFu},
+          {"ProgressRemainColor", 0xFFFFFFu}}},
+        {"Lisse",
+         {{"Value", 65},
+          {"Scrolling", 1},
+          {"ProgressForeColor", 0xE7A26Bu},
+          {"ProgressRemainColor", 0xFFFFFFu},
+          {"ValueSuffix", QStringLiteral(" %")}}},
+        {"Dégradé",
+         {{"Value", 80},
+          {"UseGradientColors", true},
+          {"ProgressRemainColor", 0xFFFFFFu},
+          {"ValuePrefix", QStringLiteral("Classeur ")},
+          {"ValueSuffix", QStringLiteral(" %")}}},
     };
     int ligne = 2;
     for (const Mode& m : modes) {
