@@ -5,7 +5,10 @@
 #include "Liaison.h"
 #include "Parametres.h"
 #include "Programme.h"
+#include <QFile>
 #include <QProcess>
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST(DecodeurSimule, EnregistrementCommeUnVraiDecodeur) {
     EXPECT_EQ(Enregistrement("000255", 31957),
@@ -44,4 +47,26 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("hôte : arrêt")));
     EXPECT_TRUE(QString::fromUtf8(simulateur.readAllStandardOutput()).contains(u"acquittements"));
+}
+
+TEST(DecodeurSimule, ComprendLesCommandesMemeCoupees) {
+    SimulateurDecodeur sim;
+    const int hote = ::open(QFile::encodeName(sim.chemin()).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(hote, 0);
+    const QByteArray flux("\x1BH\x01\x02\x03t\r\n\x1B\x07\r\n\x1B\x11\x1B\x13\\\r\n", 18);
+    QList<CommandeHote> recues;
+    for (qsizetype i = 0; i < flux.size(); i += 5) {
+        const QByteArray morceau = flux.mid(i, 5);
+        ASSERT_EQ(::write(hote, morceau.constData(), static_cast<size_t>(morceau.size())),
+                  morceau.size());
+        recues += sim.commandes(1000);
+    }
+    ::close(hote);
+    QStringList noms;
+    for (const CommandeHote& c : recues)
+        noms.append(NomCommande(c));
+    EXPECT_EQ(noms, (QStringList{"horloge 01:02:03", "départ", "acquittement", "arrêt"}));
+    EXPECT_EQ(sim.acquittements(), 1);
+    EXPECT_FALSE(sim.enMarche());
+    EXPECT_GE(sim.heure(), (3600 + 120 + 3) * 1000);
 }
