@@ -77,6 +77,7 @@ int GProgressBar::SH() const {
 // --- Propriétés -----------------------------------------------------------------------------
 
 void GProgressBar::SetValue(float v) {
+    if (std::isnan(v)) return; // pas une valeur : rien ne change
     m_value = v;
     if (m_value < m_min) m_value = m_min;
     if (m_value > m_max) m_value = m_max;
@@ -336,7 +337,10 @@ void GProgressBar::MajPosition() {
         m_picProgress->move(Arrondi(part * SW()), 0);
     if (m_showValue) {
         PlacerEtiquette2();
-        m_lblValue->setText(m_prefix + QLocale().toString(double(m_value), 'g', 7) + m_suffix);
+        // Format régional, sans séparateur de milliers.
+        QLocale regional;
+        regional.setNumberOptions(QLocale::OmitGroupSeparator);
+        m_lblValue->setText(m_prefix + regional.toString(double(m_value), 'g', 7) + m_suffix);
         m_lblValue->adjustSize();
         m_lblValue2->setText(m_lblValue->text());
         m_lblValue2->adjustSize();

@@ -97,6 +97,9 @@ TEST(Barre, ValeurAvecSeparateurRegional) {
     Banc b;
     b.barre->SetValue(12.5f);
     EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("12,5"));
+    b.barre->SetMax(5000);
+    b.barre->SetValue(1500);
+    EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("1500"));
     QLocale::setDefault(avant);
 }
 

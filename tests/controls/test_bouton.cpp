@@ -133,6 +133,15 @@ TEST(Bouton, VraiClicDeSouris) {
     QTest::qWait(5);
     QTest::mouseRelease(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
     EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
+    // Appui, sortie, relâché dehors : la souris reste au bouton, qui ne clique pas.
+    b.journal.clear();
+    QTest::mousePress(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
+    QTest::qWait(5);
+    EXPECT_TRUE(b.bouton->estEnfonce());
+    QTest::mouseMove(b.bouton, QPoint(150, 10));
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    QTest::mouseRelease(b.bouton, Qt::LeftButton, {}, QPoint(150, 10));
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "MouseUp"}));
     // Appui sur un coin découpé : il n'atteint pas le bouton.
     b.journal.clear();
     EXPECT_NE(b.fenetre.childAt(20, 20), b.bouton);
