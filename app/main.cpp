@@ -1,4 +1,5 @@
 #include "BoiteMessage.h"
+#include "Fenetres.h"
 #include "Frm_Transpondeur.h"
 #include <QApplication>
 #include <QFont>
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
     Frm_Transpondeur principale;
     if (!principale.Form_Load()) return 0;
     principale.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    LibererFenetres();
+    return code;
 }

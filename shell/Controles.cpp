@@ -1,5 +1,6 @@
 #include "Controles.h"
 #include "Kelmor.h"
+#include <QApplication>
 #include <QVariant>
 #include <QWidget>
 
@@ -65,6 +66,11 @@ void CliquerControle(QWidget* bouton) {
         QMetaObject::invokeMethod(bouton, "AccessKeyPress");
     else if (Actif(bouton))
         QMetaObject::invokeMethod(bouton, "Click");
+}
+
+void RetirerFocus(QWidget* fenetre) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == fenetre || fenetre->isAncestorOf(focus))) focus->clearFocus();
 }
 
 #include "Controles.moc"

@@ -21,3 +21,6 @@ bool Actif(const QWidget* bouton);
 void ConnecterClic(QWidget* bouton, std::function<void()> action);
 // Déclenche le Click du bouton comme l'opérateur (touche d'accès, Entrée, Échap).
 void CliquerControle(QWidget* bouton);
+// Avant de détruire une fenêtre : le focus quitte ses contrôles tant qu'ils existent tous, pour
+// que les avis de changement de focus ne parcourent pas une fenêtre à moitié détruite.
+void RetirerFocus(QWidget* fenetre);

@@ -50,6 +50,10 @@ Frm_Transpondeur::Frm_Transpondeur(QWidget* parent) : QWidget(parent) {
     PoserGeometrie();
 }
 
+Frm_Transpondeur::~Frm_Transpondeur() {
+    RetirerFocus(this);
+}
+
 QWidget* Frm_Transpondeur::CreerBouton(const QString& nom, int gauche, const QString& legende) {
     QWidget* bouton = CreerControle(
         QStringLiteral("Kelmor.GXPCmdButton"), this,

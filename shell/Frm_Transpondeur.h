@@ -8,6 +8,7 @@ class Frm_Transpondeur : public QWidget {
     Q_OBJECT
 public:
     explicit Frm_Transpondeur(QWidget* parent = nullptr);
+    ~Frm_Transpondeur() override;
 
     // Séquence de démarrage. false : le programme doit s'arrêter (un autre exemplaire tourne).
     bool Form_Load();

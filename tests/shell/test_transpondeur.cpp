@@ -12,12 +12,30 @@
 #include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 const QString TitreConnexion = QStringLiteral("Problème de connexion au périphérique");
 const QString Conseil =
     QStringLiteral(" !\rAllez dans l'option configuration pour corriger le problème.");
+
+// Dès qu'une fenêtre modale est ouverte : la note puis la ferme (au plus 5 s d'attente).
+void FermerLaModale(QString& nom) {
+    auto* minuterie = new QTimer;
+    auto restant = std::make_shared<int>(500);
+    QObject::connect(minuterie, &QTimer::timeout, [minuterie, restant, &nom] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w && --*restant > 0) return;
+        if (w) {
+            nom = w->objectName();
+            w->close();
+        }
+        minuterie->deleteLater();
+        minuterie->stop();
+    });
+    minuterie->start(10);
+}
 
 void AttendreFermeturePort() {
     if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
@@ -162,15 +180,30 @@ TEST(FenetrePrincipale, ChronometrageEtEchangeSelonLeClasseurDeLaCourse1) {
     EXPECT_FALSE(Actif(f.Bouton3));
     // Au retour d'une fenêtre ouverte par un bouton, la règle est refaite.
     programme().CheminClasseur[1] = QStringLiteral("/courses/a.xls");
-    QTimer::singleShot(0, [] {
-        QWidget* ouverte = QApplication::activeModalWidget();
-        ASSERT_NE(ouverte, nullptr);
-        EXPECT_EQ(ouverte->objectName(), QStringLiteral("Frm_SelectionClasseurEpreuves"));
-        ouverte->close();
-    });
+    QString ouverte;
+    FermerLaModale(ouverte);
     CliquerControle(f.Bouton2);
+    EXPECT_EQ(ouverte, QStringLiteral("Frm_SelectionClasseurEpreuves"));
     EXPECT_TRUE(Actif(f.Bouton3));
     EXPECT_TRUE(Actif(f.Bouton4));
+}
+
+TEST(FenetrePrincipale, ConfigurationOuverteEnModalePuisNomDeFeuilleGarde) {
+    DossierEssai dossier;
+    dossier.portAbsent(1);
+    Repondeur repondeur;
+    Frm_Transpondeur f;
+    f.Form_Load();
+    f.show();
+    QApplication::processEvents();
+    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
+    QString ouverte;
+    FermerLaModale(ouverte);
+    CliquerControle(f.Bouton1);
+    EXPECT_EQ(ouverte, QStringLiteral("Frm_Configuration"));
+    // La fenêtre principale ne reprend pas le nom en redevenant active.
+    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Configuration"));
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
 }
 
 TEST(FenetrePrincipale, SortieDemandeConfirmation) {
