@@ -199,3 +199,16 @@ TEST(Barre, Persistance) {
     EXPECT_FALSE(b.barre->isVisible());
     EXPECT_EQ(b.barre->property("Value").toFloat(), 10.0f);
 }
+
+TEST(Barre, ValeursLuesHorsDesReglesSansPanne) {
+    // Min égal à Max : la barre est pleine quand la valeur les atteint, vide sinon.
+    Banc egales(
+        {{QStringLiteral("Min"), 50}, {QStringLiteral("Max"), 50}, {QStringLiteral("Value"), 50}});
+    EXPECT_EQ(egales.barre->picProgress()->x(), 200);
+    // Une largeur de pavé négative lue du conteneur ne fait pas boucler le dessin.
+    Banc negative({{QStringLiteral("ProgressBlockWidth"), -3}});
+    EXPECT_EQ(negative.barre->ProgressBlockWidth(), -3);
+    const QImage img = negative.surface();
+    EXPECT_EQ(img.pixel(0, 10), Rgb(Encre));
+    EXPECT_EQ(img.pixel(2, 10), Rgb(Encre));
+}
