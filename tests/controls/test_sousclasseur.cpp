@@ -358,3 +358,28 @@ TEST(SousClasseur, TraductionDesEvenementsQt) {
     w.resize(70, 45);
     EXPECT_EQ(dernier(WM_SIZE).lParam, 45 * 65536 + 70);
 }
+
+TEST(SousClasseur, EvenementChoisiParLaFenetre) {
+    Temoin a, b;
+    GSubClasser s;
+    QList<int> leves;
+    auto noter = [&leves](int n) {
+        return
+            [&leves, n](qint32, qint32, qint32, qint32, qint32&, qint32&, qint32) { leves << n; };
+    };
+    QObject::connect(&s, &GSubClasser::Msg1, noter(1));
+    QObject::connect(&s, &GSubClasser::Msg3, noter(3));
+    QObject::connect(&s, &GSubClasser::Msg5, noter(5));
+    s.Controls.Add(HwndDe(&a), MsgProc_3);
+    s.Controls.Add(HwndDe(&b), MsgProc_5);
+    s.Messages.Add(WM_USER);
+    s.StartSubClassing();
+    s.SendMessage(HwndDe(&a), WM_USER, 0, 0);
+    s.SendMessage(HwndDe(&b), WM_USER, 0, 0);
+    EXPECT_EQ(leves, QList<int>({3, 5}));
+    // Un message posté passe par la même route, plus tard.
+    EXPECT_EQ(s.PostMessage(HwndDe(&a), WM_USER, 0, 0), 1);
+    EXPECT_EQ(leves.size(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(leves, QList<int>({3, 5, 3}));
+}
