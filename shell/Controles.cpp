@@ -1,6 +1,7 @@
 #include "Controles.h"
 #include "Kelmor.h"
 #include <QApplication>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -68,9 +69,19 @@ void CliquerControle(QWidget* bouton) {
         QMetaObject::invokeMethod(bouton, "Click");
 }
 
-void RetirerFocus(QWidget* fenetre) {
+void DetruireControles(QWidget* fenetre) {
     QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == fenetre || fenetre->isAncestorOf(focus))) focus->clearFocus();
+    if (focus && fenetre->isAncestorOf(focus)) focus->clearFocus();
+    const QObjectList enfants = fenetre->children();
+    QList<QPointer<QWidget>> controles;
+    for (QObject* enfant : enfants)
+        if (enfant->isWidgetType() && !static_cast<QWidget*>(enfant)->isWindow())
+            controles.append(static_cast<QWidget*>(enfant));
+    for (const QPointer<QWidget>& controle : controles) {
+        if (!controle) continue;
+        DetruireControles(controle);
+        delete controle.data();
+    }
 }
 
 #include "Controles.moc"

@@ -21,6 +21,7 @@ bool Actif(const QWidget* bouton);
 void ConnecterClic(QWidget* bouton, std::function<void()> action);
 // Déclenche le Click du bouton comme l'opérateur (touche d'accès, Entrée, Échap).
 void CliquerControle(QWidget* bouton);
-// Avant de détruire une fenêtre : le focus quitte ses contrôles tant qu'ils existent tous, pour
-// que les avis de changement de focus ne parcourent pas une fenêtre à moitié détruite.
-void RetirerFocus(QWidget* fenetre);
+// Avant de détruire une fenêtre : ses contrôles, les plus profonds d'abord, pendant qu'elle est
+// entière. Les avis de changement de focus qui la parcourent alors (rôles des boutons de Kelmor)
+// ne tombent jamais sur une liste d'enfants à moitié vidée par la destruction de Qt.
+void DetruireControles(QWidget* fenetre);

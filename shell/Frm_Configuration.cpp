@@ -233,6 +233,7 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
 
 Frm_Configuration::~Frm_Configuration() {
     if (!m_decharge) Form_Unload();
+    DetruireControles(this);
 }
 
 QWidget* Frm_Configuration::Bouton(const QString& nom, const QString& legende, int gauche, int haut,

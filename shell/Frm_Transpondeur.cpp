@@ -51,7 +51,7 @@ Frm_Transpondeur::Frm_Transpondeur(QWidget* parent) : QWidget(parent) {
 }
 
 Frm_Transpondeur::~Frm_Transpondeur() {
-    RetirerFocus(this);
+    DetruireControles(this);
 }
 
 QWidget* Frm_Transpondeur::CreerBouton(const QString& nom, int gauche, const QString& legende) {
