@@ -396,6 +396,12 @@ void Frm_Configuration::AfficherTexteRecu(const QString& texte) {
     Text_Message->setPlainText(affiche);
 }
 
+void Frm_Configuration::showEvent(QShowEvent* e) {
+    // Rouverte après une fermeture : la prochaine fermeture décharge de nouveau.
+    m_decharge = false;
+    QDialog::showEvent(e);
+}
+
 void Frm_Configuration::done(int resultat) {
     if (!m_decharge) Form_Unload();
     QDialog::done(resultat);

@@ -53,6 +53,7 @@ public slots:
 protected:
     void changeEvent(QEvent* e) override;
     void done(int resultat) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void Form_Load();
