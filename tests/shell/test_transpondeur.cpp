@@ -2,6 +2,7 @@
 #include "Controles.h"
 #include "Couleurs.h"
 #include "Dossier.h"
+#include "Fenetres.h"
 #include "Frm_Transpondeur.h"
 #include "ImpressionQt.h"
 #include "Liaison.h"
@@ -184,6 +185,11 @@ TEST(FenetrePrincipale, ChronometrageEtEchangeSelonLeClasseurDeLaCourse1) {
     FermerLaModale(ouverte);
     CliquerControle(f.Bouton2);
     EXPECT_EQ(ouverte, QStringLiteral("Frm_SelectionClasseurEpreuves"));
+    // Une seule fenêtre de chaque nom, créée au premier besoin et gardée.
+    QWidget* choix = Fenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"));
+    EXPECT_EQ(choix->objectName(), QStringLiteral("Frm_SelectionClasseurEpreuves"));
+    EXPECT_EQ(Fenetre(QStringLiteral("Frm_SelectionClasseurEpreuves")), choix);
+    EXPECT_FALSE(choix->isVisible());
     EXPECT_TRUE(Actif(f.Bouton3));
     EXPECT_TRUE(Actif(f.Bouton4));
 }
