@@ -132,7 +132,7 @@ void Frm_Transpondeur::showEvent(QShowEvent* e) {
     if (!m_tailleExterieure) {
         m_tailleExterieure = true;
         const QSize cadre = frameGeometry().size() - size();
-        if (!cadre.isEmpty())
+        if (cadre.width() > 0 || cadre.height() > 0)
             resize(EnPixels(Largeur) - cadre.width(), EnPixels(Hauteur) - cadre.height());
     }
     Form_Activate();
