@@ -17,7 +17,10 @@ bool Utilisable(const GXPCmdButton* b) {
 RolesBoutons::RolesBoutons(QWidget* fenetre) : QObject(fenetre), m_fenetre(fenetre) {
     setObjectName(QLatin1String(NomObjet));
     fenetre->installEventFilter(this);
-    connect(qApp, &QApplication::focusChanged, this, [this] { majAffichage(); });
+    // Différé : le focus change aussi pendant la destruction de la fenêtre, quand ses enfants sont
+    // à moitié détruits ; un appel en attente est abandonné avec cet objet.
+    connect(qApp, &QApplication::focusChanged, this, [this] { majAffichage(); },
+            Qt::QueuedConnection);
 }
 
 RolesBoutons* RolesBoutons::de(GXPCmdButton* bouton) {

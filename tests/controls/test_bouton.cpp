@@ -279,6 +279,7 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
     QApplication::setActiveWindow(&d);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     saisie->setFocus();
+    QCoreApplication::processEvents(); // l'aspect suit le focus au prochain tour de boucle
     EXPECT_TRUE(ok->estParDefaut());
     QTest::keyClick(saisie, Qt::Key_Return);
     QTest::keyClick(saisie, Qt::Key_Escape);
@@ -286,6 +287,7 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
     EXPECT_TRUE(d.isVisible()); // Échap n'a pas fermé le dialogue de lui-même
     // Le bouton qui a le focus prend l'aspect et le rôle du défaut.
     annuler->setFocus();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(annuler->estParDefaut());
     EXPECT_FALSE(ok->estParDefaut());
     QTest::keyClick(annuler, Qt::Key_Return);
@@ -401,4 +403,25 @@ TEST(Bouton, FlechesDeplacentLeFocus) {
     EXPECT_TRUE(b.bouton->estEnfonce());
     second->setFocus();
     EXPECT_FALSE(b.bouton->estEnfonce());
+}
+
+TEST(Bouton, FenetreDetruiteAvecLeFocusSurUnBouton) {
+    // Le focus change pendant la destruction des enfants : rien ne doit parcourir la fenêtre.
+    for (int i = 0; i < 20; ++i) {
+        auto* d = new QDialog;
+        auto* ok = qobject_cast<GXPCmdButton*>(Kelmor::create(
+            QStringLiteral("Kelmor.GXPCmdButton"), d,
+            SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
+        Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), d,
+                       SacProprietes({{QStringLiteral("Cancel"), true}}),
+                       QStringLiteral("Bt_Annuler"));
+        new QLineEdit(d);
+        d->show();
+        QApplication::setActiveWindow(d);
+        ok->setFocus();
+        QCoreApplication::processEvents();
+        delete d;
+        QCoreApplication::processEvents();
+    }
+    SUCCEED();
 }
