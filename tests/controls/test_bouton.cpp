@@ -5,6 +5,7 @@
 #include "MAPI.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -405,23 +406,25 @@ TEST(Bouton, FlechesDeplacentLeFocus) {
     EXPECT_FALSE(b.bouton->estEnfonce());
 }
 
-TEST(Bouton, FenetreDetruiteAvecLeFocusSurUnBouton) {
-    // Le focus change pendant la destruction des enfants : rien ne doit parcourir la fenêtre.
-    for (int i = 0; i < 20; ++i) {
-        auto* d = new QDialog;
-        auto* ok = qobject_cast<GXPCmdButton*>(Kelmor::create(
-            QStringLiteral("Kelmor.GXPCmdButton"), d,
-            SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
-        Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), d,
-                       SacProprietes({{QStringLiteral("Cancel"), true}}),
-                       QStringLiteral("Bt_Annuler"));
-        new QLineEdit(d);
-        d->show();
-        QApplication::setActiveWindow(d);
-        ok->setFocus();
-        QCoreApplication::processEvents();
-        delete d;
-        QCoreApplication::processEvents();
-    }
-    SUCCEED();
+TEST(Bouton, CadreDetruitAvecLeFocusSurUnDeSesBoutons) {
+    // Le focus quitte le bouton pendant que le cadre détruit ses enfants : la fenêtre ne doit pas
+    // être parcourue à ce moment-là (ses enfants y sont à moitié détruits).
+    QDialog d;
+    auto* saisie = new QLineEdit(&d);
+    auto* cadre = new QFrame(&d);
+    new QLineEdit(cadre);
+    auto* ok = qobject_cast<GXPCmdButton*>(Kelmor::create(
+        QStringLiteral("Kelmor.GXPCmdButton"), cadre,
+        SacProprietes({{QStringLiteral("Default"), true}}), QStringLiteral("Bt_Ok")));
+    Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), cadre,
+                   SacProprietes({{QStringLiteral("Cancel"), true}}), QStringLiteral("Bt_Annuler"));
+    d.show();
+    QApplication::setActiveWindow(&d);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    ok->setFocus();
+    QCoreApplication::processEvents();
+    delete cadre;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_NE(saisie, nullptr);
 }
