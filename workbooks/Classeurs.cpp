@@ -1,1 +1,503 @@
 #include "Classeurs.h"
+#include "Classement.h"
+#include "Erreur.h"
+#include "Message.h"
+#include "MesureTexte.h"
+#include "Nombres.h"
+#include "Parametres.h"
+#include "Temps.h"
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString TitreProgramme = QStringLiteral("Vivozorozozuv");
+
+namespace Teinte {
+constexpr uint32_t BleuClair = 15785682; // fond des cellules fixes
+constexpr uint32_t Jaune = 64250;        // en-têtes et colonne des places
+constexpr uint32_t Noir = 0;
+constexpr uint32_t Rouge = 255;        // texte de "Tours fait"
+constexpr uint32_t Bleu = 16711680;    // texte de "Temps"
+constexpr uint32_t Cyan = 16776960;    // fond de "Tours fait" et "Temps"
+} // namespace Teinte
+
+// Colonnes lues dans une ligne d'inscrit de "Emarg" (A à L).
+constexpr int ColDossard = 0, ColNom = 1, ColExclusion = 7, ColTours = 10, ColCode = 11;
+constexpr int LargeurInscrit = 12;
+// L'actualisation parcourt toujours les lignes 7 à 196 ; l'enregistrement passe par le tableau.
+constexpr int InscritsActualises = 190;
+constexpr int DerniereLigneTableau = 190;
+
+void montrerPanne(const Erreur& e) {
+    AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Information, e.description() + " !");
+}
+
+void ceder() { QCoreApplication::processEvents(); }
+
+QString codeTranspondeur(const QString& texte) {
+    return (QStringLiteral("000000") + texte).right(6);
+}
+
+bool qualifie(const std::vector<ValeurCellule>& inscrit) {
+    return TexteDe(inscrit[ColCode]).size() > 1 && inscrit[ColExclusion].estVide();
+}
+
+// Dossard : le tableur classique additionne sa valeur (vide = 0) ; un texte non numérique est refusé.
+double valeurDossard(const ValeurCellule& v, int ligneFeuille) {
+    double d = 0;
+    if (!LireNombre(v, d))
+        throw Erreur(QStringLiteral("Le dossard « %1 » de la ligne %2 de la feuille « Emarg » "
+                                    "n'est pas un nombre")
+                         .arg(TexteDe(v))
+                         .arg(ligneFeuille));
+    return d;
+}
+
+double nombreDeTours(const ValeurCellule& v, const QString& cellule) {
+    double n = 0;
+    if (!LireNombre(v, n))
+        throw Erreur(QStringLiteral("Le nombre de tours de la cellule %1 de la feuille "
+                                    "« Renseignements » n'est pas un nombre : « %2 »")
+                         .arg(cellule, TexteDe(v)));
+    return n;
+}
+
+// Étapes communes au chargement et à l'actualisation : paramètres de la course, temps minimums,
+// feuille "Emarg" activée, nombre d'inscrits, barre montrée, "Emarg" déprotégée.
+struct Preparation {
+    std::unique_ptr<Classeur> classeur;
+    Feuille* emarg = nullptr;
+    int inscrits = 0;
+};
+
+Preparation preparer(Course& course, Progression& barre, const QString& chemin,
+                     Tableur& tableur) {
+    Preparation p;
+    p.classeur = tableur.Ouvrir(chemin);
+    Feuille& renseignements = p.classeur->feuille(FeuilleRenseignements);
+    const BlocCellules c = renseignements.Lire(16, 3, 19, 3);
+    // Vérifié avant de toucher aux champs : une erreur laisse la course telle quelle.
+    const double toursA = nombreDeTours(c[0][0], QStringLiteral("C16"));
+    const double toursB = nombreDeTours(c[2][0], QStringLiteral("C18"));
+    const double total = toursA + toursB;
+    // Au-delà, le tableau (2 colonnes par tour) et les clés de classement n'ont plus de sens.
+    if (total < 0 || total > 999)
+        throw Erreur(QStringLiteral("Le nombre de tours de la course (%1) doit être compris "
+                                    "entre 0 et 999")
+                         .arg(NombreEnTexte(total)));
+    const double vitesse = std::nearbyint(LectureDecimale(parametres().VitesseMoyenne));
+    if (vitesse < std::numeric_limits<int16_t>::min() ||
+        vitesse > std::numeric_limits<int16_t>::max())
+        throw Erreur(QStringLiteral("Dépassement de capacité : vitesse moyenne « %1 »")
+                         .arg(parametres().VitesseMoyenne));
+
+    course.L_NbrTours.Caption = NombreEnTexte(total);
+    course.L_NbrTourCircuitA.Caption = TexteDe(c[0][0]);
+    course.L_TailleCircuitA.Caption = TexteDe(c[1][0]);
+    course.L_NbrTourCircuitB.Caption = TexteDe(c[2][0]);
+    course.L_TailleCircuitB.Caption = TexteDe(c[3][0]);
+    const auto v = static_cast<int16_t>(vitesse);
+    course.L_MinimumA.Caption = TempsMinimumTour(course.L_TailleCircuitA.Caption, v);
+    course.L_MinimumB.Caption = TempsMinimumTour(course.L_TailleCircuitB.Caption, v);
+
+    p.emarg = &p.classeur->feuille(FeuilleEmarg);
+    p.emarg->Activer();
+    const int lignes = p.emarg->LignesUtilisees();
+    if (lignes > std::numeric_limits<int16_t>::max())
+        throw Erreur(QStringLiteral("Dépassement de capacité : %1 lignes dans la feuille « Emarg »")
+                         .arg(lignes));
+    p.inscrits = lignes - 7;
+
+    barre.setVisible(true);
+    barre.setMax(p.inscrits);
+    barre.setMin(0);
+    barre.setValue(1);
+    p.emarg->Deproteger();
+    return p;
+}
+
+void terminerEmarg(Preparation& p) {
+    p.emarg->Proteger();
+    p.classeur->Enregistrer();
+    p.classeur->Fermer();
+}
+
+// Mise en page du tableau : taille, couleurs, alignements et en-têtes.
+void disposerTableau(GrilleConcurrents& g, int inscrits, double nbrTours) {
+    const int colonnes = static_cast<int>(std::nearbyint(2 * (nbrTours + 1) + 7));
+    g.Effacer();
+    g.setRows(inscrits + 2);
+    g.setCols(colonnes);
+    g.setFixedRows(2);
+    g.setFixedCols(7);
+    // Les cellules fixes : fond bleu clair, texte noir.
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < colonnes; ++c)
+            if (r < 2 || c < 7) {
+                g.setCellBackColor(r, c, Teinte::BleuClair);
+                g.setCellForeColor(r, c, Teinte::Noir);
+            }
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c : {0, 3, 4, 5, 6})
+            g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);
+
+    QString format = QStringLiteral("Place|||Dossards|Nom du coureur|Tours fait|Temps|");
+    for (int k = 1; k <= nbrTours + 1; ++k)
+        format += QStringLiteral("-Place-|Tour ") + QString::number(k) + u'|';
+    format.chop(1);
+    g.setFormatString(format);
+}
+
+} // namespace
+
+bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
+    Preparation p;
+    try {
+        p = preparer(course, barre, chemin, tableur);
+        GrilleConcurrents& g = course.MSFlexGrid;
+        const int n = std::max(p.inscrits, 0);
+        disposerTableau(g, n, LectureDecimale(course.L_NbrTours.Caption));
+        const int colonnes = g.Cols();
+
+        std::vector<int> largeur(static_cast<size_t>(colonnes), 50);
+        for (int c = 0; c < colonnes; ++c) {
+            for (int r : {0, 1}) {
+                g.setCellBackColor(r, c, Teinte::Jaune);
+                g.setCellFontBold(r, c, true);
+            }
+            const int w = LargeurTexteTwips(g.TextMatrix(0, c));
+            largeur[static_cast<size_t>(c)] = w > 20 ? w + 200 : 50;
+        }
+        // La grille classique garde la dernière cellule mise en forme comme cellule courante.
+        g.setRow(1);
+        g.setCol(colonnes - 1);
+
+        const BlocCellules inscrits =
+            n > 0 ? p.emarg->Lire(7, 1, 6 + n, LargeurInscrit) : BlocCellules{};
+        bool arret = false;
+        if (n == 0) {
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("La feuille « Emarg » du classeur %1 n'a aucune ligne "
+                                           "d'inscrit (elles commencent à la ligne 7).")
+                                .arg(chemin));
+            arret = true;
+        } else if (TexteDe(inscrits[0][ColCode]).isEmpty()) {
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("Il n'y a pas de transpondeurs affecté à l'épreuve : ") +
+                                QStringLiteral("\r\n") + chemin);
+            arret = true;
+        } else {
+            // Tous les dossards avant de remplir : un dossard illisible laisse le tableau vide.
+            try {
+                for (int i = 1; i <= n; ++i)
+                    valeurDossard(inscrits[static_cast<size_t>(i - 1)][ColDossard], i + 6);
+            } catch (const Erreur& e) {
+                AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                                e.description() + QStringLiteral(" : le tableau n'est pas rempli."));
+                arret = true;
+            }
+        }
+
+        if (!arret) {
+            auto elargir = [&](int r, int c) {
+                const int w = LargeurTexteTwips(g.TextMatrix(r, c));
+                if (w > largeur[static_cast<size_t>(c)])
+                    largeur[static_cast<size_t>(c)] = w + 200;
+            };
+            for (int i = 1; i <= n; ++i) {
+                const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+                const int r = i + 1;
+                g.setCellFontBold(r, 0, true);
+                g.setCellBackColor(r, 0, Teinte::Jaune);
+                g.setCellAlignment(r, 0, GrilleConcurrents::CentreCentre);
+                g.setTextMatrix(r, 0, QString::number(i));
+                const double dossard = valeurDossard(inscrit[ColDossard], i + 6);
+                if (qualifie(inscrit)) {
+                    g.setTextMatrix(r, 1, CleDossard(dossard + 1000));
+                    g.setTextMatrix(r, 2, codeTranspondeur(TexteDe(inscrit[ColCode])));
+                    g.setTextMatrix(r, 3, TexteDe(inscrit[ColDossard]));
+                    elargir(r, 3);
+                    g.setTextMatrix(r, 4, TexteDe(inscrit[ColNom]));
+                    elargir(r, 4);
+                    g.setTextMatrix(r, 5, TexteDe(inscrit[ColTours]));
+                } else {
+                    g.setTextMatrix(r, 1, CleDossard(dossard + 2000));
+                }
+                g.setCellForeColor(r, 5, Teinte::Rouge);
+                g.setCellBackColor(r, 5, Teinte::Cyan);
+                g.setCellForeColor(r, 6, Teinte::Bleu);
+                g.setCellBackColor(r, 6, Teinte::Cyan);
+                g.setRow(r);
+                g.setCol(6);
+                barre.setValue(barre.Value() + 1);
+                course.signalerChangement();
+                ceder();
+            }
+            for (int c = 0; c <= colonnes - 2; ++c) {
+                g.setColWidth(c, largeur[static_cast<size_t>(c)] + (c > 4 && c % 2 == 0 ? 400 : 0));
+                if (c != 4)
+                    for (int r = 0; r < g.Rows(); ++r)
+                        g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);
+            }
+        }
+        terminerEmarg(p);
+        barre.setVisible(false);
+        course.signalerChangement();
+        return !arret;
+    } catch (const Erreur& e) {
+        p.classeur.reset(); // fermé sans enregistrer : le classeur reste tel qu'il était
+        barre.setVisible(false);
+        course.signalerChangement();
+        montrerPanne(e);
+        return false;
+    }
+}
+
+bool ActualiserConcurrents(Course& course, Progression& barre, const QString& chemin,
+                           Tableur& tableur) {
+    Preparation p;
+    try {
+        p = preparer(course, barre, chemin, tableur);
+        GrilleConcurrents& g = course.MSFlexGrid;
+        const BlocCellules inscrits = p.emarg->Lire(7, 1, 6 + InscritsActualises, LargeurInscrit);
+        // Les dossards des nouveaux venus avant tout changement : le tableau ne reste pas à moitié.
+        for (int i = 1; i <= InscritsActualises; ++i) {
+            const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+            if (qualifie(inscrit))
+                valeurDossard(inscrit[ColDossard], i + 6);
+        }
+        const int derniere = std::min(DerniereLigneTableau, g.Rows() - 1);
+        auto chercher = [&](const QString& dossard) {
+            for (int t = 2; t <= derniere; ++t)
+                if (g.TextMatrix(t, 3) == dossard)
+                    return t;
+            return -1;
+        };
+        QStringList sansPlace;
+        for (int i = 1; i <= InscritsActualises; ++i) {
+            const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+            const QString dossard = TexteDe(inscrit[ColDossard]);
+            if (qualifie(inscrit)) {
+                const QString code = codeTranspondeur(TexteDe(inscrit[ColCode]));
+                int t = chercher(dossard);
+                if (t >= 0) {
+                    g.setTextMatrix(t, 2, code);
+                    g.setTextMatrix(t, 4, TexteDe(inscrit[ColNom]));
+                    if (g.TextMatrix(t, 6).isEmpty())
+                        g.setTextMatrix(t, 5, TexteDe(inscrit[ColTours]));
+                } else if ((t = chercher(QString())) >= 0) {
+                    g.setTextMatrix(t, 1, CleDossard(valeurDossard(inscrit[ColDossard], i + 6) + 1000));
+                    g.setTextMatrix(t, 2, code);
+                    g.setTextMatrix(t, 3, dossard);
+                    g.setTextMatrix(t, 4, TexteDe(inscrit[ColNom]));
+                    g.setTextMatrix(t, 5, TexteDe(inscrit[ColTours]));
+                } else {
+                    sansPlace.append(dossard);
+                }
+                if (t >= 0) {
+                    const int w = LargeurTexteTwips(g.TextMatrix(t, 4));
+                    if (w > g.ColWidth(4))
+                        g.setColWidth(4, w + 200);
+                }
+            } else {
+                const int t = chercher(dossard);
+                if (t >= 0) {
+                    for (int c = 1; c <= 4; ++c)
+                        g.setTextMatrix(t, c, QString());
+                    if (g.TextMatrix(t, 6).isEmpty())
+                        g.setTextMatrix(t, 5, QString());
+                }
+            }
+            barre.setValue(barre.Value() + 1);
+            course.signalerChangement();
+            ceder();
+        }
+        terminerEmarg(p);
+        barre.setVisible(false);
+        course.signalerChangement();
+        if (!sansPlace.isEmpty())
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("Le tableau n'a plus de ligne libre : dossards non "
+                                           "ajoutés : %1")
+                                .arg(sansPlace.join(QStringLiteral(", "))));
+        return true;
+    } catch (const Erreur& e) {
+        p.classeur.reset();
+        barre.setVisible(false);
+        course.signalerChangement();
+        montrerPanne(e);
+        return false;
+    }
+}
+
+namespace {
+
+QString texteEnregistre(QString t) {
+    t.replace(u'\'', u':');
+    t.replace(u'"', u',');
+    return t;
+}
+
+// Une référence de temps relue comme une heure du jour ; un texte qui ne s'y prête pas (décalage
+// négatif, "00:00:000000") est repris tel quel pour que la reprise l'applique encore.
+QString heureRelue(const ValeurCellule& v) {
+    QString heure;
+    return LireHeure(v, heure) ? heure : TexteDe(v);
+}
+
+} // namespace
+
+bool EnregistrerClassement(Course& course, Progression& barre, const QString& chemin,
+                           Tableur& tableur) {
+    std::unique_ptr<Classeur> classeur;
+    try {
+        GrilleConcurrents& g = course.MSFlexGrid;
+        const int R = g.Rows(), K = g.Cols();
+        // Le tableau est photographié d'un coup : ce qui est écrit est un état entier du tableau.
+        // Une ligne sans "Temps" est écrite vide : une ligne d'un enregistrement plus ancien ne doit
+        // pas revenir à la récupération.
+        QList<QStringList> lignes;
+        for (int r = 2; r < R; ++r) {
+            QStringList ligne;
+            if (!g.TextMatrix(r, 6).isEmpty())
+                for (int c = 2; c <= K - 1; ++c)
+                    ligne.append(texteEnregistre(g.TextMatrix(r, c)));
+            lignes.append(ligne);
+        }
+        const QString debut = course.L_HeureDebut.Caption;
+        const QString debutDecodeur = course.L_HeureDebutDecodeur.Caption;
+        const QString decalage = course.S_Duree.Caption;
+
+        classeur = tableur.Ouvrir(chemin);
+        Feuille& f = classeur->feuille(FeuilleClassement);
+        f.Activer();
+        barre.setVisible(true);
+        barre.setMax(0);
+        barre.setMin(0);
+        barre.setValue(1);
+        ceder();
+        f.Deproteger();
+        f.EcrireTexte(3, 6, debut);
+        f.EcrireTexte(3, 8, debutDecodeur);
+        f.EcrireTexte(3, 10, decalage);
+        if (K >= 3 && !lignes.isEmpty()) {
+            for (QStringList& l : lignes)
+                while (l.size() < K - 2)
+                    l.append(QString());
+            f.Ecrire(4, 2, lignes);
+        }
+        // Les lignes qu'un tableau plus long avait écrites plus bas.
+        const int premiereLibre = std::max(R, 2) + 2;
+        if (K >= 3) {
+            const int derniere = f.DerniereLigneUtilisee();
+            if (derniere >= premiereLibre)
+                f.Effacer(premiereLibre, 2, derniere, K - 1);
+        }
+        for (int r = 0; r < R; ++r)
+            barre.setValue(barre.Value() + 1);
+        ceder();
+        f.Proteger();
+        classeur->Enregistrer();
+        classeur->Fermer();
+        barre.setVisible(false);
+        return true;
+    } catch (const Erreur& e) {
+        classeur.reset();
+        barre.setVisible(false);
+        montrerPanne(e);
+        return false;
+    }
+}
+
+bool RestaurerClassement(Course& course, Progression& barre, const QString& chemin,
+                         Tableur& tableur) {
+    std::unique_ptr<Classeur> classeur;
+    try {
+        GrilleConcurrents& g = course.MSFlexGrid;
+        const int R = g.Rows(), K = g.Cols();
+        classeur = tableur.Ouvrir(chemin);
+        Feuille& f = classeur->feuille(FeuilleClassement);
+        f.Activer();
+        barre.setVisible(true);
+        barre.setMax(0);
+        barre.setMin(0);
+        barre.setValue(1);
+
+        // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
+        const BlocCellules references = f.Lire(3, 6, 3, 10);
+        const int derniere = std::max(f.DerniereLigneUtilisee(), 4);
+        const int finTableau = std::max(R + 1, 4); // ligne de feuille de la dernière ligne du tableau
+        BlocCellules lignes;
+        if (K >= 3 && R > 2)
+            lignes = f.Lire(4, 2, R + 1, K - 1);
+        // Des lignes enregistrées au-delà du tableau ne peuvent pas revenir : on le dit.
+        int perdues = 0;
+        if (derniere > finTableau)
+            for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))
+                if (!l[0].estVide())
+                    ++perdues;
+
+        course.L_HeureDebut.Caption = heureRelue(references[0][0]);
+        course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
+        course.S_Duree.Caption = heureRelue(references[0][4]);
+        course.Bt_Suspendre.Enabled = true;
+        course.Bt_Suspendre.Caption = QStringLiteral("Reprise");
+        course.Bt_Suspendre.BackColor = Couleur::Cyan;
+        course.Bt_Depart_Arret.Caption = TexteArret;
+        course.Bt_Depart_Arret.BackColor = Couleur::Rouge;
+        course.Bt_Depart_Arret.Enabled = false;
+
+        // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas le
+        // code, vidé pour un abandon ou une mise hors course.
+        double toursMax = 0;
+        for (int t = 2; t < R; ++t) {
+            const size_t i = static_cast<size_t>(t - 2);
+            const bool enregistree = K >= 7 && i < lignes.size() && !lignes[i][4].estVide();
+            if (enregistree) {
+                const auto& l = lignes[i];
+                for (int c = 2; c <= K - 1; ++c)
+                    g.setTextMatrix(t, c, TexteDe(l[static_cast<size_t>(c - 2)]));
+                const double tours = LectureSouple(g.TextMatrix(t, 5));
+                toursMax = std::max(toursMax, tours);
+                g.setTextMatrix(t, 1,
+                                CleClassement(static_cast<int>(std::nearbyint(tours)),
+                                              g.TextMatrix(t, 6)));
+            } else {
+                g.setTextMatrix(t, 1,
+                                u'2' + QString::number(t + 2 + 1000).mid(1, 3) +
+                                    QStringLiteral("00:00,00"));
+                for (int c = 2; c <= K - 2; ++c)
+                    g.setTextMatrix(t, c, QString());
+            }
+            barre.setValue(barre.Value() + 1);
+            course.signalerChangement();
+            ceder();
+        }
+        course.L_Toursfait.Caption =
+            NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - toursMax);
+        course.signalerChangement();
+
+        classeur->Enregistrer();
+        classeur->Fermer();
+        barre.setVisible(false);
+        if (perdues > 0)
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("%1 concurrent(s) enregistré(s) dans le classeur %2 "
+                                           "n'ont pas de ligne dans le tableau de la course : "
+                                           "importez la course avant de la récupérer.")
+                                .arg(perdues)
+                                .arg(chemin));
+        return true;
+    } catch (const Erreur& e) {
+        classeur.reset();
+        barre.setVisible(false);
+        course.signalerChangement();
+        montrerPanne(e);
+        return false;
+    }
+}

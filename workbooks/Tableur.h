@@ -22,6 +22,7 @@ struct ValeurCellule {
         return t.isEmpty() ? ValeurCellule{} : ValeurCellule{Texte, 0, t};
     }
     bool estVide() const { return genre == Vide; }
+    bool operator==(const ValeurCellule&) const = default;
 };
 
 // Un bloc lu : lignes puis colonnes, indices 0 pour la première cellule du bloc.
@@ -38,6 +39,8 @@ public:
     virtual bool Protegee() = 0;
     // Lignes de la plage utilisée (de la première à la dernière ligne utilisée ; 1 pour une feuille vide).
     virtual int LignesUtilisees() = 0;
+    // Numéro de la dernière ligne de la plage utilisée (1 pour une feuille vide).
+    virtual int DerniereLigneUtilisee() = 0;
     // Lignes et colonnes numérotées à partir de 1, bornes comprises.
     virtual BlocCellules Lire(int ligne1, int colonne1, int ligne2, int colonne2) = 0;
     // Chaque texte reste un texte, caractère pour caractère. Lève Erreur sur une feuille protégée.

@@ -55,6 +55,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 #include <map>
@@ -128,6 +130,23 @@ Reference<css::uno::XComponentContext> contexteLocal() {
     return contexte;
 }
 
+// Un soffice tué passe un moment en zombie avant que waitpid le voie (ses fils s'arrêtent).
+bool enTrainDeMourir(pid_t pid) {
+    char chemin[64];
+    std::snprintf(chemin, sizeof chemin, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = ::open(chemin, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    char tampon[512];
+    const ssize_t n = ::read(fd, tampon, sizeof tampon - 1);
+    ::close(fd);
+    if (n <= 0)
+        return true;
+    tampon[n] = 0;
+    const char* fin = std::strrchr(tampon, ')');
+    return fin && fin[1] == ' ' && (fin[2] == 'Z' || fin[2] == 'X');
+}
+
 // ---------------------------------------------------------------------------------------------
 // Une instance de soffice : son processus (dans son propre groupe), son profil, son tuyau.
 
@@ -151,7 +170,9 @@ struct Instance {
             return false;
         if (pid > 0) {
             int etat = 0;
-            if (::waitpid(pid, &etat, WNOHANG) == pid) {
+            const pid_t r = ::waitpid(pid, &etat, WNOHANG);
+            // -1 : déjà récolté ailleurs ; il n'existe plus si kill(0) échoue aussi.
+            if (r == pid || (r < 0 && ::kill(pid, 0) != 0) || enTrainDeMourir(pid)) {
                 pid = 0;
                 morte = true;
             }
@@ -206,6 +227,32 @@ void effacerTuyau(const QString& tuyau) {
         for (const QString& f : fichiers)
             QFile::remove(d.filePath(f));
     }
+}
+
+// Ce qu'un gestionnaire de signal doit effacer : rempli d'avance, sans allocation au moment voulu.
+struct Urgence {
+    std::atomic<pid_t> pid{0};
+    char profil[512] = {};
+    char tuyaux[4][256] = {};
+};
+Urgence g_urgence;
+
+void copierC(char* dest, size_t taille, const QString& texte) {
+    const QByteArray b = QFile::encodeName(texte);
+    const size_t n = std::min(taille - 1, static_cast<size_t>(b.size()));
+    std::memcpy(dest, b.constData(), n);
+    dest[n] = 0;
+}
+
+void noterUrgence(const Instance& inst) {
+    g_urgence.pid = 0;
+    copierC(g_urgence.profil, sizeof g_urgence.profil, inst.profil);
+    for (size_t i = 0; i < 4; ++i)
+        copierC(g_urgence.tuyaux[i], sizeof g_urgence.tuyaux[i],
+                static_cast<qsizetype>(i) < inst.fichiersTuyaux.size()
+                    ? inst.fichiersTuyaux[static_cast<qsizetype>(i)]
+                    : QString());
+    g_urgence.pid = inst.pid.load();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,6 +364,9 @@ template <class F> auto appeler(Instance& inst, const QString& quoi, F&& f) -> d
 }
 
 void Instance::arreter() {
+    pid_t moi = pid.load();
+    if (moi > 0)
+        g_urgence.pid.compare_exchange_strong(moi, 0);
     std::map<QString, Reference<css::lang::XComponent>> restants;
     {
         std::lock_guard v(mutexOuverts);
@@ -457,6 +507,7 @@ void relier(Instance& inst) {
                                                            UNO_QUERY_THROW);
             inst.bureau = css::frame::Desktop::create(distant);
             inst.fichiersTuyaux = tuyauxDe(inst.pid);
+            noterUrgence(inst);
             return;
         } catch (const css::connection::NoConnectException&) {
         }
@@ -676,6 +727,19 @@ public:
                 Reference<css::sheet::XCellRangeAddressable>(curseur, UNO_QUERY_THROW)
                     ->getRangeAddress();
             return static_cast<int>(adresse.EndRow - adresse.StartRow + 1);
+        });
+    }
+
+    int DerniereLigneUtilisee() override {
+        return appeler(*m_inst, quoi(QStringLiteral("plage utilisée")), [&] {
+            Reference<css::sheet::XSheetCellCursor> curseur = m_feuille->createCursor();
+            Reference<css::sheet::XUsedAreaCursor> utilise(curseur, UNO_QUERY_THROW);
+            utilise->gotoEndOfUsedArea(false);
+            return static_cast<int>(
+                Reference<css::sheet::XCellRangeAddressable>(curseur, UNO_QUERY_THROW)
+                    ->getRangeAddress()
+                    .EndRow +
+                1);
         });
     }
 
@@ -902,7 +966,8 @@ public:
             } catch (const css::io::IOException&) {
             }
             if (!composant.is())
-                throw Erreur(QStringLiteral("Le fichier %1 ne peut pas être ouvert comme classeur")
+                throw Erreur(QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls) "
+                                            "lisible")
                                  .arg(chemin));
             // Sans ce contrôle, un texte nommé .xls s'ouvre en CSV et serait réécrit comme tel.
             QString filtre;
@@ -988,6 +1053,26 @@ std::unique_ptr<Tableur> CreerTableur() { return std::make_unique<TableurLO>(); 
 void PrechaufferTableur() { Reserve::elle().prechauffer(); }
 void ArreterTableur() { Reserve::elle().arreter(); }
 void DefinirDelaiReponse(int ms) { g_delaiReponseMs = ms; }
+void NettoyerEnUrgence() {
+    const pid_t pid = g_urgence.pid.exchange(0);
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGKILL);
+    for (auto& t : g_urgence.tuyaux)
+        if (t[0])
+            ::unlink(t);
+    if (g_urgence.profil[0] && std::strstr(g_urgence.profil, "/vivo-soffice-")) {
+        const pid_t rm = ::fork();
+        if (rm == 0) {
+            const char* argv[] = {"/bin/rm", "-rf", g_urgence.profil, nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
+            ::_exit(127);
+        }
+        if (rm > 0)
+            ::waitpid(rm, nullptr, 0);
+    }
+}
+
 long long ProcessusTableur() { return Reserve::elle().pid(); }
 
 std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
@@ -1035,5 +1120,36 @@ void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse) {
         throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
     appeler(lo->instance(), QStringLiteral("protection"), [&] {
         Reference<css::util::XProtectable>(lo->uno(), UNO_QUERY_THROW)->protect(versOU(motDePasse));
+    });
+}
+
+void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes) {
+    auto* lo = dynamic_cast<FeuilleLO*>(&feuille);
+    if (!lo)
+        throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
+    qsizetype largeur = 0;
+    for (const auto& l : lignes)
+        largeur = std::max(largeur, l.size());
+    if (lignes.isEmpty() || largeur == 0)
+        return;
+    appeler(lo->instance(), QStringLiteral("écriture"), [&] {
+        Sequence<Sequence<Any>> donnees(static_cast<sal_Int32>(lignes.size()));
+        for (qsizetype i = 0; i < lignes.size(); ++i) {
+            Sequence<Any> l(static_cast<sal_Int32>(largeur));
+            for (qsizetype j = 0; j < largeur; ++j) {
+                const QVariant v = j < lignes[i].size() ? lignes[i][j] : QVariant();
+                if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
+                    l.getArray()[j] <<= v.toDouble();
+                else
+                    l.getArray()[j] <<= versOU(v.toString());
+            }
+            donnees.getArray()[i] = l;
+        }
+        Reference<css::sheet::XCellRangeData>(
+            lo->uno()->getCellRangeByPosition(colonne - 1, ligne - 1,
+                                              colonne + static_cast<int>(largeur) - 2,
+                                              ligne + static_cast<int>(lignes.size()) - 2),
+            UNO_QUERY_THROW)
+            ->setDataArray(donnees);
     });
 }

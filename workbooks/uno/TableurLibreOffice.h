@@ -6,6 +6,7 @@
 #include "Tableur.h"
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <memory>
 
 // Le tableur d'une action. Quitter() rend l'instance ; une instance morte est remplacée en arrière-plan.
@@ -16,6 +17,9 @@ void PrechaufferTableur();
 void ArreterTableur();
 // Délai après lequel un appel sans réponse fait tuer soffice (millisecondes ; réglable pour les tests).
 void DefinirDelaiReponse(int ms);
+// Au plantage d'un programme de test : tue soffice et efface profil et tuyaux, sans allouer
+// (appelable depuis un gestionnaire de signal).
+void NettoyerEnUrgence();
 // Numéro du processus soffice courant (0 sans instance) : les tests le tuent ou le figent.
 long long ProcessusTableur();
 
@@ -23,5 +27,7 @@ long long ProcessusTableur();
 // enregistré puis laissé ouvert.
 std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
                                         const QStringList& feuilles);
+// Valeurs telles quelles (nombres ou textes) : un classeur d'exemple a des dossards numériques.
+void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes);
 // Protection avec mot de passe (les classeurs d'exemple d'un organisateur prudent).
 void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse);

@@ -1,0 +1,440 @@
+// Chargement, actualisation, enregistrement et récupération d'une course, sur le banc du programme
+// de test : tableur en mémoire, ou vrais classeurs .xls dans LibreOffice.
+#include "Banc.h"
+#include "Classement.h"
+#include "Classeurs.h"
+#include "MesureTexte.h"
+#include "Parametres.h"
+#include "Programme.h"
+#include "Repondeur.h"
+#include "Temps.h"
+#include <QLocale>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Guillemet = QStringLiteral("\"");
+
+class Classeurs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        ReinitialiserProgramme();
+        parametres().VitesseMoyenne = QStringLiteral("55");
+        banc = CreerBanc();
+    }
+    void TearDown() override { banc->finAction(); }
+
+    bool charger(Course& c, const QString& chemin) {
+        const bool ok = ChargerCourse(c, barre, chemin, banc->tableur());
+        banc->finAction();
+        return ok;
+    }
+    bool actualiser(Course& c, const QString& chemin) {
+        const bool ok = ActualiserConcurrents(c, barre, chemin, banc->tableur());
+        banc->finAction();
+        return ok;
+    }
+    bool enregistrer(Course& c, const QString& chemin) {
+        const bool ok = EnregistrerClassement(c, barre, chemin, banc->tableur());
+        banc->finAction();
+        return ok;
+    }
+    bool restaurer(Course& c, const QString& chemin) {
+        const bool ok = RestaurerClassement(c, barre, chemin, banc->tableur());
+        banc->finAction();
+        return ok;
+    }
+    QStringList ligne(const GrilleConcurrents& g, int r, int c1, int c2) {
+        QStringList l;
+        for (int c = c1; c <= c2; ++c)
+            l.append(g.TextMatrix(r, c));
+        return l;
+    }
+    // Un tableau de course comme en laisse le chronométrage : 2 tours à faire (13 colonnes).
+    void tableauEnCours(Course& c, int lignes) {
+        auto& g = c.MSFlexGrid;
+        g.setRows(lignes);
+        g.setCols(13);
+        g.setFixedRows(2);
+        g.setFixedCols(7);
+        c.L_NbrTours.Caption = QStringLiteral("2");
+    }
+    void concurrent(Course& c, int r, const QStringList& colonnes2a8) {
+        for (int i = 0; i < colonnes2a8.size(); ++i)
+            c.MSFlexGrid.setTextMatrix(r, 2 + i, colonnes2a8[i]);
+        c.MSFlexGrid.setTextMatrix(r, 0, QString::number(r - 1));
+        c.MSFlexGrid.setTextMatrix(r, 1, QStringLiteral("clé"));
+    }
+
+    std::unique_ptr<Banc> banc;
+    ProgressionMemoire barre;
+    Repondeur repondeur;
+    Course course{1};
+};
+
+TEST_F(Classeurs, ChargementDeTroisInscritsDUnePlageDeDixLignes) {
+    ModeleClasseur m;
+    m.inscrits = 3;
+    const QString chemin = banc->fabriquer(m);
+    ASSERT_TRUE(charger(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+
+    EXPECT_EQ(course.L_NbrTours.Caption, "8");
+    EXPECT_EQ(course.L_NbrTourCircuitA.Caption, "5");
+    EXPECT_EQ(course.L_TailleCircuitA.Caption, "1,2");
+    EXPECT_EQ(course.L_NbrTourCircuitB.Caption, "3");
+    EXPECT_EQ(course.L_TailleCircuitB.Caption, "0,8");
+    EXPECT_EQ(course.L_MinimumA.Caption, "00:01:18");
+    EXPECT_EQ(course.L_MinimumB.Caption, TempsMinimumTour(QStringLiteral("0,8"), 55));
+
+    const auto& g = course.MSFlexGrid;
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(g.Cols(), 25);
+    EXPECT_EQ(g.FixedRows(), 2);
+    EXPECT_EQ(g.FixedCols(), 7);
+    // DURAND, dossard 12, code 4521, 0 tour, en ligne 7.
+    EXPECT_EQ(ligne(g, 2, 0, 6), (QStringList{"1", "101200:00'00" + Guillemet + "000", "004521",
+                                              "12", "DURAND", "0", ""}));
+    EXPECT_EQ(g.TextMatrix(4, 0), "3");
+    EXPECT_EQ(g.TextMatrix(4, 3), "14");
+
+    EXPECT_EQ(g.CellBackColor(0, 3), 64250u);
+    EXPECT_TRUE(g.CellFontBold(1, 10));
+    EXPECT_EQ(g.CellBackColor(2, 0), 64250u);
+    EXPECT_TRUE(g.CellFontBold(2, 0));
+    EXPECT_EQ(g.CellBackColor(2, 2), 15785682u);
+    EXPECT_EQ(g.CellForeColor(2, 5), 255u);
+    EXPECT_EQ(g.CellBackColor(2, 5), 16776960u);
+    EXPECT_EQ(g.CellForeColor(2, 6), 16711680u);
+    EXPECT_EQ(g.CellAlignment(3, 3), GrilleConcurrents::CentreCentre);
+
+    // En-têtes vides : 50 twips ; "Temps" et les temps au tour : + 400.
+    EXPECT_EQ(g.ColWidth(1), 50);
+    EXPECT_EQ(g.ColWidth(2), 50);
+    EXPECT_EQ(g.ColWidth(6), LargeurTexteTwips(QStringLiteral("Temps")) + 200 + 400);
+    EXPECT_EQ(g.ColWidth(7), LargeurTexteTwips(QStringLiteral("-Place-")) + 200);
+    EXPECT_GE(g.ColWidth(4), LargeurTexteTwips(QStringLiteral("Nom du coureur")) + 200);
+
+    EXPECT_EQ(barre.Value(), 4);
+    EXPECT_EQ(barre.Max, 3);
+    EXPECT_FALSE(barre.Visible);
+    EXPECT_EQ(g.Row(), 4);
+    EXPECT_EQ(g.Col(), 6);
+    EXPECT_TRUE(banc->protegee(chemin, FeuilleEmarg));
+}
+
+TEST_F(Classeurs, EnTetesSelonLeNombreDeTours) {
+    ModeleClasseur m;
+    m.inscrits = 1;
+    m.toursA = 6;
+    m.toursB = 4;
+    ASSERT_TRUE(charger(course, banc->fabriquer(m)));
+    EXPECT_EQ(course.MSFlexGrid.Cols(), 29);
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(0, 27), "-Place-");
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(0, 28), "Tour 11");
+
+    m.toursA = 1;
+    m.toursB = 1;
+    Course deux(2);
+    ASSERT_TRUE(charger(deux, banc->fabriquer(m, QStringLiteral("deux.xls"))));
+    EXPECT_EQ(deux.MSFlexGrid.FormatString(),
+              "Place|||Dossards|Nom du coureur|Tours fait|Temps|-Place-|Tour 1|-Place-|Tour "
+              "2|-Place-|Tour 3");
+}
+
+TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
+    ModeleClasseur m;
+    m.inscrits = 5;
+    const QString chemin = banc->fabriquer(m);
+    banc->ecrire(chemin, FeuilleEmarg, 8, 12, QStringLiteral("7"));
+    banc->ecrire(chemin, FeuilleEmarg, 9, 12, QStringLiteral("12"));
+    banc->ecrire(chemin, FeuilleEmarg, 10, 12, QStringLiteral("12345678"));
+    banc->ecrire(chemin, FeuilleEmarg, 11, 8, QStringLiteral("x"));
+    ASSERT_TRUE(charger(course, chemin));
+    const auto& g = course.MSFlexGrid;
+    struct Cas {
+        int ligne;
+        QString cle, code, dossard;
+    } cas[] = {
+        {3, "101300:00'00" + Guillemet + "000", "", ""}, // "7" : un seul caractère
+        {4, "101400:00'00" + Guillemet + "000", "000012", "14"},
+        {5, "101500:00'00" + Guillemet + "000", "345678", "15"},
+        {6, "201600:00'00" + Guillemet + "000", "", ""}, // marque en H
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.ligne);
+        EXPECT_EQ(g.TextMatrix(c.ligne, 0), QString::number(c.ligne - 1));
+        if (c.code.isEmpty()) {
+            EXPECT_TRUE(g.TextMatrix(c.ligne, 1).startsWith(u'2'));
+            EXPECT_EQ(ligne(g, c.ligne, 2, 5), (QStringList{"", "", "", ""}));
+        } else {
+            EXPECT_EQ(g.TextMatrix(c.ligne, 1), c.cle);
+            EXPECT_EQ(g.TextMatrix(c.ligne, 2), c.code);
+            EXPECT_EQ(g.TextMatrix(c.ligne, 3), c.dossard);
+        }
+    }
+    EXPECT_EQ(g.TextMatrix(6, 1), "201600:00'00" + Guillemet + "000");
+}
+
+TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
+    ModeleClasseur m;
+    m.inscrits = 4;
+    m.sansTranspondeur = {1};
+    const QString chemin = banc->fabriquer(m);
+    EXPECT_FALSE(charger(course, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].texte,
+              "Il n'y a pas de transpondeurs affecté à l'épreuve : \r\n" + chemin);
+    EXPECT_EQ(repondeur.messages()[0].boutons, 48);
+    EXPECT_EQ(course.L_NbrTours.Caption, "8");
+    EXPECT_EQ(course.MSFlexGrid.Rows(), 6);
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(0, 4), "Nom du coureur");
+    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 0, 4), (QStringList{"", "", "", "", ""}));
+    EXPECT_EQ(course.MSFlexGrid.Row(), 1);
+    EXPECT_TRUE(banc->protegee(chemin, FeuilleEmarg));
+}
+
+TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
+    struct Cas {
+        const char* nom;
+        std::function<void(ModeleClasseur&)> modele;
+        std::function<void(const QString&)> apres;
+        QString attendu;
+    };
+    const std::vector<Cas> cas = {
+        {"absent", {}, {}, "introuvable"},
+        {"sans Emarg", [](ModeleClasseur& m) { m.sansFeuilleEmarg = true; }, {},
+         "La feuille « Emarg » n'existe pas"},
+        {"mot de passe", [](ModeleClasseur& m) { m.motDePasseEmarg = QStringLiteral("secret"); },
+         {}, "protégée par un mot de passe"},
+        {"C16", [](ModeleClasseur& m) { m.toursA = QStringLiteral("dix"); }, {}, "C16"},
+        {"C18", [](ModeleClasseur& m) { m.toursB = QStringLiteral("3 tours"); }, {}, "C18"},
+        {"dossard", {},
+         [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
+         "Le dossard « 12a » de la ligne 8"},
+        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne"},
+    };
+    int i = 0;
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.nom);
+        repondeur.vider();
+        ModeleClasseur m;
+        m.inscrits = 3;
+        if (c.modele)
+            c.modele(m);
+        QString chemin = banc->fabriquer(m, QStringLiteral("cas%1.xls").arg(++i));
+        if (c.apres)
+            c.apres(chemin);
+        if (QString(c.nom) == "absent")
+            chemin += QStringLiteral(".absent.xls");
+        Course k(1);
+        EXPECT_FALSE(charger(k, chemin));
+        ASSERT_EQ(repondeur.messages().size(), 1);
+        EXPECT_TRUE(repondeur.messages()[0].texte.contains(c.attendu))
+            << repondeur.messages()[0].texte.toStdString();
+        EXPECT_FALSE(barre.Visible);
+    }
+    // Le programme continue : le classeur suivant se charge.
+    repondeur.vider();
+    ModeleClasseur m;
+    m.inscrits = 2;
+    EXPECT_TRUE(charger(course, banc->fabriquer(m, QStringLiteral("bon.xls"))));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(Classeurs, ActualisationDesInscrits) {
+    ModeleClasseur m;
+    m.inscrits = 4;
+    m.exclus = {2};
+    const QString chemin = banc->fabriquer(m);
+    ASSERT_TRUE(charger(course, chemin));
+    auto& g = course.MSFlexGrid;
+    g.setTextMatrix(5, 6, QStringLiteral("10:00:00,000")); // l'inscrit 4 est déjà passé
+    g.setTextMatrix(5, 9, QStringLiteral("00:04:00,000"));
+    banc->ecrire(chemin, FeuilleEmarg, 8, 8, QString());        // 2 n'est plus exclu
+    banc->ecrire(chemin, FeuilleEmarg, 9, 8, QStringLiteral("X")); // 3 l'est maintenant
+    banc->ecrire(chemin, FeuilleEmarg, 7, 2, QStringLiteral("DURAND Paul"));
+    banc->ecrire(chemin, FeuilleEmarg, 10, 11, 3);
+
+    ASSERT_TRUE(actualiser(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(ligne(g, 2, 0, 5), (QStringList{"1", "101200:00'00" + Guillemet + "000", "004521",
+                                              "12", "DURAND Paul", "0"}));
+    // 2 prend la première ligne libre, la sienne, et garde sa place.
+    EXPECT_EQ(ligne(g, 3, 0, 5), (QStringList{"2", "101300:00'00" + Guillemet + "000", "004522",
+                                              "13", "MARTIN", "0"}));
+    // 3 perd clé, code, dossard, nom et tours (pas de passage).
+    EXPECT_EQ(ligne(g, 4, 0, 5), (QStringList{"3", "", "", "", "", ""}));
+    // 4 a un passage : ses tours et ses temps ne bougent pas.
+    EXPECT_EQ(ligne(g, 5, 2, 6), (QStringList{"004524", "15", "PETIT", "0", "10:00:00,000"}));
+    EXPECT_EQ(g.TextMatrix(5, 9), "00:04:00,000");
+    EXPECT_EQ(barre.Value(), 191);
+    EXPECT_TRUE(banc->protegee(chemin, FeuilleEmarg));
+}
+
+TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
+    ModeleClasseur m;
+    const QString chemin = banc->fabriquer(m);
+    const BlocCellules renseignementsAvant = banc->lire(chemin, FeuilleRenseignements, 1, 1, 30, 10);
+    const BlocCellules emargAvant = banc->lire(chemin, FeuilleEmarg, 1, 1, 30, 14);
+    const BlocCellules notesAvant = banc->lire(chemin, QStringLiteral("Notes"), 1, 1, 5, 5);
+    const BlocCellules enteteAvant = banc->lire(chemin, FeuilleClassement, 1, 1, 3, 14);
+
+    tableauEnCours(course, 6);
+    course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
+    course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
+    course.S_Duree.Caption = QStringLiteral("00:00:000000");
+    concurrent(course, 2, {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1",
+                           "00:02:30,000", "1", "00:02:30,000"});
+    concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02:40,000"});
+    concurrent(course, 4, {"004523", "14", "BERNARD", "0"}); // pas de temps : pas écrit
+    concurrent(course, 5, {"004524", "15", "PETIT", "0", "10:03:00,000"});
+    course.MSFlexGrid.setTextMatrix(1, 5, QStringLiteral("25,3")); // ligne de la course
+    ASSERT_TRUE(enregistrer(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(barre.Value(), 7);
+    EXPECT_EQ(barre.Max, 0);
+
+    const BlocCellules f = banc->lire(chemin, FeuilleClassement, 1, 1, 8, 13);
+    auto texte = [&](int l, int c) { return TexteDe(f[size_t(l - 1)][size_t(c - 1)]); };
+    EXPECT_EQ(texte(3, 6), "10:00:00");
+    EXPECT_EQ(texte(3, 8), "09:59:58,120");
+    EXPECT_EQ(texte(3, 10), "00:00:000000");
+    EXPECT_EQ(texte(4, 2), "004521");
+    EXPECT_EQ(texte(4, 4), "O:Brien ,Jo,");
+    EXPECT_EQ(texte(4, 8), "00:02:30,000");
+    EXPECT_EQ(texte(4, 10), "00:02:30,000");
+    EXPECT_EQ(texte(5, 2), "");
+    EXPECT_EQ(texte(5, 6), "Abandon");
+    for (int c = 1; c <= 13; ++c)
+        EXPECT_EQ(texte(6, c), "") << c; // ligne 4 du tableau : pas de temps
+    EXPECT_EQ(texte(7, 6), "10:03:00,000");
+    EXPECT_EQ(texte(4, 1), "");
+    EXPECT_EQ(texte(8, 2), "");
+    // Le reste du classeur n'a pas bougé.
+    EXPECT_TRUE(banc->lire(chemin, FeuilleRenseignements, 1, 1, 30, 10) == renseignementsAvant);
+    EXPECT_TRUE(banc->lire(chemin, FeuilleEmarg, 1, 1, 30, 14) == emargAvant);
+    EXPECT_TRUE(banc->lire(chemin, QStringLiteral("Notes"), 1, 1, 5, 5) == notesAvant);
+    const BlocCellules enteteApres = banc->lire(chemin, FeuilleClassement, 1, 1, 3, 14);
+    for (int l = 1; l <= 3; ++l)
+        for (int c = 1; c <= 14; ++c)
+            if (!(l == 3 && (c == 6 || c == 8 || c == 10))) {
+                EXPECT_TRUE(enteteApres[size_t(l - 1)][size_t(c - 1)] ==
+                            enteteAvant[size_t(l - 1)][size_t(c - 1)])
+                    << l << "," << c;
+            }
+    EXPECT_TRUE(banc->protegee(chemin, FeuilleClassement));
+}
+
+TEST_F(Classeurs, LaRecuperationRendCeQueLeDernierEnregistrementAEcrit) {
+    const QString chemin = banc->fabriquer(ModeleClasseur{});
+    tableauEnCours(course, 7);
+    concurrent(course, 2, {"004521", "12", "DURAND", "2", "10:05:00,000"});
+    concurrent(course, 3, {"004522", "13", "MARTIN", "1", "10:03:00,000"});
+    concurrent(course, 4, {"004523", "14", "BERNARD", "1", "10:04:00,000"});
+    concurrent(course, 5, {"004524", "15", "PETIT", "1", "10:04:30,000"});
+    concurrent(course, 6, {"004525", "16", "ROBERT", "1", "10:04:40,000"});
+    ASSERT_TRUE(enregistrer(course, chemin));
+
+    // Remise à zéro de la course, puis un tableau plus court : rien d'ancien ne doit revenir.
+    Course apres(1);
+    tableauEnCours(apres, 5);
+    concurrent(apres, 2, {"004523", "14", "BERNARD", "0", ""});
+    concurrent(apres, 3, {"004521", "12", "DURAND", "1", "11:00:01,000"});
+    concurrent(apres, 4, {"004522", "13", "MARTIN", "0", ""});
+    ASSERT_TRUE(enregistrer(apres, chemin));
+
+    Course relue(1);
+    tableauEnCours(relue, 7);
+    ASSERT_TRUE(restaurer(relue, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    const auto& g = relue.MSFlexGrid;
+    EXPECT_EQ(ligne(g, 2, 1, 6), (QStringList{"200400:00,00", "", "", "", "", ""}));
+    EXPECT_EQ(ligne(g, 3, 2, 6), (QStringList{"004521", "12", "DURAND", "1", "11:00:01,000"}));
+    for (int r : {4, 5, 6})
+        EXPECT_EQ(ligne(g, r, 2, 6), (QStringList{"", "", "", "", ""})) << r;
+    EXPECT_EQ(g.TextMatrix(6, 1), "200800:00,00");
+    EXPECT_EQ(relue.L_Toursfait.Caption, "1");
+}
+
+TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
+    ModeleClasseur m;
+    m.inscrits = 5;
+    const QString chemin = banc->fabriquer(m);
+    ASSERT_TRUE(charger(course, chemin));
+    ASSERT_EQ(course.L_NbrTours.Caption, "8");
+    const int K = course.MSFlexGrid.Cols();
+    auto& g = course.MSFlexGrid;
+    course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
+    course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
+    course.S_Duree.Caption = QStringLiteral("-00:00:05,250");
+    // DURAND 3 tours ; MARTIN abandonne (code vidé) ; BERNARD hors course avec 0 tour ;
+    // PETIT 2 tours ; ROBERT pas encore passé.
+    g.setTextMatrix(2, 5, QStringLiteral("3"));
+    g.setTextMatrix(2, 6, QStringLiteral("10:12:03,456"));
+    g.setTextMatrix(2, 8, QStringLiteral("00:04:01,000"));
+    g.setTextMatrix(2, 9, QStringLiteral("1"));
+    g.setTextMatrix(2, 10, QStringLiteral("00:04:02,000"));
+    g.setTextMatrix(3, 2, QString());
+    g.setTextMatrix(3, 5, QStringLiteral("1"));
+    g.setTextMatrix(3, 6, QStringLiteral("Abandon"));
+    g.setTextMatrix(4, 2, QString());
+    g.setTextMatrix(4, 6, QStringLiteral("Hors Course"));
+    g.setTextMatrix(5, 5, QStringLiteral("2"));
+    g.setTextMatrix(5, 6, QStringLiteral("10:09:00,000"));
+    QList<QStringList> attendu;
+    for (int r = 2; r <= 5; ++r)
+        attendu.append(ligne(g, r, 2, K - 1));
+    ASSERT_TRUE(enregistrer(course, chemin));
+
+    // Après l'interruption : importation puis récupération.
+    Course reprise(1);
+    ASSERT_TRUE(charger(reprise, chemin));
+    reprise.L_Toursfait.Caption = reprise.L_NbrTours.Caption;
+    ASSERT_TRUE(restaurer(reprise, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    const auto& h = reprise.MSFlexGrid;
+    for (int r = 2; r <= 5; ++r)
+        EXPECT_EQ(ligne(h, r, 2, K - 1), attendu[r - 2]) << r;
+    EXPECT_EQ(h.TextMatrix(2, 1), CleClassement(3, QStringLiteral("10:12:03,456")));
+    EXPECT_EQ(h.TextMatrix(2, 1), "099610:12:03,456");
+    EXPECT_EQ(h.TextMatrix(3, 1), CleClassement(1, QStringLiteral("Abandon")));
+    EXPECT_EQ(h.TextMatrix(4, 1), CleClassement(0, QStringLiteral("Hors Course")));
+    EXPECT_EQ(h.TextMatrix(5, 1), CleClassement(2, QStringLiteral("10:09:00,000")));
+    EXPECT_EQ(ligne(h, 6, 1, 5), (QStringList{"200800:00,00", "", "", "", ""}));
+    EXPECT_EQ(h.TextMatrix(6, 0), "5"); // la place donnée au chargement reste
+    EXPECT_EQ(reprise.L_Toursfait.Caption, "5");
+    EXPECT_EQ(reprise.L_HeureDebut.Caption, "10:00:00");
+    EXPECT_EQ(reprise.L_HeureDebutDecodeur.Caption, "09:59:58");
+    EXPECT_EQ(reprise.S_Duree.Caption, "-00:00:05,250");
+    EXPECT_EQ(reprise.Bt_Suspendre.Caption, "Reprise");
+    EXPECT_TRUE(reprise.Bt_Suspendre.Enabled);
+    EXPECT_EQ(reprise.Bt_Suspendre.BackColor, 16776960u);
+    EXPECT_EQ(reprise.Bt_Depart_Arret.Caption, "Arrêt");
+    EXPECT_EQ(reprise.Bt_Depart_Arret.BackColor, 255u);
+    EXPECT_FALSE(reprise.Bt_Depart_Arret.Enabled);
+    EXPECT_TRUE(reprise.enCours());
+
+    // Les tris comparent les clés en texte : 3 tours devant 2, devant 1, devant 0.
+    reprise.MSFlexGrid.Trier(1);
+    EXPECT_EQ(reprise.MSFlexGrid.TextMatrix(2, 3), "12");
+    EXPECT_EQ(reprise.MSFlexGrid.TextMatrix(3, 3), "15");
+}
+
+TEST_F(Classeurs, RecuperationSansLigneEnregistree) {
+    const QString chemin = banc->fabriquer(ModeleClasseur{});
+    tableauEnCours(course, 5);
+    concurrent(course, 2, {"004521", "12", "DURAND", "0"});
+    course.L_NbrTours.Caption = QStringLiteral("8");
+    ASSERT_TRUE(restaurer(course, chemin));
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(2, 1), "200400:00,00");
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(4, 1), "200600:00,00");
+    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 2, 11), QStringList(10, QString()));
+    EXPECT_EQ(course.L_Toursfait.Caption, "8");
+    EXPECT_EQ(course.L_HeureDebut.Caption, "00:00:00");
+    EXPECT_EQ(barre.Value(), 4);
+}
+
+} // namespace

@@ -1,0 +1,193 @@
+// Ce que seul le vrai tableur montre : fichiers qui ne sont pas des classeurs, classeurs tenus par
+// un autre programme, valeurs numériques et heures relues, soffice qui meurt ou se fige.
+#include "Banc.h"
+#include "Classeurs.h"
+#include "Parametres.h"
+#include "Programme.h"
+#include "Repondeur.h"
+#include "TableurLibreOffice.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Un seul soffice pour tout le programme de test ; arrêté, profil et tuyaux effacés à la fin,
+// même quand un test échoue ou que le programme plante.
+class EnvironnementLibreOffice : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM, SIGINT, SIGHUP})
+            std::signal(s, [](int sig) {
+                NettoyerEnUrgence();
+                std::signal(sig, SIG_DFL);
+                std::raise(sig);
+            });
+        PrechaufferTableur();
+    }
+    void TearDown() override { ArreterTableur(); }
+};
+const auto* const g_environnement =
+    ::testing::AddGlobalTestEnvironment(new EnvironnementLibreOffice);
+
+QByteArray contenu(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class VraiTableur : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        ReinitialiserProgramme();
+        parametres().VitesseMoyenne = QStringLiteral("55");
+        banc = CreerBanc();
+        ModeleClasseur m;
+        m.inscrits = 3;
+        chemin = banc->fabriquer(m);
+    }
+    bool charger(Course& c, const QString& ch) {
+        auto t = CreerTableur();
+        const bool ok = ChargerCourse(c, barre, ch, *t);
+        t->Quitter();
+        return ok;
+    }
+    QString dernierMessage() {
+        return repondeur.messages().isEmpty() ? QString() : repondeur.messages().last().texte;
+    }
+
+    std::unique_ptr<Banc> banc;
+    QString chemin;
+    ProgressionMemoire barre;
+    Repondeur repondeur;
+    Course course{1};
+};
+
+TEST_F(VraiTableur, UnTexteNommeXlsNestPasUnClasseur) {
+    const QString faux = QFileInfo(chemin).absolutePath() + QStringLiteral("/faux.xls");
+    QFile f(faux);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Dossard;Nom\n12;DURAND\n");
+    f.close();
+    EXPECT_FALSE(charger(course, faux));
+    EXPECT_TRUE(dernierMessage().contains("n'est pas un classeur")) << dernierMessage().toStdString();
+    EXPECT_TRUE(dernierMessage().endsWith(" !"));
+    EXPECT_EQ(repondeur.messages().last().boutons, 64);
+    EXPECT_EQ(contenu(faux), QByteArray("Dossard;Nom\n12;DURAND\n"));
+}
+
+TEST_F(VraiTableur, ClasseurTenuParUnAutreProgramme) {
+    const QByteArray avant = contenu(chemin);
+    // Le verrou qu'une autre session de LibreOffice laisse à côté du classeur.
+    const QString verrou = QFileInfo(chemin).absolutePath() + QStringLiteral("/.~lock.course.xls#");
+    QFile v(verrou);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write(",Marie,poste-2,13.12.2026 10:00,file:///home/marie/.config/libreoffice/4;");
+    v.close();
+    EXPECT_FALSE(charger(course, chemin));
+    EXPECT_TRUE(dernierMessage().contains("ouvert dans un autre programme (Marie sur poste-2)"))
+        << dernierMessage().toStdString();
+    EXPECT_EQ(contenu(chemin), avant);
+    QFile::remove(verrou);
+
+    // Un verrou consultatif posé par un autre processus.
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t enfant = ::fork();
+    if (enfant == 0) {
+        const int fd = ::open(QFile::encodeName(chemin).constData(), O_RDWR);
+        struct flock l {};
+        l.l_type = F_WRLCK;
+        l.l_whence = SEEK_SET;
+        ::fcntl(fd, F_SETLK, &l);
+        ::write(tube[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(tube[0], &c, 1), 1);
+    EXPECT_FALSE(charger(course, chemin));
+    EXPECT_TRUE(dernierMessage().contains("verrouillé par un autre programme"))
+        << dernierMessage().toStdString();
+    ::kill(enfant, SIGKILL);
+    ::waitpid(enfant, nullptr, 0);
+    ::close(tube[0]);
+    ::close(tube[1]);
+    EXPECT_EQ(contenu(chemin), avant);
+
+    repondeur.vider();
+    EXPECT_TRUE(charger(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {
+    banc->ecrire(chemin, FeuilleRenseignements, 17, 3, 1.5);
+    banc->ecrire(chemin, FeuilleEmarg, 7, 11, 2);
+    banc->ecrire(chemin, FeuilleClassement, 3, 6, 0.41875);                 // 10:03:00
+    banc->ecrire(chemin, FeuilleClassement, 3, 8, QStringLiteral("9:59:58,12"));
+    EXPECT_EQ(TexteDe(banc->valeur(chemin, FeuilleEmarg, 7, 1)), "12");
+    ASSERT_TRUE(charger(course, chemin));
+    EXPECT_EQ(course.L_TailleCircuitA.Caption, "1,5");
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(2, 5), "2");
+    auto t = CreerTableur();
+    ASSERT_TRUE(RestaurerClassement(course, barre, chemin, *t));
+    t->Quitter();
+    EXPECT_EQ(course.L_HeureDebut.Caption, "10:03:00");
+    EXPECT_EQ(course.L_HeureDebutDecodeur.Caption, "09:59:58");
+    EXPECT_EQ(course.S_Duree.Caption, "00:00:00");
+}
+
+TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {
+    // Tué entre deux actions : la suivante a une instance neuve.
+    const auto pid = static_cast<pid_t>(ProcessusTableur());
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    // Le temps que le signal arrive.
+    for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
+            break;
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(charger(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty()) << dernierMessage().toStdString();
+
+    // Tué pendant l'action.
+    {
+        auto t = CreerTableur();
+        ::kill(static_cast<pid_t>(ProcessusTableur()), SIGKILL);
+        EXPECT_FALSE(ChargerCourse(course, barre, chemin, *t));
+        t->Quitter();
+    }
+    EXPECT_TRUE(dernierMessage().contains("LibreOffice s'est arrêté")) << dernierMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(QFileInfo(chemin).absolutePath() + "/.~lock.course.xls#"));
+
+    // Figé pendant l'action : arrêté au bout du délai.
+    repondeur.vider();
+    DefinirDelaiReponse(1500);
+    QElapsedTimer chrono;
+    {
+        auto t = CreerTableur();
+        const auto pid = static_cast<pid_t>(ProcessusTableur());
+        ::kill(pid, SIGSTOP);
+        chrono.start();
+        EXPECT_FALSE(ChargerCourse(course, barre, chemin, *t));
+        t->Quitter();
+    }
+    DefinirDelaiReponse(30000);
+    EXPECT_LT(chrono.elapsed(), 15000);
+    EXPECT_TRUE(dernierMessage().contains("ne répond plus")) << dernierMessage().toStdString();
+
+    repondeur.vider();
+    EXPECT_TRUE(charger(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+} // namespace
