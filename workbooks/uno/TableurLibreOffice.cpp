@@ -2,7 +2,9 @@
 #include "Erreur.h"
 #include "Verrou.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -61,6 +63,8 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 #include <set>
 #include <string_view>
 #include <thread>
@@ -361,6 +365,66 @@ template <class F> auto appeler(Instance& inst, const QString& quoi, F&& f) -> d
                                        : QStringLiteral("Erreur de LibreOffice (%1) : %2")
                                              .arg(quoi, message));
     }
+}
+
+// Les appels longs (ouvrir, lire ou écrire un bloc, enregistrer, fermer) passent sur un fil à part
+// pendant que le fil principal continue de servir la boucle d'événements (le décodeur) ; il ne
+// reprend leur résultat qu'une fois complet.
+class Ouvrier {
+public:
+    static Ouvrier& lui() {
+        static Ouvrier* o = new Ouvrier; // son fil vit autant que le processus
+        return *o;
+    }
+    void poster(std::packaged_task<void()> travail) {
+        {
+            std::lock_guard v(m_mutex);
+            m_travaux.push_back(std::move(travail));
+        }
+        m_cv.notify_one();
+    }
+
+private:
+    Ouvrier() {
+        std::thread([this] {
+            for (;;) {
+                std::unique_lock v(m_mutex);
+                m_cv.wait(v, [this] { return !m_travaux.empty(); });
+                auto travail = std::move(m_travaux.front());
+                m_travaux.pop_front();
+                v.unlock();
+                travail();
+            }
+        }).detach();
+    }
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<std::packaged_task<void()>> m_travaux;
+};
+
+template <class F> auto surFil(F&& f) -> decltype(f()) {
+    using R = decltype(f());
+    auto* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return f();
+    std::optional<std::conditional_t<std::is_void_v<R>, int, R>> resultat;
+    std::packaged_task<void()> travail([&] {
+        if constexpr (std::is_void_v<R>)
+            f();
+        else
+            resultat.emplace(f());
+    });
+    auto fini = travail.get_future();
+    Ouvrier::lui().poster(std::move(travail));
+    while (fini.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        QCoreApplication::processEvents();
+    fini.get(); // relance l'exception du fil
+    if constexpr (!std::is_void_v<R>)
+        return std::move(*resultat);
+}
+
+template <class F> auto appelerLong(Instance& inst, const QString& quoi, F&& f) -> decltype(f()) {
+    return appeler(inst, quoi, [&] { return surFil(f); });
 }
 
 void Instance::arreter() {
@@ -745,7 +809,7 @@ public:
 
     BlocCellules Lire(int l1, int c1, int l2, int c2) override {
         verifierPlage(l1, c1, l2, c2);
-        return appeler(*m_inst, quoi(QStringLiteral("lecture")), [&] {
+        return appelerLong(*m_inst, quoi(QStringLiteral("lecture")), [&] {
             Reference<css::sheet::XCellRangeData> plage(
                 m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1),
                 UNO_QUERY_THROW);
@@ -778,7 +842,7 @@ public:
             return;
         verifierPlage(ligne, colonne, ligne + static_cast<int>(lignes.size()) - 1,
                       colonne + static_cast<int>(largeur) - 1);
-        appeler(*m_inst, quoi(QStringLiteral("écriture")), [&] {
+        appelerLong(*m_inst, quoi(QStringLiteral("écriture")), [&] {
             verifierNonProtegee();
             Sequence<Sequence<Any>> donnees(static_cast<sal_Int32>(lignes.size()));
             auto* d = donnees.getArray();
@@ -800,7 +864,7 @@ public:
 
     void Effacer(int l1, int c1, int l2, int c2) override {
         verifierPlage(l1, c1, l2, c2);
-        appeler(*m_inst, quoi(QStringLiteral("effacement")), [&] {
+        appelerLong(*m_inst, quoi(QStringLiteral("effacement")), [&] {
             verifierNonProtegee();
             Reference<css::sheet::XSheetOperation> op(
                 m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1),
@@ -874,7 +938,7 @@ public:
     void Enregistrer() override {
         if (!m_doc.is())
             throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
-        appeler(*m_inst, QStringLiteral("enregistrement de %1").arg(m_chemin), [&] {
+        appelerLong(*m_inst, QStringLiteral("enregistrement de %1").arg(m_chemin), [&] {
             Reference<css::frame::XStorable> stockable(m_doc, UNO_QUERY_THROW);
             if (stockable->isReadonly())
                 throw Erreur(QStringLiteral("Le classeur %1 est en lecture seule").arg(m_chemin));
@@ -899,7 +963,7 @@ public:
             std::lock_guard v(m_inst->mutexOuverts);
             m_inst->ouverts.erase(m_chemin);
         }
-        appeler(*m_inst, QStringLiteral("fermeture de %1").arg(m_chemin), [&] {
+        appelerLong(*m_inst, QStringLiteral("fermeture de %1").arg(m_chemin), [&] {
             Reference<css::util::XCloseable> fermable(doc, UNO_QUERY);
             try {
                 if (fermable.is())
@@ -949,7 +1013,7 @@ public:
         const QString occupant = OccupantClasseur(absolu);
         if (!occupant.isEmpty())
             throw Erreur(occupant);
-        auto doc = appeler(*m_inst, QStringLiteral("ouverture de %1").arg(chemin), [&] {
+        auto doc = appelerLong(*m_inst, QStringLiteral("ouverture de %1").arg(chemin), [&] {
             Reference<css::frame::XComponentLoader> chargeur(m_inst->bureau, UNO_QUERY_THROW);
             Sequence<css::beans::PropertyValue> args(4);
             auto* a = args.getArray();
@@ -1026,7 +1090,7 @@ public:
                 m_inst->ouverts.erase(it);
             }
             try {
-                appeler(*m_inst, QStringLiteral("fermeture de %1").arg(chemin), [&] {
+                appelerLong(*m_inst, QStringLiteral("fermeture de %1").arg(chemin), [&] {
                     Reference<css::util::XCloseable> fermable(doc, UNO_QUERY);
                     if (fermable.is())
                         fermable->close(true);

@@ -1,0 +1,119 @@
+// Classeurs dans LibreOffice : chargement de 190 inscrits, enregistrement d'une course de 190
+// concurrents et 50 tours, et la plus longue attente qu'un enregistrement impose à la boucle
+// d'événements (le décodeur doit continuer d'être servi). Médianes de plusieurs passes.
+#include "Classeurs.h"
+#include "Erreur.h"
+#include "FabriqueClasseur.h"
+#include "Parametres.h"
+#include "Programme.h"
+#include "TableurLibreOffice.h"
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Remplit une course de 190 concurrents à 50 tours, tous passés.
+void courseEnCours(Course& c) {
+    auto& g = c.MSFlexGrid;
+    for (int r = 2; r < g.Rows(); ++r) {
+        g.setTextMatrix(r, 5, QStringLiteral("50"));
+        g.setTextMatrix(r, 6, QStringLiteral("11:%1:03,456").arg(r % 60, 2, 10, QChar(u'0')));
+        for (int k = 1; k <= 50; ++k) {
+            g.setTextMatrix(r, 2 * k + 5, QString::number(r - 1));
+            g.setTextMatrix(r, 2 * k + 6, QStringLiteral("00:01:%1,%2").arg(k % 60, 2, 10, QChar(u'0')).arg(r, 3, 10, QChar(u'0')));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    parametres().VitesseMoyenne = QStringLiteral("55");
+    const int passes = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    int code = 0;
+    try {
+        QElapsedTimer chrono;
+        chrono.start();
+        PrechaufferTableur();
+        { auto t = CreerTableur(); t->Quitter(); }
+        std::printf("démarrage de soffice (profil neuf)      : %6.0f ms\n", double(chrono.elapsed()));
+
+        QTemporaryDir dossier;
+        const QString chemin = dossier.filePath(QStringLiteral("course190.xls"));
+        ModeleClasseur m;
+        m.inscrits = 190;
+        m.toursA = 30;
+        m.toursB = 20;
+        {
+            auto t = CreerTableur();
+            FabriquerClasseur(*t, chemin, m);
+            t->Quitter();
+        }
+        ProgressionMemoire barre;
+        std::vector<double> chargements, enregistrements, attentes;
+        Course course(1);
+        for (int i = 0; i < passes; ++i) {
+            chrono.restart();
+            auto t = CreerTableur();
+            if (!ChargerCourse(course, barre, chemin, *t))
+                throw Erreur(QStringLiteral("chargement refusé"));
+            t->Quitter();
+            chargements.push_back(double(chrono.nsecsElapsed()) / 1e6);
+        }
+        courseEnCours(course);
+
+        // La boucle d'événements est sondée par une minuterie à 0 ms : le plus long écart entre
+        // deux passages est le plus long moment où un enregistrement du décodeur attendrait.
+        QElapsedTimer horloge;
+        horloge.start();
+        qint64 dernier = 0, pire = 0;
+        QTimer sonde;
+        sonde.setInterval(0);
+        QObject::connect(&sonde, &QTimer::timeout, [&] {
+            const qint64 maintenant = horloge.nsecsElapsed();
+            pire = std::max(pire, maintenant - dernier);
+            dernier = maintenant;
+        });
+        sonde.start();
+        for (int i = 0; i < passes; ++i) {
+            QCoreApplication::processEvents();
+            chrono.restart();
+            dernier = horloge.nsecsElapsed();
+            pire = 0;
+            auto t = CreerTableur();
+            if (!EnregistrerClassement(course, barre, chemin, *t))
+                throw Erreur(QStringLiteral("enregistrement refusé"));
+            t->Quitter();
+            QCoreApplication::processEvents();
+            enregistrements.push_back(double(chrono.nsecsElapsed()) / 1e6);
+            attentes.push_back(double(pire) / 1e6);
+        }
+        sonde.stop();
+        std::printf("chargement de 190 inscrits             : %6.0f ms (médiane de %d)\n",
+                    mediane(chargements), passes);
+        std::printf("enregistrement 190 concurrents, 50 tours : %6.0f ms (%d colonnes)\n",
+                    mediane(enregistrements), course.MSFlexGrid.Cols());
+        std::printf("plus longue attente de la boucle         : %6.0f ms pendant l'enregistrement\n",
+                    mediane(attentes));
+    } catch (const Erreur& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+        code = 1;
+    }
+    ArreterTableur();
+    return code;
+}
