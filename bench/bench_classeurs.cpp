@@ -31,7 +31,10 @@ void courseEnCours(Course& c) {
         g.setTextMatrix(r, 6, QStringLiteral("11:%1:03,456").arg(r % 60, 2, 10, QChar(u'0')));
         for (int k = 1; k <= 50; ++k) {
             g.setTextMatrix(r, 2 * k + 5, QString::number(r - 1));
-            g.setTextMatrix(r, 2 * k + 6, QStringLiteral("00:01:%1,%2").arg(k % 60, 2, 10, QChar(u'0')).arg(r, 3, 10, QChar(u'0')));
+            g.setTextMatrix(r, 2 * k + 6,
+                            QStringLiteral("00:01:%1,%2")
+                                .arg(k % 60, 2, 10, QChar(u'0'))
+                                .arg(r, 3, 10, QChar(u'0')));
         }
     }
 }
@@ -39,8 +42,7 @@ void courseEnCours(Course& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     parametres().VitesseMoyenne = QStringLiteral("55");
@@ -50,8 +52,12 @@ int main(int argc, char** argv) {
         QElapsedTimer chrono;
         chrono.start();
         PrechaufferTableur();
-        { auto t = CreerTableur(); t->Quitter(); }
-        std::printf("démarrage de soffice (profil neuf)      : %6.0f ms\n", double(chrono.elapsed()));
+        {
+            auto t = CreerTableur();
+            t->Quitter();
+        }
+        std::printf("démarrage de soffice (profil neuf)      : %6.0f ms\n",
+                    double(chrono.elapsed()));
 
         QTemporaryDir dossier;
         const QString chemin = dossier.filePath(QStringLiteral("course190.xls"));
@@ -108,8 +114,9 @@ int main(int argc, char** argv) {
                     mediane(chargements), passes);
         std::printf("enregistrement 190 concurrents, 50 tours : %6.0f ms (%d colonnes)\n",
                     mediane(enregistrements), course.MSFlexGrid.Cols());
-        std::printf("plus longue attente de la boucle         : %6.0f ms pendant l'enregistrement\n",
-                    mediane(attentes));
+        std::printf(
+            "plus longue attente de la boucle         : %6.0f ms pendant l'enregistrement\n",
+            mediane(attentes));
     } catch (const Erreur& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         code = 1;

@@ -21,9 +21,9 @@ namespace Teinte {
 constexpr uint32_t BleuClair = 15785682; // fond des cellules fixes
 constexpr uint32_t Jaune = 64250;        // en-têtes et colonne des places
 constexpr uint32_t Noir = 0;
-constexpr uint32_t Rouge = 255;        // texte de "Tours fait"
-constexpr uint32_t Bleu = 16711680;    // texte de "Temps"
-constexpr uint32_t Cyan = 16776960;    // fond de "Tours fait" et "Temps"
+constexpr uint32_t Rouge = 255;     // texte de "Tours fait"
+constexpr uint32_t Bleu = 16711680; // texte de "Temps"
+constexpr uint32_t Cyan = 16776960; // fond de "Tours fait" et "Temps"
 } // namespace Teinte
 
 // Colonnes lues dans une ligne d'inscrit de "Emarg" (A à L).
@@ -37,7 +37,9 @@ void montrerPanne(const Erreur& e) {
     AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Information, e.description() + " !");
 }
 
-void ceder() { QCoreApplication::processEvents(); }
+void ceder() {
+    QCoreApplication::processEvents();
+}
 
 QString codeTranspondeur(const QString& texte) {
     return (QStringLiteral("000000") + texte).right(6);
@@ -47,7 +49,8 @@ bool qualifie(const std::vector<ValeurCellule>& inscrit) {
     return TexteDe(inscrit[ColCode]).size() > 1 && inscrit[ColExclusion].estVide();
 }
 
-// Dossard : le tableur classique additionne sa valeur (vide = 0) ; un texte non numérique est refusé.
+// Dossard : le tableur classique additionne sa valeur (vide = 0) ; un texte non numérique est
+// refusé.
 double valeurDossard(const ValeurCellule& v, int ligneFeuille) {
     double d = 0;
     if (!LireNombre(v, d))
@@ -75,8 +78,7 @@ struct Preparation {
     int inscrits = 0;
 };
 
-Preparation preparer(Course& course, Progression& barre, const QString& chemin,
-                     Tableur& tableur) {
+Preparation preparer(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
     Preparation p;
     p.classeur = tableur.Ouvrir(chemin);
     Feuille& renseignements = p.classeur->feuille(FeuilleRenseignements);
@@ -198,7 +200,8 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                     valeurDossard(inscrits[static_cast<size_t>(i - 1)][ColDossard], i + 6);
             } catch (const Erreur& e) {
                 AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
-                                e.description() + QStringLiteral(" : le tableau n'est pas rempli."));
+                                e.description() +
+                                    QStringLiteral(" : le tableau n'est pas rempli."));
                 arret = true;
             }
         }
@@ -206,8 +209,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         if (!arret) {
             auto elargir = [&](int r, int c) {
                 const int w = LargeurTexteTwips(g.TextMatrix(r, c));
-                if (w > largeur[static_cast<size_t>(c)])
-                    largeur[static_cast<size_t>(c)] = w + 200;
+                if (w > largeur[static_cast<size_t>(c)]) largeur[static_cast<size_t>(c)] = w + 200;
             };
             for (int i = 1; i <= n; ++i) {
                 const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
@@ -268,14 +270,12 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
         // Les dossards des nouveaux venus avant tout changement : le tableau ne reste pas à moitié.
         for (int i = 1; i <= InscritsActualises; ++i) {
             const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
-            if (qualifie(inscrit))
-                valeurDossard(inscrit[ColDossard], i + 6);
+            if (qualifie(inscrit)) valeurDossard(inscrit[ColDossard], i + 6);
         }
         const int derniere = std::min(DerniereLigneTableau, g.Rows() - 1);
         auto chercher = [&](const QString& dossard) {
             for (int t = 2; t <= derniere; ++t)
-                if (g.TextMatrix(t, 3) == dossard)
-                    return t;
+                if (g.TextMatrix(t, 3) == dossard) return t;
             return -1;
         };
         QStringList sansPlace;
@@ -291,7 +291,8 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
                     if (g.TextMatrix(t, 6).isEmpty())
                         g.setTextMatrix(t, 5, TexteDe(inscrit[ColTours]));
                 } else if ((t = chercher(QString())) >= 0) {
-                    g.setTextMatrix(t, 1, CleDossard(valeurDossard(inscrit[ColDossard], i + 6) + 1000));
+                    g.setTextMatrix(t, 1,
+                                    CleDossard(valeurDossard(inscrit[ColDossard], i + 6) + 1000));
                     g.setTextMatrix(t, 2, code);
                     g.setTextMatrix(t, 3, dossard);
                     g.setTextMatrix(t, 4, TexteDe(inscrit[ColNom]));
@@ -301,16 +302,14 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
                 }
                 if (t >= 0) {
                     const int w = LargeurTexteTwips(g.TextMatrix(t, 4));
-                    if (w > g.ColWidth(4))
-                        g.setColWidth(4, w + 200);
+                    if (w > g.ColWidth(4)) g.setColWidth(4, w + 200);
                 }
             } else {
                 const int t = chercher(dossard);
                 if (t >= 0) {
                     for (int c = 1; c <= 4; ++c)
                         g.setTextMatrix(t, c, QString());
-                    if (g.TextMatrix(t, 6).isEmpty())
-                        g.setTextMatrix(t, 5, QString());
+                    if (g.TextMatrix(t, 6).isEmpty()) g.setTextMatrix(t, 5, QString());
                 }
             }
             barre.setValue(barre.Value() + 1);
@@ -359,8 +358,8 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         GrilleConcurrents& g = course.MSFlexGrid;
         const int R = g.Rows(), K = g.Cols();
         // Le tableau est photographié d'un coup : ce qui est écrit est un état entier du tableau.
-        // Une ligne sans "Temps" est écrite vide : une ligne d'un enregistrement plus ancien ne doit
-        // pas revenir à la récupération.
+        // Une ligne sans "Temps" est écrite vide : une ligne d'un enregistrement plus ancien ne
+        // doit pas revenir à la récupération.
         QList<QStringList> lignes;
         for (int r = 2; r < R; ++r) {
             QStringList ligne;
@@ -395,8 +394,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         const int premiereLibre = std::max(R, 2) + 2;
         if (K >= 3) {
             const int derniere = f.DerniereLigneUtilisee();
-            if (derniere >= premiereLibre)
-                f.Effacer(premiereLibre, 2, derniere, K - 1);
+            if (derniere >= premiereLibre) f.Effacer(premiereLibre, 2, derniere, K - 1);
         }
         for (int r = 0; r < R; ++r)
             barre.setValue(barre.Value() + 1);
@@ -431,16 +429,15 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
         const BlocCellules references = f.Lire(3, 6, 3, 10);
         const int derniere = std::max(f.DerniereLigneUtilisee(), 4);
-        const int finTableau = std::max(R + 1, 4); // ligne de feuille de la dernière ligne du tableau
+        const int finTableau =
+            std::max(R + 1, 4); // ligne de feuille de la dernière ligne du tableau
         BlocCellules lignes;
-        if (K >= 3 && R > 2)
-            lignes = f.Lire(4, 2, R + 1, K - 1);
+        if (K >= 3 && R > 2) lignes = f.Lire(4, 2, R + 1, K - 1);
         // Des lignes enregistrées au-delà du tableau ne peuvent pas revenir : on le dit.
         int perdues = 0;
         if (derniere > finTableau)
             for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))
-                if (!l[0].estVide())
-                    ++perdues;
+                if (!l[0].estVide()) ++perdues;
 
         course.L_HeureDebut.Caption = heureRelue(references[0][0]);
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
@@ -452,8 +449,8 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.Bt_Depart_Arret.BackColor = Couleur::Rouge;
         course.Bt_Depart_Arret.Enabled = false;
 
-        // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas le
-        // code, vidé pour un abandon ou une mise hors course.
+        // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas
+        // le code, vidé pour un abandon ou une mise hors course.
         double toursMax = 0;
         for (int t = 2; t < R; ++t) {
             const size_t i = static_cast<size_t>(t - 2);
@@ -464,9 +461,9 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
                     g.setTextMatrix(t, c, TexteDe(l[static_cast<size_t>(c - 2)]));
                 const double tours = LectureSouple(g.TextMatrix(t, 5));
                 toursMax = std::max(toursMax, tours);
-                g.setTextMatrix(t, 1,
-                                CleClassement(static_cast<int>(std::nearbyint(tours)),
-                                              g.TextMatrix(t, 6)));
+                g.setTextMatrix(
+                    t, 1,
+                    CleClassement(static_cast<int>(std::nearbyint(tours)), g.TextMatrix(t, 6)));
             } else {
                 g.setTextMatrix(t, 1,
                                 u'2' + QString::number(t + 2 + 1000).mid(1, 3) +

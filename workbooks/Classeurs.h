@@ -1,9 +1,10 @@
 #pragma once
 // Chargement, actualisation, enregistrement et récupération d'une course dans son classeur.
-// Chaque opération prend la course (ses champs et son tableau), une barre de progression, le chemin du
-// classeur et le tableur de l'action ; elle ouvre, enregistre et ferme le classeur elle-même.
+// Chaque opération prend la course (ses champs et son tableau), une barre de progression, le chemin
+// du classeur et le tableur de l'action ; elle ouvre, enregistre et ferme le classeur elle-même.
 // Une panne du tableur est montrée à l'opérateur (sa description suivie de " !") et le classeur est
-// fermé sans être enregistré ; le programme continue. Rend vrai quand l'opération est allée au bout.
+// fermé sans être enregistré ; le programme continue. Rend vrai quand l'opération est allée au
+// bout.
 #include "Course.h"
 #include "Progression.h"
 #include "Tableur.h"

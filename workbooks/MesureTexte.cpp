@@ -10,7 +10,9 @@ std::optional<QFont>& police() {
 }
 } // namespace
 
-void DefinirPoliceChronometrage(const QFont& p) { police() = p; }
+void DefinirPoliceChronometrage(const QFont& p) {
+    police() = p;
+}
 
 int LargeurTexteTwips(const QString& texte) {
     // Sans application graphique, pas de métriques de police : une estimation suffit.

@@ -28,12 +28,13 @@ QString TexteDe(const ValeurCellule& v) {
 
 namespace {
 
-QString deuxChiffres(int n) { return QString::number(n).rightJustified(2, u'0'); }
+QString deuxChiffres(int n) {
+    return QString::number(n).rightJustified(2, u'0');
+}
 
 QString heureDeSecondes(int64_t ms) {
     ms %= 86400000;
-    if (ms < 0)
-        ms += 86400000;
+    if (ms < 0) ms += 86400000;
     const int s = static_cast<int>(ms / 1000);
     return deuxChiffres(s / 3600) + u':' + deuxChiffres(s / 60 % 60) + u':' + deuxChiffres(s % 60);
 }
@@ -46,8 +47,7 @@ bool LireHeure(const ValeurCellule& v, QString& heure) {
         return true;
     }
     if (v.genre == ValeurCellule::Nombre) {
-        if (!std::isfinite(v.nombre) || v.nombre < 0)
-            return false;
+        if (!std::isfinite(v.nombre) || v.nombre < 0) return false;
         const double fraction = v.nombre - std::floor(v.nombre);
         heure = heureDeSecondes(std::llround(fraction * 86400000.0));
         return true;
@@ -56,11 +56,9 @@ bool LireHeure(const ValeurCellule& v, QString& heure) {
     static const QRegularExpression forme(
         QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[,.](\d{1,3}))?)?\s*$)"));
     const auto m = forme.match(v.texte);
-    if (!m.hasMatch())
-        return false;
+    if (!m.hasMatch()) return false;
     const int h = m.captured(1).toInt(), mi = m.captured(2).toInt(), s = m.captured(3).toInt();
-    if (h > 23 || mi > 59 || s > 59)
-        return false;
+    if (h > 23 || mi > 59 || s > 59) return false;
     heure = deuxChiffres(h) + u':' + deuxChiffres(mi) + u':' + deuxChiffres(s);
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Le tableur vu par les opérations des classeurs : ouvrir un classeur sur place, prendre une feuille
-// par son nom, l'activer, la protéger ou la déprotéger sans mot de passe, compter ses lignes
-// utilisées, lire et écrire des cellules (par blocs : chaque appel au vrai tableur est un aller-retour),
-// enregistrer au même format, fermer, quitter. Toute panne lève Erreur avec une description française.
+// Le tableur vu par les opérations des classeurs : ouvrir un classeur sur place, prendre une
+// feuille par son nom, l'activer, la protéger ou la déprotéger sans mot de passe, compter ses
+// lignes utilisées, lire et écrire des cellules (par blocs : chaque appel au vrai tableur est un
+// aller-retour), enregistrer au même format, fermer, quitter. Toute panne lève Erreur avec une
+// description française.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,8 @@ public:
     // Lève Erreur sur une feuille protégée par un mot de passe.
     virtual void Deproteger() = 0;
     virtual bool Protegee() = 0;
-    // Lignes de la plage utilisée (de la première à la dernière ligne utilisée ; 1 pour une feuille vide).
+    // Lignes de la plage utilisée (de la première à la dernière ligne utilisée ; 1 pour une feuille
+    // vide).
     virtual int LignesUtilisees() = 0;
     // Numéro de la dernière ligne de la plage utilisée (1 pour une feuille vide).
     virtual int DerniereLigneUtilisee() = 0;
@@ -75,8 +77,8 @@ public:
 // Textes du tableur classique pour une valeur lue.
 // Nombre : conversion régionale ("12", "1,5") ; texte : tel quel ; vide : "".
 QString TexteDe(const ValeurCellule& v);
-// Lecture d'une heure du jour, rendue en hh:mm:ss. Nombre : la fraction du jour ; texte : h:mm[:ss[,mmm]].
-// Faux quand la valeur ne se lit pas comme une heure.
+// Lecture d'une heure du jour, rendue en hh:mm:ss. Nombre : la fraction du jour ; texte :
+// h:mm[:ss[,mmm]]. Faux quand la valeur ne se lit pas comme une heure.
 bool LireHeure(const ValeurCellule& v, QString& heure);
 // Valeur numérique comme la prend le tableur classique (vide = 0, texte au format régional).
 // Faux quand c'est un texte qui n'est pas un nombre.

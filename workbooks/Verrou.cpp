@@ -25,16 +25,16 @@ QString OccupantClasseur(const QString& chemin) {
     }
     const QByteArray nom = QFile::encodeName(chemin);
     const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {}; // absent ou illisible : l'ouverture le dira
+    if (fd < 0) return {}; // absent ou illisible : l'ouverture le dira
     QString raison;
     struct flock question {};
     question.l_type = F_WRLCK;
     question.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &question) == 0 && question.l_type != F_UNLCK)
-        raison = QStringLiteral("Le classeur %1 est verrouillé par un autre programme (processus %2)")
-                     .arg(chemin)
-                     .arg(question.l_pid);
+        raison =
+            QStringLiteral("Le classeur %1 est verrouillé par un autre programme (processus %2)")
+                .arg(chemin)
+                .arg(question.l_pid);
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         raison = QStringLiteral("Le classeur %1 est verrouillé par un autre programme").arg(chemin);
     else

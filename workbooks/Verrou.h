@@ -1,6 +1,7 @@
 #pragma once
-// Un classeur tenu par un autre programme : le fichier verrou de LibreOffice ".~lock.NOM#" à côté du
-// classeur, ou un verrou consultatif (fcntl ou flock) posé sur le fichier par un autre processus.
+// Un classeur tenu par un autre programme : le fichier verrou de LibreOffice ".~lock.NOM#" à côté
+// du classeur, ou un verrou consultatif (fcntl ou flock) posé sur le fichier par un autre
+// processus.
 #include <QString>
 
 // Texte vide quand le fichier est libre ; sinon la raison, pour l'opérateur.

@@ -11,15 +11,16 @@ class Banc {
 public:
     virtual ~Banc() = default;
     // Un nouveau classeur de course ; rend son chemin.
-    virtual QString fabriquer(const ModeleClasseur& m, const QString& nom = QStringLiteral("course.xls")) = 0;
+    virtual QString fabriquer(const ModeleClasseur& m,
+                              const QString& nom = QStringLiteral("course.xls")) = 0;
     // Le tableur d'une action ; finAction() le rend (Quitter).
     virtual Tableur& tableur() = 0;
     virtual void finAction() = 0;
     // Accès direct au classeur, hors des opérations testées (la protection est rétablie).
     virtual void ecrire(const QString& chemin, const QString& feuille, int l, int c,
                         const QVariant& v) = 0;
-    virtual BlocCellules lire(const QString& chemin, const QString& feuille, int l1, int c1,
-                              int l2, int c2) = 0;
+    virtual BlocCellules lire(const QString& chemin, const QString& feuille, int l1, int c1, int l2,
+                              int c2) = 0;
     virtual bool protegee(const QString& chemin, const QString& feuille) = 0;
 
     ValeurCellule valeur(const QString& chemin, const QString& feuille, int l, int c) {

@@ -18,8 +18,7 @@ public:
         return *m_tableur;
     }
     void finAction() override {
-        if (m_tableur)
-            m_tableur->Quitter();
+        if (m_tableur) m_tableur->Quitter();
         m_tableur.reset();
     }
     void ecrire(const QString& chemin, const QString& feuille, int l, int c,
@@ -30,8 +29,7 @@ public:
         const bool protegee = f.Protegee();
         f.Deproteger();
         EcrireValeurs(f, l, c, {{v}});
-        if (protegee)
-            f.Proteger();
+        if (protegee) f.Proteger();
         classeur->Enregistrer();
         classeur->Fermer();
         t->Quitter();
@@ -61,4 +59,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<Banc> CreerBanc() { return std::make_unique<BancLibreOffice>(); }
+std::unique_ptr<Banc> CreerBanc() {
+    return std::make_unique<BancLibreOffice>();
+}

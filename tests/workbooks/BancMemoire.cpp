@@ -19,7 +19,8 @@ public:
         r.mettre(17, 3, valeurDe(m.longueurA));
         r.mettre(18, 3, valeurDe(m.toursB));
         r.mettre(19, 3, valeurDe(m.longueurB));
-        auto& e = c.feuilles[m.sansFeuilleEmarg ? QStringLiteral("Inscrits") : QStringLiteral("Emarg")];
+        auto& e =
+            c.feuilles[m.sansFeuilleEmarg ? QStringLiteral("Inscrits") : QStringLiteral("Emarg")];
         e.mettre(1, 1, ValeurCellule::deTexte(QStringLiteral("Feuille d'émargement")));
         for (int i = 1; i <= m.inscrits; ++i) {
             e.mettre(6 + i, 1, ValeurCellule::deNombre(DossardExemple(i)));
@@ -67,4 +68,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<Banc> CreerBanc() { return std::make_unique<BancMemoire>(); }
+std::unique_ptr<Banc> CreerBanc() {
+    return std::make_unique<BancMemoire>();
+}

@@ -11,13 +11,13 @@ public:
     void Proteger() override { m_f.protegee = true; }
     void Deproteger() override {
         if (m_f.protegee && !m_f.motDePasse.isEmpty())
-            throw Erreur(QStringLiteral("La feuille « %1 » est protégée par un mot de passe").arg(m_nom));
+            throw Erreur(
+                QStringLiteral("La feuille « %1 » est protégée par un mot de passe").arg(m_nom));
         m_f.protegee = false;
     }
     bool Protegee() override { return m_f.protegee; }
     int LignesUtilisees() override {
-        if (m_f.cellules.empty())
-            return 1;
+        if (m_f.cellules.empty()) return 1;
         int haut = 65536, bas = 1;
         for (auto& [cle, v] : m_f.cellules) {
             haut = std::min(haut, cle.first);
@@ -58,8 +58,7 @@ public:
 
 private:
     void verifier() {
-        if (m_f.protegee)
-            throw Erreur(QStringLiteral("La feuille « %1 » est protégée").arg(m_nom));
+        if (m_f.protegee) throw Erreur(QStringLiteral("La feuille « %1 » est protégée").arg(m_nom));
     }
     QString m_nom;
     FeuilleMemoire& m_f;
@@ -72,7 +71,8 @@ public:
     Feuille& feuille(const QString& nom) override {
         auto it = m_copie.feuilles.find(nom);
         if (it == m_copie.feuilles.end())
-            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2").arg(nom, m_chemin));
+            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
+                             .arg(nom, m_chemin));
         m_vues.push_back(std::make_unique<FeuilleM>(nom, it->second));
         return *m_vues.back();
     }

@@ -205,13 +205,18 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
     };
     const std::vector<Cas> cas = {
         {"absent", {}, {}, "introuvable"},
-        {"sans Emarg", [](ModeleClasseur& m) { m.sansFeuilleEmarg = true; }, {},
+        {"sans Emarg",
+         [](ModeleClasseur& m) { m.sansFeuilleEmarg = true; },
+         {},
          "La feuille « Emarg » n'existe pas"},
-        {"mot de passe", [](ModeleClasseur& m) { m.motDePasseEmarg = QStringLiteral("secret"); },
-         {}, "protégée par un mot de passe"},
+        {"mot de passe",
+         [](ModeleClasseur& m) { m.motDePasseEmarg = QStringLiteral("secret"); },
+         {},
+         "protégée par un mot de passe"},
         {"C16", [](ModeleClasseur& m) { m.toursA = QStringLiteral("dix"); }, {}, "C16"},
         {"C18", [](ModeleClasseur& m) { m.toursB = QStringLiteral("3 tours"); }, {}, "C18"},
-        {"dossard", {},
+        {"dossard",
+         {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
          "Le dossard « 12a » de la ligne 8"},
         {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne"},
@@ -222,13 +227,10 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         repondeur.vider();
         ModeleClasseur m;
         m.inscrits = 3;
-        if (c.modele)
-            c.modele(m);
+        if (c.modele) c.modele(m);
         QString chemin = banc->fabriquer(m, QStringLiteral("cas%1.xls").arg(++i));
-        if (c.apres)
-            c.apres(chemin);
-        if (QString(c.nom) == "absent")
-            chemin += QStringLiteral(".absent.xls");
+        if (c.apres) c.apres(chemin);
+        if (QString(c.nom) == "absent") chemin += QStringLiteral(".absent.xls");
         Course k(1);
         EXPECT_FALSE(charger(k, chemin));
         ASSERT_EQ(repondeur.messages().size(), 1);
@@ -253,7 +255,7 @@ TEST_F(Classeurs, ActualisationDesInscrits) {
     auto& g = course.MSFlexGrid;
     g.setTextMatrix(5, 6, QStringLiteral("10:00:00,000")); // l'inscrit 4 est déjà passé
     g.setTextMatrix(5, 9, QStringLiteral("00:04:00,000"));
-    banc->ecrire(chemin, FeuilleEmarg, 8, 8, QString());        // 2 n'est plus exclu
+    banc->ecrire(chemin, FeuilleEmarg, 8, 8, QString());           // 2 n'est plus exclu
     banc->ecrire(chemin, FeuilleEmarg, 9, 8, QStringLiteral("X")); // 3 l'est maintenant
     banc->ecrire(chemin, FeuilleEmarg, 7, 2, QStringLiteral("DURAND Paul"));
     banc->ecrire(chemin, FeuilleEmarg, 10, 11, 3);
@@ -277,7 +279,8 @@ TEST_F(Classeurs, ActualisationDesInscrits) {
 TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     ModeleClasseur m;
     const QString chemin = banc->fabriquer(m);
-    const BlocCellules renseignementsAvant = banc->lire(chemin, FeuilleRenseignements, 1, 1, 30, 10);
+    const BlocCellules renseignementsAvant =
+        banc->lire(chemin, FeuilleRenseignements, 1, 1, 30, 10);
     const BlocCellules emargAvant = banc->lire(chemin, FeuilleEmarg, 1, 1, 30, 14);
     const BlocCellules notesAvant = banc->lire(chemin, QStringLiteral("Notes"), 1, 1, 5, 5);
     const BlocCellules enteteAvant = banc->lire(chemin, FeuilleClassement, 1, 1, 3, 14);
@@ -286,8 +289,9 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
     course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
     course.S_Duree.Caption = QStringLiteral("00:00:000000");
-    concurrent(course, 2, {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1",
-                           "00:02:30,000", "1", "00:02:30,000"});
+    concurrent(course, 2,
+               {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1", "00:02:30,000", "1",
+                "00:02:30,000"});
     concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02:40,000"});
     concurrent(course, 4, {"004523", "14", "BERNARD", "0"}); // pas de temps : pas écrit
     concurrent(course, 5, {"004524", "15", "PETIT", "0", "10:03:00,000"});

@@ -77,7 +77,8 @@ TEST_F(VraiTableur, UnTexteNommeXlsNestPasUnClasseur) {
     f.write("Dossard;Nom\n12;DURAND\n");
     f.close();
     EXPECT_FALSE(charger(course, faux));
-    EXPECT_TRUE(dernierMessage().contains("n'est pas un classeur")) << dernierMessage().toStdString();
+    EXPECT_TRUE(dernierMessage().contains("n'est pas un classeur"))
+        << dernierMessage().toStdString();
     EXPECT_TRUE(dernierMessage().endsWith(" !"));
     EXPECT_EQ(repondeur.messages().last().boutons, 64);
     EXPECT_EQ(contenu(faux), QByteArray("Dossard;Nom\n12;DURAND\n"));
@@ -130,7 +131,7 @@ TEST_F(VraiTableur, ClasseurTenuParUnAutreProgramme) {
 TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {
     banc->ecrire(chemin, FeuilleRenseignements, 17, 3, 1.5);
     banc->ecrire(chemin, FeuilleEmarg, 7, 11, 2);
-    banc->ecrire(chemin, FeuilleClassement, 3, 6, 0.41875);                 // 10:03:00
+    banc->ecrire(chemin, FeuilleClassement, 3, 6, 0.41875); // 10:03:00
     banc->ecrire(chemin, FeuilleClassement, 3, 8, QStringLiteral("9:59:58,12"));
     EXPECT_EQ(TexteDe(banc->valeur(chemin, FeuilleEmarg, 7, 1)), "12");
     ASSERT_TRUE(charger(course, chemin));
@@ -152,8 +153,7 @@ TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {
     // Le temps que le signal arrive.
     for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z "))
-            break;
+        if (stat.open(QIODevice::ReadOnly) && stat.readAll().contains(") Z ")) break;
         ::usleep(10000);
     }
     EXPECT_TRUE(charger(course, chemin));
@@ -166,7 +166,8 @@ TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {
         EXPECT_FALSE(ChargerCourse(course, barre, chemin, *t));
         t->Quitter();
     }
-    EXPECT_TRUE(dernierMessage().contains("LibreOffice s'est arrêté")) << dernierMessage().toStdString();
+    EXPECT_TRUE(dernierMessage().contains("LibreOffice s'est arrêté"))
+        << dernierMessage().toStdString();
     EXPECT_FALSE(QFile::exists(QFileInfo(chemin).absolutePath() + "/.~lock.course.xls#"));
 
     // Figé pendant l'action : arrêté au bout du délai.

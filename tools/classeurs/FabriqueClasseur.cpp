@@ -4,8 +4,7 @@
 void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClasseur& m) {
     QStringList feuilles{QStringLiteral("Renseignements"), QStringLiteral("Emarg"),
                          QStringLiteral("Classement_Transpondeur"), QStringLiteral("Notes")};
-    if (m.sansFeuilleEmarg)
-        feuilles[1] = QStringLiteral("Inscrits");
+    if (m.sansFeuilleEmarg) feuilles[1] = QStringLiteral("Inscrits");
     auto classeur = CreerClasseur(tableur, chemin, feuilles);
     Feuille& r = classeur->feuille(QStringLiteral("Renseignements"));
     EcrireValeurs(r, 1, 1, {{QStringLiteral("Renseignements de l'épreuve")}});

@@ -10,21 +10,25 @@
 struct ModeleClasseur {
     int inscrits = 10;
     QVariant toursA = 5, longueurA = 1.2, toursB = 3, longueurB = 0.8;
-    QSet<int> exclus;            // numéros d'inscrit (1 = ligne 7) marqués en colonne H
-    QSet<int> sansTranspondeur;  // numéros d'inscrit sans code en colonne L
-    QString motDePasseEmarg;     // vide : "Emarg" protégée sans mot de passe
+    QSet<int> exclus;           // numéros d'inscrit (1 = ligne 7) marqués en colonne H
+    QSet<int> sansTranspondeur; // numéros d'inscrit sans code en colonne L
+    QString motDePasseEmarg;    // vide : "Emarg" protégée sans mot de passe
     bool sansFeuilleEmarg = false;
 };
 
 // Dossard, nom et code de l'inscrit i (1, 2, ...), tels qu'écrits par la fabrique.
-inline int DossardExemple(int i) { return 11 + i; }
+inline int DossardExemple(int i) {
+    return 11 + i;
+}
 inline QString NomExemple(int i) {
-    static const char* const noms[] = {"DURAND", "MARTIN", "BERNARD", "PETIT", "ROBERT",
-                                       "RICHARD", "DUBOIS", "MOREAU", "LAURENT", "SIMON"};
+    static const char* const noms[] = {"DURAND",  "MARTIN", "BERNARD", "PETIT",   "ROBERT",
+                                       "RICHARD", "DUBOIS", "MOREAU",  "LAURENT", "SIMON"};
     const QString nom = QString::fromLatin1(noms[(i - 1) % 10]);
     return i <= 10 ? nom : nom + QStringLiteral(" Élodie-%1").arg(i);
 }
-inline int CodeExemple(int i) { return 4520 + i; }
+inline int CodeExemple(int i) {
+    return 4520 + i;
+}
 
 // Lève Erreur quand le tableur échoue.
 void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClasseur& modele);

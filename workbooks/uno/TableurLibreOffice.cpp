@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <QUuid>
 
@@ -64,10 +64,10 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <type_traits>
 #include <set>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -126,8 +126,7 @@ Reference<css::uno::XComponentContext> contexteLocal() {
     static Reference<css::uno::XComponentContext> contexte;
     std::call_once(fait, [] {
         // Sans les types de offapi, Desktop::create plante sans exception.
-        rtl::Bootstrap::set("URE_MORE_TYPES",
-                            "<file:///usr/lib/libreoffice/program/types>*");
+        rtl::Bootstrap::set("URE_MORE_TYPES", "<file:///usr/lib/libreoffice/program/types>*");
         contexte = cppu::defaultBootstrap_InitialComponentContext(
             "file:///usr/lib/libreoffice/program/unorc");
     });
@@ -139,13 +138,11 @@ bool enTrainDeMourir(pid_t pid) {
     char chemin[64];
     std::snprintf(chemin, sizeof chemin, "/proc/%d/stat", static_cast<int>(pid));
     const int fd = ::open(chemin, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
+    if (fd < 0) return true;
     char tampon[512];
     const ssize_t n = ::read(fd, tampon, sizeof tampon - 1);
     ::close(fd);
-    if (n <= 0)
-        return true;
+    if (n <= 0) return true;
     tampon[n] = 0;
     const char* fin = std::strrchr(tampon, ')');
     return fin && fin[1] == ' ' && (fin[2] == 'Z' || fin[2] == 'X');
@@ -163,15 +160,15 @@ struct Instance {
     Reference<css::frame::XDesktop2> bureau;
     std::atomic<bool> morte{false};
     std::atomic<bool> bloquee{false};
-    // Classeurs ouverts dans cette instance : chemin -> modèle (un chemin n'est ouvert qu'une fois).
+    // Classeurs ouverts dans cette instance : chemin -> modèle (un chemin n'est ouvert qu'une
+    // fois).
     std::mutex mutexOuverts;
     std::map<QString, Reference<css::lang::XComponent>> ouverts;
 
     ~Instance() { arreter(); }
 
     bool vivante() {
-        if (morte)
-            return false;
+        if (morte) return false;
         if (pid > 0) {
             int etat = 0;
             const pid_t r = ::waitpid(pid, &etat, WNOHANG);
@@ -211,8 +208,7 @@ QStringList tuyauxDe(pid_t pid) {
     }
     QStringList chemins;
     QFile sockets(QStringLiteral("/proc/net/unix"));
-    if (!sockets.open(QIODevice::ReadOnly))
-        return chemins;
+    if (!sockets.open(QIODevice::ReadOnly)) return chemins;
     for (const QByteArray& ligne : sockets.readAll().split('\n')) {
         const auto champs = ligne.simplified().split(' ');
         if (champs.size() >= 8 && inodes.contains(QString::fromLatin1(champs[6])) &&
@@ -273,7 +269,8 @@ public:
     uint64_t armer(Instance* inst, int delaiMs) {
         std::lock_guard verrou(m_mutex);
         const uint64_t id = ++m_suivant;
-        m_gardes[id] = {inst, std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs)};
+        m_gardes[id] = {inst,
+                        std::chrono::steady_clock::now() + std::chrono::milliseconds(delaiMs)};
         m_cv.notify_all();
         return id;
     }
@@ -299,17 +296,18 @@ private:
             }
             auto prochaine = m_gardes.begin();
             for (auto it = m_gardes.begin(); it != m_gardes.end(); ++it)
-                if (it->second.echeance < prochaine->second.echeance)
-                    prochaine = it;
+                if (it->second.echeance < prochaine->second.echeance) prochaine = it;
             if (m_cv.wait_until(verrou, prochaine->second.echeance) == std::cv_status::timeout) {
                 auto it = m_gardes.find(prochaine->first);
-                if (it != m_gardes.end() && std::chrono::steady_clock::now() >= it->second.echeance) {
+                if (it != m_gardes.end() &&
+                    std::chrono::steady_clock::now() >= it->second.echeance) {
                     Instance* inst = it->second.inst;
                     m_gardes.erase(it);
                     inst->bloquee = true;
                     inst->morte = true;
                     if (inst->pid > 0)
-                        ::kill(-inst->pid, SIGKILL); // le processus est récolté par son propriétaire
+                        ::kill(-inst->pid,
+                               SIGKILL); // le processus est récolté par son propriétaire
                 }
             }
         }
@@ -334,18 +332,18 @@ private:
 [[noreturn]] void echecInstance(Instance& inst, const QString& quoi) {
     const bool bloquee = inst.bloquee.load();
     inst.morte = true;
-    throw Erreur(bloquee ? QStringLiteral("LibreOffice ne répond plus (%1) : il a été arrêté et sera "
-                                          "relancé à la prochaine action")
-                               .arg(quoi)
-                         : QStringLiteral("LibreOffice s'est arrêté pendant l'opération (%1) : il "
-                                          "sera relancé à la prochaine action")
-                               .arg(quoi));
+    throw Erreur(bloquee
+                     ? QStringLiteral("LibreOffice ne répond plus (%1) : il a été arrêté et sera "
+                                      "relancé à la prochaine action")
+                           .arg(quoi)
+                     : QStringLiteral("LibreOffice s'est arrêté pendant l'opération (%1) : il "
+                                      "sera relancé à la prochaine action")
+                           .arg(quoi));
 }
 
 // Un appel à soffice sous garde ; les pannes UNO deviennent des Erreur en français.
 template <class F> auto appeler(Instance& inst, const QString& quoi, F&& f) -> decltype(f()) {
-    if (!inst.vivante())
-        echecInstance(inst, quoi);
+    if (!inst.vivante()) echecInstance(inst, quoi);
     Garde garde(inst, g_delaiReponseMs);
     try {
         return f();
@@ -354,16 +352,14 @@ template <class F> auto appeler(Instance& inst, const QString& quoi, F&& f) -> d
     } catch (const css::lang::DisposedException&) {
         echecInstance(inst, quoi);
     } catch (const css::uno::RuntimeException& e) {
-        if (inst.bloquee || !inst.vivante())
-            echecInstance(inst, quoi);
+        if (inst.bloquee || !inst.vivante()) echecInstance(inst, quoi);
         throw Erreur(QStringLiteral("Erreur de LibreOffice (%1) : %2").arg(quoi, deOU(e.Message)));
     } catch (const css::uno::Exception& e) {
-        if (inst.bloquee || !inst.vivante())
-            echecInstance(inst, quoi);
+        if (inst.bloquee || !inst.vivante()) echecInstance(inst, quoi);
         const QString message = deOU(e.Message).trimmed();
-        throw Erreur(message.isEmpty() ? QStringLiteral("Erreur de LibreOffice (%1)").arg(quoi)
-                                       : QStringLiteral("Erreur de LibreOffice (%1) : %2")
-                                             .arg(quoi, message));
+        throw Erreur(message.isEmpty()
+                         ? QStringLiteral("Erreur de LibreOffice (%1)").arg(quoi)
+                         : QStringLiteral("Erreur de LibreOffice (%1) : %2").arg(quoi, message));
     }
 }
 
@@ -405,8 +401,7 @@ private:
 template <class F> auto surFil(F&& f) -> decltype(f()) {
     using R = decltype(f());
     auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread())
-        return f();
+    if (!app || QThread::currentThread() != app->thread()) return f();
     std::optional<std::conditional_t<std::is_void_v<R>, int, R>> resultat;
     std::packaged_task<void()> travail([&] {
         if constexpr (std::is_void_v<R>)
@@ -419,8 +414,7 @@ template <class F> auto surFil(F&& f) -> decltype(f()) {
     while (fini.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         QCoreApplication::processEvents();
     fini.get(); // relance l'exception du fil
-    if constexpr (!std::is_void_v<R>)
-        return std::move(*resultat);
+    if constexpr (!std::is_void_v<R>) return std::move(*resultat);
 }
 
 template <class F> auto appelerLong(Instance& inst, const QString& quoi, F&& f) -> decltype(f()) {
@@ -429,8 +423,7 @@ template <class F> auto appelerLong(Instance& inst, const QString& quoi, F&& f) 
 
 void Instance::arreter() {
     pid_t moi = pid.load();
-    if (moi > 0)
-        g_urgence.pid.compare_exchange_strong(moi, 0);
+    if (moi > 0) g_urgence.pid.compare_exchange_strong(moi, 0);
     std::map<QString, Reference<css::lang::XComponent>> restants;
     {
         std::lock_guard v(mutexOuverts);
@@ -442,8 +435,7 @@ void Instance::arreter() {
             Garde garde(*this, 5000);
             for (auto& [chemin, doc] : restants) {
                 Reference<css::util::XCloseable> fermable(doc, UNO_QUERY);
-                if (fermable.is())
-                    fermable->close(true);
+                if (fermable.is()) fermable->close(true);
             }
             bureau->terminate();
         } catch (...) {
@@ -467,8 +459,7 @@ void Instance::arreter() {
         QDir(profil).removeRecursively();
         profil.clear();
     }
-    if (!tuyau.isEmpty())
-        effacerTuyau(tuyau);
+    if (!tuyau.isEmpty()) effacerTuyau(tuyau);
     for (const QString& f : fichiersTuyaux)
         QFile::remove(f);
     fichiersTuyaux.clear();
@@ -477,12 +468,17 @@ void Instance::arreter() {
 // Lance soffice.bin (pas le script, qui fourche) dans son propre groupe.
 pid_t lancerSofficeIci(const QString& profil, const QString& tuyau) {
     const QByteArray programme = QByteArray(DossierProgrammeLO) + "/soffice.bin";
-    const QByteArray argProfil =
-        "-env:UserInstallation=" + QUrl::fromLocalFile(profil).toEncoded();
+    const QByteArray argProfil = "-env:UserInstallation=" + QUrl::fromLocalFile(profil).toEncoded();
     const QByteArray argTuyau = "--accept=pipe,name=" + tuyau.toUtf8() + ";urp;";
-    const char* argv[] = {programme.constData(), argProfil.constData(), argTuyau.constData(),
-                          "--headless",          "--invisible",         "--norestore",
-                          "--nologo",            "--nodefault",         nullptr};
+    const char* argv[] = {programme.constData(),
+                          argProfil.constData(),
+                          argTuyau.constData(),
+                          "--headless",
+                          "--invisible",
+                          "--norestore",
+                          "--nologo",
+                          "--nodefault",
+                          nullptr};
     // Environnement : celui du programme, avec le verrouillage des fichiers et une région installée
     // (une région absente fait échouer l'enregistrement des chemins non ASCII).
     QList<QByteArray> env;
@@ -507,8 +503,7 @@ pid_t lancerSofficeIci(const QString& profil, const QString& tuyau) {
     if (pid == 0) {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
+        if (::getppid() != parent) ::_exit(127);
         const int nul = ::open("/dev/null", O_RDWR);
         if (nul >= 0) {
             ::dup2(nul, 0);
@@ -518,8 +513,7 @@ pid_t lancerSofficeIci(const QString& profil, const QString& tuyau) {
         ::execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(envp.data()));
         ::_exit(127);
     }
-    if (pid < 0)
-        throw Erreur(QStringLiteral("Impossible de lancer LibreOffice"));
+    if (pid < 0) throw Erreur(QStringLiteral("Impossible de lancer LibreOffice"));
     ::setpgid(pid, pid);
     return pid;
 }
@@ -559,8 +553,7 @@ pid_t lancerSoffice(const QString& profil, const QString& tuyau) {
 // Relie une instance lancée ; tourne hors du fil principal (rien n'y est visible avant la fin).
 void relier(Instance& inst) {
     auto local = contexteLocal();
-    Reference<css::bridge::XUnoUrlResolver> resolveur =
-        css::bridge::UnoUrlResolver::create(local);
+    Reference<css::bridge::XUnoUrlResolver> resolveur = css::bridge::UnoUrlResolver::create(local);
     const rtl::OUString url =
         versOU(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(inst.tuyau));
     const auto debut = std::chrono::steady_clock::now();
@@ -604,17 +597,15 @@ void preparerProfil(const QString& profil) {
     QByteArray construction;
     if (version.open(QIODevice::ReadOnly))
         for (const QByteArray& l : version.readAll().split('\n'))
-            if (l.startsWith("buildid="))
-                construction = l.mid(8).trimmed();
+            if (l.startsWith("buildid=")) construction = l.mid(8).trimmed();
     auto element = [](const char* chemin, const char* nom, const QByteArray& valeur) {
         return QByteArray("<item oor:path=\"") + chemin + "\"><prop oor:name=\"" + nom +
                "\" oor:op=\"fuse\"><value>" + valeur + "</value></prop></item>\n";
     };
-    QByteArray texte =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
-        "xmlns:oor=\"http://openoffice.org/2001/registry\" "
-        "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
-        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+    QByteArray texte = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+                       "xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                       "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
     texte += element("/org.openoffice.Office.Common/Misc", "FirstRun", "false");
     texte += element("/org.openoffice.Setup/Office", "ooSetupInstCompleted", "true");
     if (!construction.isEmpty())
@@ -645,10 +636,8 @@ public:
         std::shared_future<std::shared_ptr<Instance>> attente;
         {
             std::lock_guard v(m_mutex);
-            if (m_prete && !m_prete->vivante())
-                m_prete.reset();
-            if (m_prete)
-                return m_prete;
+            if (m_prete && !m_prete->vivante()) m_prete.reset();
+            if (m_prete) return m_prete;
             demarrerSiBesoin();
             attente = m_demarrage;
         }
@@ -668,11 +657,9 @@ public:
 
     // Une instance morte ou figée est arrêtée, et la suivante démarre tout de suite.
     void rendre(const std::shared_ptr<Instance>& inst) {
-        if (inst->vivante())
-            return;
+        if (inst->vivante()) return;
         std::lock_guard v(m_mutex);
-        if (m_prete == inst)
-            m_prete.reset();
+        if (m_prete == inst) m_prete.reset();
         inst->arreter();
         demarrerSiBesoin();
     }
@@ -689,13 +676,22 @@ public:
         if (attente.valid()) {
             try {
                 auto enCours = attente.get();
-                if (enCours)
-                    enCours->arreter();
+                if (enCours) enCours->arreter();
             } catch (...) {
             }
         }
-        if (inst)
-            inst->arreter();
+        if (inst) inst->arreter();
+    }
+
+    bool tient(const QString& chemin) {
+        std::shared_ptr<Instance> inst;
+        {
+            std::lock_guard v(m_mutex);
+            inst = m_prete;
+        }
+        if (!inst) return false;
+        std::lock_guard v(inst->mutexOuverts);
+        return inst->ouverts.count(QFileInfo(chemin).absoluteFilePath()) > 0;
     }
 
     pid_t pid() {
@@ -705,8 +701,7 @@ public:
 
 private:
     void demarrerSiBesoin() {
-        if (m_prete || m_demarrage.valid())
-            return;
+        if (m_prete || m_demarrage.valid()) return;
         auto inst = std::make_shared<Instance>();
         QTemporaryDir dossier(QDir::tempPath() + QStringLiteral("/vivo-soffice-XXXXXX"));
         if (!dossier.isValid())
@@ -749,8 +744,7 @@ public:
         appeler(*m_inst, quoi(QStringLiteral("activation")), [&] {
             Reference<css::sheet::XSpreadsheetView> vue(m_modele->getCurrentController(),
                                                         UNO_QUERY);
-            if (vue.is())
-                vue->setActiveSheet(m_feuille);
+            if (vue.is()) vue->setActiveSheet(m_feuille);
         });
     }
 
@@ -763,8 +757,7 @@ public:
     void Deproteger() override {
         appeler(*m_inst, quoi(QStringLiteral("déprotection")), [&] {
             Reference<css::util::XProtectable> p(m_feuille, UNO_QUERY_THROW);
-            if (!p->isProtected())
-                return;
+            if (!p->isProtected()) return;
             try {
                 p->unprotect({});
             } catch (const css::lang::IllegalArgumentException&) {
@@ -811,8 +804,7 @@ public:
         verifierPlage(l1, c1, l2, c2);
         return appelerLong(*m_inst, quoi(QStringLiteral("lecture")), [&] {
             Reference<css::sheet::XCellRangeData> plage(
-                m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1),
-                UNO_QUERY_THROW);
+                m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1), UNO_QUERY_THROW);
             const Sequence<Sequence<Any>> donnees = plage->getDataArray();
             BlocCellules bloc(static_cast<size_t>(donnees.getLength()));
             for (sal_Int32 i = 0; i < donnees.getLength(); ++i) {
@@ -833,13 +825,11 @@ public:
     }
 
     void Ecrire(int ligne, int colonne, const QList<QStringList>& lignes) override {
-        if (lignes.isEmpty())
-            return;
+        if (lignes.isEmpty()) return;
         qsizetype largeur = 0;
         for (const QStringList& l : lignes)
             largeur = std::max(largeur, l.size());
-        if (largeur == 0)
-            return;
+        if (largeur == 0) return;
         verifierPlage(ligne, colonne, ligne + static_cast<int>(lignes.size()) - 1,
                       colonne + static_cast<int>(largeur) - 1);
         appelerLong(*m_inst, quoi(QStringLiteral("écriture")), [&] {
@@ -867,8 +857,7 @@ public:
         appelerLong(*m_inst, quoi(QStringLiteral("effacement")), [&] {
             verifierNonProtegee();
             Reference<css::sheet::XSheetOperation> op(
-                m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1),
-                UNO_QUERY_THROW);
+                m_feuille->getCellRangeByPosition(c1 - 1, l1 - 1, c2 - 1, l2 - 1), UNO_QUERY_THROW);
             namespace F = css::sheet::CellFlags;
             op->clearContents(F::VALUE | F::DATETIME | F::STRING | F::FORMULA | F::ANNOTATION);
         });
@@ -915,11 +904,9 @@ public:
     QString Chemin() const override { return m_chemin; }
 
     Feuille& feuille(const QString& nom) override {
-        if (!m_doc.is())
-            throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+        if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
         for (auto& f : m_feuilles)
-            if (f->Nom() == nom)
-                return *f;
+            if (f->Nom() == nom) return *f;
         auto uno = appeler(*m_inst, QStringLiteral("feuille « %1 »").arg(nom), [&] {
             Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
             Reference<css::container::XNameAccess> feuilles(doc->getSheets(), UNO_QUERY_THROW);
@@ -936,8 +923,7 @@ public:
     }
 
     void Enregistrer() override {
-        if (!m_doc.is())
-            throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+        if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
         appelerLong(*m_inst, QStringLiteral("enregistrement de %1").arg(m_chemin), [&] {
             Reference<css::frame::XStorable> stockable(m_doc, UNO_QUERY_THROW);
             if (stockable->isReadonly())
@@ -953,8 +939,7 @@ public:
     }
 
     void Fermer() override {
-        if (!m_doc.is())
-            return;
+        if (!m_doc.is()) return;
         m_feuilles.clear();
         Reference<css::lang::XComponent> doc = m_doc;
         m_doc.clear();
@@ -1007,20 +992,18 @@ public:
         {
             std::lock_guard v(m_inst->mutexOuverts);
             if (m_inst->ouverts.count(absolu))
-                throw Erreur(QStringLiteral("Le classeur %1 est déjà en cours de traitement")
-                                 .arg(chemin));
+                throw Erreur(
+                    QStringLiteral("Le classeur %1 est déjà en cours de traitement").arg(chemin));
         }
         const QString occupant = OccupantClasseur(absolu);
-        if (!occupant.isEmpty())
-            throw Erreur(occupant);
+        if (!occupant.isEmpty()) throw Erreur(occupant);
         auto doc = appelerLong(*m_inst, QStringLiteral("ouverture de %1").arg(chemin), [&] {
             Reference<css::frame::XComponentLoader> chargeur(m_inst->bureau, UNO_QUERY_THROW);
             Sequence<css::beans::PropertyValue> args(4);
             auto* a = args.getArray();
             a[0] = propriete("Hidden", Any(true));
-            a[1] = propriete("InteractionHandler",
-                             Any(Reference<css::task::XInteractionHandler>(
-                                 new GestionnaireInteraction)));
+            a[1] = propriete("InteractionHandler", Any(Reference<css::task::XInteractionHandler>(
+                                                       new GestionnaireInteraction)));
             a[2] = propriete("MacroExecutionMode", Any(sal_Int16(0))); // jamais
             a[3] = propriete("UpdateDocMode", Any(sal_Int16(0)));      // pas de liens
             Reference<css::lang::XComponent> composant;
@@ -1054,15 +1037,14 @@ public:
             if (!tableur.is() || !ancienFormat || lectureSeule) {
                 Reference<css::util::XCloseable> fermable(composant, UNO_QUERY);
                 try {
-                    if (fermable.is())
-                        fermable->close(true);
+                    if (fermable.is()) fermable->close(true);
                 } catch (const css::util::CloseVetoException&) {
                 }
                 if (lectureSeule && ancienFormat)
                     throw Erreur(QStringLiteral("Le classeur %1 est ouvert dans un autre programme")
                                      .arg(chemin));
-                throw Erreur(QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)")
-                                 .arg(chemin));
+                throw Erreur(
+                    QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)").arg(chemin));
             }
             return composant;
         });
@@ -1076,24 +1058,21 @@ public:
     }
 
     void Quitter() override {
-        if (!m_inst)
-            return;
+        if (!m_inst) return;
         // Ce que l'action a laissé ouvert est fermé sans enregistrer.
         for (const QString& chemin : m_mesClasseurs) {
             Reference<css::lang::XComponent> doc;
             {
                 std::lock_guard v(m_inst->mutexOuverts);
                 auto it = m_inst->ouverts.find(chemin);
-                if (it == m_inst->ouverts.end())
-                    continue;
+                if (it == m_inst->ouverts.end()) continue;
                 doc = it->second;
                 m_inst->ouverts.erase(it);
             }
             try {
                 appelerLong(*m_inst, QStringLiteral("fermeture de %1").arg(chemin), [&] {
                     Reference<css::util::XCloseable> fermable(doc, UNO_QUERY);
-                    if (fermable.is())
-                        fermable->close(true);
+                    if (fermable.is()) fermable->close(true);
                 });
             } catch (...) {
                 QFile::remove(FichierVerrouLibreOffice(chemin));
@@ -1113,18 +1092,27 @@ private:
 
 } // namespace
 
-std::unique_ptr<Tableur> CreerTableur() { return std::make_unique<TableurLO>(); }
-void PrechaufferTableur() { Reserve::elle().prechauffer(); }
-void ArreterTableur() { Reserve::elle().arreter(); }
-void DefinirDelaiReponse(int ms) { g_delaiReponseMs = ms; }
+std::unique_ptr<Tableur> CreerTableur() {
+    return std::make_unique<TableurLO>();
+}
+void PrechaufferTableur() {
+    Reserve::elle().prechauffer();
+}
+void ArreterTableur() {
+    Reserve::elle().arreter();
+}
+bool ClasseurEnTraitement(const QString& chemin) {
+    return Reserve::elle().tient(chemin);
+}
+void DefinirDelaiReponse(int ms) {
+    g_delaiReponseMs = ms;
+}
 void NettoyerEnUrgence() {
     const pid_t pid = g_urgence.pid.exchange(0);
-    if (pid <= 0)
-        return;
+    if (pid <= 0) return;
     ::kill(-pid, SIGKILL);
     for (auto& t : g_urgence.tuyaux)
-        if (t[0])
-            ::unlink(t);
+        if (t[0]) ::unlink(t);
     if (g_urgence.profil[0] && std::strstr(g_urgence.profil, "/vivo-soffice-")) {
         const pid_t rm = ::fork();
         if (rm == 0) {
@@ -1132,22 +1120,21 @@ void NettoyerEnUrgence() {
             ::execv(argv[0], const_cast<char* const*>(argv));
             ::_exit(127);
         }
-        if (rm > 0)
-            ::waitpid(rm, nullptr, 0);
+        if (rm > 0) ::waitpid(rm, nullptr, 0);
     }
 }
 
-long long ProcessusTableur() { return Reserve::elle().pid(); }
+long long ProcessusTableur() {
+    return Reserve::elle().pid();
+}
 
 std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
                                         const QStringList& feuilles) {
     auto* lo = dynamic_cast<TableurLO*>(&tableur);
-    if (!lo || !lo->instance())
-        throw Erreur(QStringLiteral("Tableur LibreOffice attendu"));
+    if (!lo || !lo->instance()) throw Erreur(QStringLiteral("Tableur LibreOffice attendu"));
     Instance& inst = *lo->instance();
     const QString occupant = OccupantClasseur(chemin);
-    if (!occupant.isEmpty())
-        throw Erreur(occupant);
+    if (!occupant.isEmpty()) throw Erreur(occupant);
     appeler(inst, QStringLiteral("création de %1").arg(chemin), [&] {
         Reference<css::frame::XComponentLoader> chargeur(inst.bureau, UNO_QUERY_THROW);
         Sequence<css::beans::PropertyValue> args(1);
@@ -1165,14 +1152,12 @@ std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
                 lesFeuilles->insertNewByName(versOU(feuilles[i]), static_cast<sal_Int16>(i));
         }
         while (index->getCount() > feuilles.size())
-            lesFeuilles->removeByName(
-                Reference<css::container::XNamed>(index->getByIndex(index->getCount() - 1),
-                                                  UNO_QUERY_THROW)
-                    ->getName());
+            lesFeuilles->removeByName(Reference<css::container::XNamed>(
+                                          index->getByIndex(index->getCount() - 1), UNO_QUERY_THROW)
+                                          ->getName());
         Sequence<css::beans::PropertyValue> format(1);
         format.getArray()[0] = propriete("FilterName", Any(rtl::OUString("MS Excel 97")));
-        Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)
-            ->storeAsURL(urlDe(chemin), format);
+        Reference<css::frame::XStorable>(doc, UNO_QUERY_THROW)->storeAsURL(urlDe(chemin), format);
         Reference<css::util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
     });
     return tableur.Ouvrir(chemin);
@@ -1180,8 +1165,7 @@ std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
 
 void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse) {
     auto* lo = dynamic_cast<FeuilleLO*>(&feuille);
-    if (!lo)
-        throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
+    if (!lo) throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
     appeler(lo->instance(), QStringLiteral("protection"), [&] {
         Reference<css::util::XProtectable>(lo->uno(), UNO_QUERY_THROW)->protect(versOU(motDePasse));
     });
@@ -1189,13 +1173,11 @@ void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse) {
 
 void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes) {
     auto* lo = dynamic_cast<FeuilleLO*>(&feuille);
-    if (!lo)
-        throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
+    if (!lo) throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
     qsizetype largeur = 0;
     for (const auto& l : lignes)
         largeur = std::max(largeur, l.size());
-    if (lignes.isEmpty() || largeur == 0)
-        return;
+    if (lignes.isEmpty() || largeur == 0) return;
     appeler(lo->instance(), QStringLiteral("écriture"), [&] {
         Sequence<Sequence<Any>> donnees(static_cast<sal_Int32>(lignes.size()));
         for (qsizetype i = 0; i < lignes.size(); ++i) {

@@ -1,21 +1,27 @@
 #pragma once
 // Le vrai tableur : LibreOffice Calc sans écran, piloté par UNO. Chaque soffice a son profil privé
 // dans un dossier temporaire et son tuyau local ; une instance est gardée chaude entre les actions
-// (chaque action ouvre, enregistre et ferme quand même son propre classeur). Quand soffice meurt ou ne
-// répond plus, l'opération en cours lève Erreur, l'instance est arrêtée et remplacée.
+// (chaque action ouvre, enregistre et ferme quand même son propre classeur). Quand soffice meurt ou
+// ne répond plus, l'opération en cours lève Erreur, l'instance est arrêtée et remplacée.
 #include "Tableur.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
 
-// Le tableur d'une action. Quitter() rend l'instance ; une instance morte est remplacée en arrière-plan.
+// Le tableur d'une action. Quitter() rend l'instance ; une instance morte est remplacée en
+// arrière-plan.
 std::unique_ptr<Tableur> CreerTableur();
 // Démarre en arrière-plan l'instance de la prochaine action (au lancement du programme).
 void PrechaufferTableur();
 // Arrête l'instance et efface son profil et son tuyau (fin du programme, fin des tests).
 void ArreterTableur();
-// Délai après lequel un appel sans réponse fait tuer soffice (millisecondes ; réglable pour les tests).
+// Vrai quand une action du programme tient ce classeur ouvert : une action imbriquée (une
+// sauvegarde périodique pendant une exportation) ne peut pas l'ouvrir une seconde fois et peut le
+// sauter.
+bool ClasseurEnTraitement(const QString& chemin);
+// Délai après lequel un appel sans réponse fait tuer soffice (millisecondes ; réglable pour les
+// tests).
 void DefinirDelaiReponse(int ms);
 // Au plantage d'un programme de test : tue soffice et efface profil et tuyaux, sans allouer
 // (appelable depuis un gestionnaire de signal).
@@ -23,8 +29,8 @@ void NettoyerEnUrgence();
 // Numéro du processus soffice courant (0 sans instance) : les tests le tuent ou le figent.
 long long ProcessusTableur();
 
-// Pour la fabrique de classeurs d'exemple : un nouveau classeur .xls (ancien format) avec ces feuilles,
-// enregistré puis laissé ouvert.
+// Pour la fabrique de classeurs d'exemple : un nouveau classeur .xls (ancien format) avec ces
+// feuilles, enregistré puis laissé ouvert.
 std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
                                         const QStringList& feuilles);
 // Valeurs telles quelles (nombres ou textes) : un classeur d'exemple a des dossards numériques.
