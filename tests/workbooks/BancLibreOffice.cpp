@@ -1,6 +1,7 @@
 #include "Banc.h"
 #include "TableurLibreOffice.h"
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -50,6 +51,11 @@ public:
         classeur->Fermer();
         t->Quitter();
         return p;
+    }
+
+    QByteArray empreinte(const QString& chemin) override {
+        QFile f(chemin);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
 private:

@@ -62,6 +62,12 @@ public:
         return m_tableur.fichiers.at(chemin).feuilles.at(feuille).protegee;
     }
 
+    QByteArray empreinte(const QString& chemin) override {
+        auto it = m_tableur.fichiers.find(chemin);
+        return it == m_tableur.fichiers.end() ? QByteArray()
+                                              : QByteArray::number(it->second.enregistrements);
+    }
+
 private:
     TableurMemoire m_tableur;
 };

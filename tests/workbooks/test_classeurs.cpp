@@ -78,8 +78,17 @@ TEST_F(Classeurs, ChargementDeTroisInscritsDUnePlageDeDixLignes) {
     ModeleClasseur m;
     m.inscrits = 3;
     const QString chemin = banc->fabriquer(m);
+    const QStringList feuilles{FeuilleRenseignements, FeuilleEmarg, FeuilleClassement,
+                               QStringLiteral("Notes")};
+    std::vector<BlocCellules> avant;
+    for (const QString& f : feuilles)
+        avant.push_back(banc->lire(chemin, f, 1, 1, 25, 14));
     ASSERT_TRUE(charger(course, chemin));
     EXPECT_TRUE(repondeur.messages().isEmpty());
+    // Le chargement ne fait que lire : aucune cellule du classeur ne change.
+    for (int i = 0; i < feuilles.size(); ++i)
+        EXPECT_TRUE(banc->lire(chemin, feuilles[i], 1, 1, 25, 14) == avant[size_t(i)])
+            << feuilles[i].toStdString();
 
     EXPECT_EQ(course.L_NbrTours.Caption, "8");
     EXPECT_EQ(course.L_NbrTourCircuitA.Caption, "5");
@@ -202,6 +211,7 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
+        bool enregistre = false; // le chargement va au bout : "Emarg" protégée, classeur enregistré
     };
     const std::vector<Cas> cas = {
         {"absent", {}, {}, "introuvable"},
@@ -218,8 +228,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         {"dossard",
          {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
-         "Le dossard « 12a » de la ligne 8"},
-        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne"},
+         "Le dossard « 12a » de la ligne 8", true},
+        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
     };
     int i = 0;
     for (const auto& c : cas) {
@@ -231,8 +241,14 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         QString chemin = banc->fabriquer(m, QStringLiteral("cas%1.xls").arg(++i));
         if (c.apres) c.apres(chemin);
         if (QString(c.nom) == "absent") chemin += QStringLiteral(".absent.xls");
+        const QByteArray avant = banc->empreinte(chemin);
         Course k(1);
         EXPECT_FALSE(charger(k, chemin));
+        if (c.enregistre) {
+            EXPECT_NE(banc->empreinte(chemin), avant);
+        } else {
+            EXPECT_EQ(banc->empreinte(chemin), avant);
+        }
         ASSERT_EQ(repondeur.messages().size(), 1);
         EXPECT_TRUE(repondeur.messages()[0].texte.contains(c.attendu))
             << repondeur.messages()[0].texte.toStdString();

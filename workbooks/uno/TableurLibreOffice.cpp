@@ -643,6 +643,11 @@ public:
         }
         std::shared_ptr<Instance> inst;
         try {
+            // Le démarrage prend près d'une seconde : la boucle d'événements reste servie.
+            auto* app = QCoreApplication::instance();
+            if (app && QThread::currentThread() == app->thread())
+                while (attente.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+                    QCoreApplication::processEvents();
             inst = attente.get();
         } catch (...) {
             std::lock_guard v(m_mutex);
