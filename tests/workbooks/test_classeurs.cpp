@@ -228,7 +228,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         {"dossard",
          {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
-         "Le dossard « 12a » de la ligne 8", true},
+         "Le dossard « 12a » de la ligne 8",
+         true},
         {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
     };
     int i = 0;

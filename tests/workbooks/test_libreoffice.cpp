@@ -6,11 +6,13 @@
 #include "Programme.h"
 #include "Repondeur.h"
 #include "TableurLibreOffice.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -143,6 +145,30 @@ TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {
     EXPECT_EQ(course.L_HeureDebut.Caption, "10:03:00");
     EXPECT_EQ(course.L_HeureDebutDecodeur.Caption, "09:59:58");
     EXPECT_EQ(course.S_Duree.Caption, "00:00:00");
+}
+
+TEST_F(VraiTableur, UneActionImbriqueeSurLeMemeClasseurEstRefusee) {
+    ASSERT_TRUE(charger(course, chemin));
+    course.MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("10:00:01,000"));
+    // Pendant l'enregistrement, la boucle sert une minuterie qui enregistre la même course.
+    bool imbrique = false, tenu = false;
+    QTimer::singleShot(0, [&] {
+        tenu = ClasseurEnTraitement(chemin);
+        auto t = CreerTableur();
+        ProgressionMemoire autre;
+        imbrique = EnregistrerClassement(course, autre, chemin, *t);
+        t->Quitter();
+    });
+    auto t = CreerTableur();
+    EXPECT_TRUE(EnregistrerClassement(course, barre, chemin, *t));
+    t->Quitter();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(tenu);
+    EXPECT_FALSE(imbrique);
+    EXPECT_TRUE(dernierMessage().contains("déjà en cours de traitement"))
+        << dernierMessage().toStdString();
+    EXPECT_FALSE(ClasseurEnTraitement(chemin));
+    EXPECT_EQ(TexteDe(banc->valeur(chemin, FeuilleClassement, 4, 6)), "10:00:01,000");
 }
 
 TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {

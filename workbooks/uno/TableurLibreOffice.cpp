@@ -342,9 +342,11 @@ private:
 }
 
 // Un appel à soffice sous garde ; les pannes UNO deviennent des Erreur en français.
-template <class F> auto appeler(Instance& inst, const QString& quoi, F&& f) -> decltype(f()) {
+template <class F>
+auto appeler(Instance& inst, const QString& quoi, F&& f, bool garder = true) -> decltype(f()) {
     if (!inst.vivante()) echecInstance(inst, quoi);
-    Garde garde(inst, g_delaiReponseMs);
+    std::optional<Garde> garde;
+    if (garder) garde.emplace(inst, g_delaiReponseMs);
     try {
         return f();
     } catch (const Erreur&) {
@@ -418,7 +420,17 @@ template <class F> auto surFil(F&& f) -> decltype(f()) {
 }
 
 template <class F> auto appelerLong(Instance& inst, const QString& quoi, F&& f) -> decltype(f()) {
-    return appeler(inst, quoi, [&] { return surFil(f); });
+    // La garde ne compte que le temps de soffice : pendant l'attente, la boucle peut montrer une
+    // boîte de message qui attend l'opérateur, et ce n'est pas un soffice figé.
+    return appeler(
+        inst, quoi,
+        [&] {
+            return surFil([&] {
+                Garde garde(inst, g_delaiReponseMs);
+                return f();
+            });
+        },
+        false);
 }
 
 void Instance::arreter() {
@@ -994,14 +1006,32 @@ public:
             throw Erreur(QStringLiteral("Le fichier %1 est introuvable").arg(chemin));
         if (!info.isFile() || !info.isReadable())
             throw Erreur(QStringLiteral("Le fichier %1 ne peut pas être lu").arg(chemin));
+        // Réservé avant le chargement : la boucle d'événements tourne pendant qu'il se fait, et une
+        // action imbriquée ne doit pas charger le même fichier dans le même soffice.
         {
             std::lock_guard v(m_inst->mutexOuverts);
             if (m_inst->ouverts.count(absolu))
                 throw Erreur(
                     QStringLiteral("Le classeur %1 est déjà en cours de traitement").arg(chemin));
+            const QString occupant = OccupantClasseur(absolu);
+            if (!occupant.isEmpty()) throw Erreur(occupant);
+            m_inst->ouverts[absolu] = {};
         }
-        const QString occupant = OccupantClasseur(absolu);
-        if (!occupant.isEmpty()) throw Erreur(occupant);
+        m_mesClasseurs.push_back(absolu);
+        try {
+            return ouvrirReserve(chemin, absolu);
+        } catch (...) {
+            {
+                std::lock_guard v(m_inst->mutexOuverts);
+                m_inst->ouverts.erase(absolu);
+            }
+            // Un soffice mort pendant le chargement laisse son verrou : c'est le nôtre.
+            if (!m_inst->vivante()) QFile::remove(FichierVerrouLibreOffice(absolu));
+            throw;
+        }
+    }
+
+    std::unique_ptr<Classeur> ouvrirReserve(const QString& chemin, const QString& absolu) {
         auto doc = appelerLong(*m_inst, QStringLiteral("ouverture de %1").arg(chemin), [&] {
             Reference<css::frame::XComponentLoader> chargeur(m_inst->bureau, UNO_QUERY_THROW);
             Sequence<css::beans::PropertyValue> args(4);
@@ -1057,9 +1087,7 @@ public:
             std::lock_guard v(m_inst->mutexOuverts);
             m_inst->ouverts[absolu] = doc;
         }
-        auto classeur = std::make_unique<ClasseurLO>(m_inst, absolu, doc);
-        m_mesClasseurs.push_back(absolu);
-        return classeur;
+        return std::make_unique<ClasseurLO>(m_inst, absolu, doc);
     }
 
     void Quitter() override {
@@ -1074,6 +1102,7 @@ public:
                 doc = it->second;
                 m_inst->ouverts.erase(it);
             }
+            if (!doc.is()) continue;
             try {
                 appelerLong(*m_inst, QStringLiteral("fermeture de %1").arg(chemin), [&] {
                     Reference<css::util::XCloseable> fermable(doc, UNO_QUERY);
