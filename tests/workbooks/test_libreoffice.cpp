@@ -6,6 +6,7 @@
 #include "Programme.h"
 #include "Repondeur.h"
 #include "TableurLibreOffice.h"
+#include "Verrou.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -145,6 +146,20 @@ TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {
     EXPECT_EQ(course.L_HeureDebut.Caption, "10:03:00");
     EXPECT_EQ(course.L_HeureDebutDecodeur.Caption, "09:59:58");
     EXPECT_EQ(course.S_Duree.Caption, "00:00:00");
+}
+
+TEST_F(VraiTableur, CheminAccentueAvecEspacesEtDiese) {
+    ModeleClasseur m;
+    m.inscrits = 2;
+    const QString accentue = banc->fabriquer(m, QStringLiteral("Épreuve n°1 #2 été.xls"));
+    ASSERT_TRUE(charger(course, accentue));
+    course.MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("10:00:01,000"));
+    auto t = CreerTableur();
+    EXPECT_TRUE(EnregistrerClassement(course, barre, accentue, *t));
+    t->Quitter();
+    EXPECT_TRUE(repondeur.messages().isEmpty()) << dernierMessage().toStdString();
+    EXPECT_EQ(TexteDe(banc->valeur(accentue, FeuilleClassement, 4, 4)), "DURAND");
+    EXPECT_FALSE(QFile::exists(FichierVerrouLibreOffice(accentue)));
 }
 
 TEST_F(VraiTableur, UneActionImbriqueeSurLeMemeClasseurEstRefusee) {
