@@ -58,6 +58,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <future>
@@ -192,7 +193,10 @@ struct Instance {
         morte = true;
     }
 
-    void arreter();
+    // poli : fermer les classeurs et demander à soffice de s'arrêter ; sinon le tuer (à la sortie
+    // du programme, le pont UNO n'est plus sûr).
+    void arreter(bool poli = true);
+    void effacerFichiers();
 };
 
 // Les sockets nommés qu'un processus écoute (/proc/<pid>/fd et /proc/net/unix).
@@ -433,15 +437,30 @@ template <class F> auto appelerLong(Instance& inst, const QString& quoi, F&& f) 
         false);
 }
 
-void Instance::arreter() {
+void Instance::arreter(bool poli) {
     pid_t moi = pid.load();
     if (moi > 0) g_urgence.pid.compare_exchange_strong(moi, 0);
+    if (!poli) {
+        // À la sortie du programme le pont UNO est déjà défait : ne toucher à aucune référence
+        // distante, tuer soffice et effacer ses fichiers.
+        QStringList chemins;
+        {
+            std::lock_guard v(mutexOuverts);
+            for (const auto& [chemin, doc] : ouverts)
+                chemins.append(chemin);
+        }
+        tuer();
+        for (const QString& chemin : chemins)
+            QFile::remove(FichierVerrouLibreOffice(chemin));
+        effacerFichiers();
+        return;
+    }
     std::map<QString, Reference<css::lang::XComponent>> restants;
     {
         std::lock_guard v(mutexOuverts);
         restants.swap(ouverts);
     }
-    if (vivante() && bureau.is()) {
+    if (poli && vivante() && bureau.is()) {
         // Fermer d'abord : terminate() sur des documents ouverts laisse des fichiers verrou.
         try {
             Garde garde(*this, 5000);
@@ -467,6 +486,10 @@ void Instance::arreter() {
     for (auto& [chemin, doc] : restants)
         QFile::remove(FichierVerrouLibreOffice(chemin));
     restants.clear();
+    effacerFichiers();
+}
+
+void Instance::effacerFichiers() {
     if (!profil.isEmpty()) {
         QDir(profil).removeRecursively();
         profil.clear();
@@ -635,8 +658,15 @@ void preparerProfil(const QString& profil) {
 class Reserve {
 public:
     static Reserve& elle() {
-        static Reserve r;
-        return r;
+        // Jamais détruite : un programme qui n'appelle pas ArreterTableur arrête son soffice à la
+        // sortie, avant que le contexte UNO (créé avant) ne disparaisse.
+        static Reserve* r = [] {
+            contexteLocal();
+            auto* reserve = new Reserve;
+            std::atexit([] { Reserve::elle().arreter(false); });
+            return reserve;
+        }();
+        return *r;
     }
 
     void prechauffer() {
@@ -681,7 +711,7 @@ public:
         demarrerSiBesoin();
     }
 
-    void arreter() {
+    void arreter(bool poli = true) {
         std::shared_ptr<Instance> inst;
         std::shared_future<std::shared_ptr<Instance>> attente;
         {
@@ -693,11 +723,13 @@ public:
         if (attente.valid()) {
             try {
                 auto enCours = attente.get();
-                if (enCours) enCours->arreter();
+                if (enCours) enCours->arreter(poli);
+                if (!poli) new std::shared_ptr<Instance>(enCours); // jamais détruite : voir arreter
             } catch (...) {
             }
         }
-        if (inst) inst->arreter();
+        if (inst) inst->arreter(poli);
+        if (!poli) new std::shared_ptr<Instance>(inst);
     }
 
     bool tient(const QString& chemin) {
