@@ -390,11 +390,23 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
                     l.append(QString());
             f.Ecrire(4, 2, lignes);
         }
-        // Les lignes qu'un tableau plus long avait écrites plus bas.
+        // Les lignes qu'un tableau plus long avait écrites plus bas : on les reconnaît à leur
+        // "Temps" (colonne F), toujours rempli dans une ligne enregistrée ; le reste est au modèle.
         const int premiereLibre = std::max(R, 2) + 2;
         if (K >= 3) {
             const int derniere = f.DerniereLigneUtilisee();
-            if (derniere >= premiereLibre) f.Effacer(premiereLibre, 2, derniere, K - 1);
+            if (derniere >= premiereLibre) {
+                const BlocCellules temps = f.Lire(premiereLibre, 6, derniere, 6);
+                for (int i = 0; i < static_cast<int>(temps.size()); ++i) {
+                    if (temps[static_cast<size_t>(i)][0].estVide()) continue;
+                    int j = i;
+                    while (j + 1 < static_cast<int>(temps.size()) &&
+                           !temps[static_cast<size_t>(j + 1)][0].estVide())
+                        ++j;
+                    f.Effacer(premiereLibre + i, 2, premiereLibre + j, K - 1);
+                    i = j;
+                }
+            }
         }
         for (int r = 0; r < R; ++r)
             barre.setValue(barre.Value() + 1);

@@ -359,6 +359,8 @@ TEST_F(Classeurs, LaRecuperationRendCeQueLeDernierEnregistrementAEcrit) {
     concurrent(course, 6, {"004525", "16", "ROBERT", "1", "10:04:40,000"});
     ASSERT_TRUE(enregistrer(course, chemin));
 
+    // Une note de l'organisateur sous le tableau, hors des lignes enregistrées.
+    banc->ecrire(chemin, FeuilleClassement, 20, 3, QStringLiteral("Note du jury"));
     // Remise à zéro de la course, puis un tableau plus court : rien d'ancien ne doit revenir.
     Course apres(1);
     tableauEnCours(apres, 5);
@@ -378,6 +380,11 @@ TEST_F(Classeurs, LaRecuperationRendCeQueLeDernierEnregistrementAEcrit) {
         EXPECT_EQ(ligne(g, r, 2, 6), (QStringList{"", "", "", "", ""})) << r;
     EXPECT_EQ(g.TextMatrix(6, 1), "200800:00,00");
     EXPECT_EQ(relue.L_Toursfait.Caption, "1");
+    // Les lignes 7 et 8 de la feuille (l'ancien tableau) sont vides ; la note est restée.
+    for (const auto& l : banc->lire(chemin, FeuilleClassement, 7, 2, 8, 12))
+        for (const auto& v : l)
+            EXPECT_TRUE(v.estVide());
+    EXPECT_EQ(TexteDe(banc->valeur(chemin, FeuilleClassement, 20, 3)), "Note du jury");
 }
 
 TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
