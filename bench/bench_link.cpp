@@ -2,6 +2,7 @@
 // 190 concurrents (TraiterReception), puis une rafale de 190 enregistrements au travers d'un vrai
 // pseudo-terminal, du décodeur simulé jusqu'aux grilles (attente de 50 ms comprise).
 #include "Commandes.h"
+#include "CourseDeMesure.h"
 #include "Enregistrement.h"
 #include "Liaison.h"
 #include "Parametres.h"
@@ -15,33 +16,11 @@
 
 namespace {
 
-void Preparer(Course& c, int numero) {
-    const int tours = 50;
-    c.L_NbrTours.Caption = c.L_Toursfait.Caption = QString::number(tours);
-    c.L_NbrTourCircuitA.Caption = "30";
-    c.L_NbrTourCircuitB.Caption = "20";
-    c.L_TailleCircuitA.Caption = "1,2";
-    c.L_TailleCircuitB.Caption = "0,8";
-    c.L_MinimumA.Caption = "00:00:20";
-    c.L_MinimumB.Caption = "00:00:20";
-    c.L_Meilleur.Caption = "00:00:00";
-    GrilleConcurrents& g = c.MSFlexGrid;
-    g.setCols(2 * (tours + 1) + 7);
-    g.setRows(192);
-    g.setFixedRows(2);
-    g.setFixedCols(7);
-    for (int r = 2; r < 192; ++r) {
-        g.setTextMatrix(r, 2, QString("%1%2").arg(numero).arg(r, 5, 10, QChar('0')));
-        g.setTextMatrix(r, 5, "0");
-    }
-    c.Bt_Depart_Arret.Caption = TexteArret;
-    c.S_Duree.Caption = "00:00:00";
-}
 
 void PreparerQuatre() {
     ReinitialiserProgramme();
     for (int n = 1; n <= 4; ++n)
-        Preparer(programme().course(n), n);
+        PreparerCourseDeMesure(programme().course(n), n, "00:00:20");
 }
 
 // Un lot de 100 enregistrements ; range(0) : 1 = le code est en dernière ligne de la course 4,

@@ -1,6 +1,7 @@
 // Coût d'un enregistrement du décodeur offert à quatre courses en cours de 190 concurrents,
 // ligne par ligne comme le fait la liaison : toutes les lignes de toutes les courses.
 #include "Classement.h"
+#include "CourseDeMesure.h"
 #include "Passage.h"
 #include "Programme.h"
 #include <QLocale>
@@ -9,29 +10,6 @@
 
 namespace {
 
-void Preparer(Course& c, int numero) {
-    const int tours = 50;
-    c.L_NbrTours.Caption = c.L_Toursfait.Caption = QString::number(tours);
-    c.L_NbrTourCircuitA.Caption = "30";
-    c.L_NbrTourCircuitB.Caption = "20";
-    c.L_TailleCircuitA.Caption = "1,2";
-    c.L_TailleCircuitB.Caption = "0,8";
-    c.L_MinimumA.Caption = "00:01:18";
-    c.L_MinimumB.Caption = "00:00:52";
-    GrilleConcurrents& g = c.MSFlexGrid;
-    g.setCols(2 * (tours + 1) + 7);
-    g.setRows(192);
-    g.setFixedRows(2);
-    g.setFixedCols(7);
-    for (int r = 2; r < 192; ++r) {
-        g.setTextMatrix(r, 1, CleDossard(1000 + r));
-        g.setTextMatrix(r, 2, QString("%1%2").arg(numero).arg(r, 5, 10, QChar('0')));
-        g.setTextMatrix(r, 3, QString::number(r - 1));
-        g.setTextMatrix(r, 5, "0");
-    }
-    c.Bt_Depart_Arret.Caption = TexteArret;
-    c.S_Duree.Caption = "00:00:00";
-}
 
 // Une course de chaque place en cours ; le code cherché est au milieu de la course 4 :
 // la pire forme réaliste (toutes les lignes des quatre courses sont lues).
@@ -39,7 +17,7 @@ void BM_EnregistrementQuatreCourses(benchmark::State& state) {
     QLocale::setDefault(QLocale(QLocale::French));
     Programme& p = programme();
     for (int n = 1; n <= 4; ++n)
-        Preparer(p.course(n), n);
+        PreparerCourseDeMesure(p.course(n), n, "00:01:18");
     const QString code = "400097";
     int64_t secondes = 100;
     for (auto _ : state) {
@@ -59,7 +37,7 @@ BENCHMARK(BM_EnregistrementQuatreCourses)->Unit(benchmark::kMicrosecond);
 void BM_ClassementPassage190x50(benchmark::State& state) {
     QLocale::setDefault(QLocale(QLocale::French));
     Course c(1);
-    Preparer(c, 1);
+    PreparerCourseDeMesure(c, 1, "00:01:18");
     for (int r = 2; r < 192; ++r)
         for (int k = 1; k <= 40; ++k)
             c.MSFlexGrid.setTextMatrix(r, 2 * k + 6, "00:01:2" + QString::number(r % 10) + ",000");

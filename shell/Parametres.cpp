@@ -107,13 +107,18 @@ void ValeursParDefautTemps() {
     p.VitesseMoyenne = QStringLiteral("55");
 }
 
-void LireSetup() {
+void ValeursParDefautSerie() {
     Parametres& p = parametres();
     p.Port = QStringLiteral("Com1");
     p.Vitesse = QStringLiteral("19200");
     p.BitsDonnees = QStringLiteral("8");
     p.Parite = QStringLiteral("Impaire");
     p.StopBit = QStringLiteral("1");
+}
+
+void LireSetup() {
+    Parametres& p = parametres();
+    ValeursParDefautSerie();
     if (!FichierExiste(DossierProgramme(), QStringLiteral("Setup.ini")))
         return;
 

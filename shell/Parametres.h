@@ -14,6 +14,8 @@ Parametres& parametres();
 QString DossierProgramme();
 void DefinirDossierProgramme(const QString& dossier);
 
+// Valeurs série par défaut (lignes 1 à 5), posées par LireSetup avant la lecture.
+void ValeursParDefautSerie();
 // Valeurs par défaut des lignes 6 à 12 (posées par le démarrage juste avant LireSetup).
 void ValeursParDefautTemps();
 // Valeurs série par défaut, puis lecture du fichier s'il existe. Lève Erreur quand le fichier a

@@ -78,12 +78,7 @@ void BancLiaison::SetUp() {
     ASSERT_TRUE(m_dossier->isValid());
     QDir(dossier()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier());
-    Parametres& p = parametres();
-    p.Port = QStringLiteral("Com1");
-    p.Vitesse = QStringLiteral("19200");
-    p.Parite = QStringLiteral("Impaire");
-    p.BitsDonnees = QStringLiteral("8");
-    p.StopBit = QStringLiteral("1");
+    ValeursParDefautSerie();
     sim = std::make_unique<SimulateurDecodeur>();
     sim->lier(lien(1));
     ReinitialiserProgramme();

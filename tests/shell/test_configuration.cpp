@@ -23,12 +23,7 @@
 namespace {
 
 void ReglagesParDefaut() {
-    Parametres& p = parametres();
-    p.Port = QStringLiteral("Com1");
-    p.Vitesse = QStringLiteral("19200");
-    p.Parite = QStringLiteral("Impaire");
-    p.BitsDonnees = QStringLiteral("8");
-    p.StopBit = QStringLiteral("1");
+    ValeursParDefautSerie();
     ValeursParDefautTemps();
 }
 
