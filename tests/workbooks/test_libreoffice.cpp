@@ -140,9 +140,8 @@ TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {
     ASSERT_TRUE(charger(course, chemin));
     EXPECT_EQ(course.L_TailleCircuitA.Caption, "1,5");
     EXPECT_EQ(course.MSFlexGrid.TextMatrix(2, 5), "2");
-    auto t = CreerTableur();
-    ASSERT_TRUE(RestaurerClassement(course, barre, chemin, *t));
-    t->Quitter();
+    ASSERT_TRUE(
+        AvecTableur([&](Tableur& t) { return RestaurerClassement(course, barre, chemin, t); }));
     EXPECT_EQ(course.L_HeureDebut.Caption, "10:03:00");
     EXPECT_EQ(course.L_HeureDebutDecodeur.Caption, "09:59:58");
     EXPECT_EQ(course.S_Duree.Caption, "00:00:00");

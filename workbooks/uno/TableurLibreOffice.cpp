@@ -1,5 +1,6 @@
 #include "TableurLibreOffice.h"
 #include "Erreur.h"
+#include "Message.h"
 #include "Verrou.h"
 
 #include <QCoreApplication>
@@ -1160,6 +1161,20 @@ private:
 
 std::unique_ptr<Tableur> CreerTableur() {
     return std::make_unique<TableurLO>();
+}
+
+bool AvecTableur(const std::function<bool(Tableur&)>& operation) {
+    std::unique_ptr<Tableur> tableur;
+    try {
+        tableur = CreerTableur();
+    } catch (const Erreur& e) {
+        AfficherMessage(QStringLiteral("Vivozorozozuv"), Boutons::Ok | Boutons::Information,
+                        e.description() + QStringLiteral(" !"));
+        return false;
+    }
+    const bool resultat = operation(*tableur);
+    tableur->Quitter();
+    return resultat;
 }
 void PrechaufferTableur() {
     Reserve::elle().prechauffer();

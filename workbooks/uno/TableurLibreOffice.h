@@ -7,11 +7,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 // Le tableur d'une action. Quitter() rend l'instance ; une instance morte est remplacée en
 // arrière-plan.
 std::unique_ptr<Tableur> CreerTableur();
+// Le cadre d'une action de fenêtre : prend le tableur, le passe à l'opération puis le rend (quit).
+// Quand LibreOffice ne démarre pas, l'opérateur le voit (sa description suivie de " !") et
+// l'opération n'est pas lancée. Rend le résultat de l'opération (faux sans tableur).
+bool AvecTableur(const std::function<bool(Tableur&)>& operation);
 // Démarre en arrière-plan l'instance de la prochaine action (au lancement du programme).
 void PrechaufferTableur();
 // Arrête l'instance et efface son profil et son tuyau (fin du programme, fin des tests).
