@@ -83,7 +83,7 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
     p.classeur = tableur.Ouvrir(chemin);
     Feuille& renseignements = p.classeur->feuille(FeuilleRenseignements);
     const BlocCellules c = renseignements.Lire(16, 3, 19, 3);
-    // Vérifié avant de toucher aux champs : une erreur laisse la course telle quelle.
+    // Tout est vérifié avant de toucher aux champs : une erreur laisse la course telle quelle.
     const double toursA = nombreDeTours(c[0][0], QStringLiteral("C16"));
     const double toursB = nombreDeTours(c[2][0], QStringLiteral("C18"));
     const double total = toursA + toursB;
@@ -98,6 +98,16 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
         throw Erreur(QStringLiteral("Dépassement de capacité : vitesse moyenne « %1 »")
                          .arg(parametres().VitesseMoyenne));
 
+    p.emarg = &p.classeur->feuille(FeuilleEmarg);
+    p.emarg->Activer();
+    const int lignes = p.emarg->LignesUtilisees();
+    if (lignes > std::numeric_limits<int16_t>::max())
+        throw Erreur(QStringLiteral("Dépassement de capacité : %1 lignes dans la feuille « Emarg »")
+                         .arg(lignes));
+    p.inscrits = lignes - 7;
+    // Déprotégée avant de toucher à la course : un mot de passe la laisse telle quelle.
+    p.emarg->Deproteger();
+
     course.L_NbrTours.Caption = NombreEnTexte(total);
     course.L_NbrTourCircuitA.Caption = TexteDe(c[0][0]);
     course.L_TailleCircuitA.Caption = TexteDe(c[1][0]);
@@ -107,19 +117,10 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
     course.L_MinimumA.Caption = TempsMinimumTour(course.L_TailleCircuitA.Caption, v);
     course.L_MinimumB.Caption = TempsMinimumTour(course.L_TailleCircuitB.Caption, v);
 
-    p.emarg = &p.classeur->feuille(FeuilleEmarg);
-    p.emarg->Activer();
-    const int lignes = p.emarg->LignesUtilisees();
-    if (lignes > std::numeric_limits<int16_t>::max())
-        throw Erreur(QStringLiteral("Dépassement de capacité : %1 lignes dans la feuille « Emarg »")
-                         .arg(lignes));
-    p.inscrits = lignes - 7;
-
     barre.setVisible(true);
     barre.setMax(p.inscrits);
     barre.setMin(0);
     barre.setValue(1);
-    p.emarg->Deproteger();
     return p;
 }
 

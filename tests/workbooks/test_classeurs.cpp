@@ -244,7 +244,11 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         if (QString(c.nom) == "absent") chemin += QStringLiteral(".absent.xls");
         const QByteArray avant = banc->empreinte(chemin);
         Course k(1);
+        k.L_NbrTours.Caption = QStringLiteral("inchangé");
         EXPECT_FALSE(charger(k, chemin));
+        if (!c.enregistre) {
+            EXPECT_EQ(k.L_NbrTours.Caption, "inchangé");
+        }
         if (c.enregistre) {
             EXPECT_NE(banc->empreinte(chemin), avant);
         } else {
