@@ -49,6 +49,36 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
     EXPECT_TRUE(QString::fromUtf8(simulateur.readAllStandardOutput()).contains(u"acquittements"));
 }
 
+TEST_F(BancLiaison, SimulateurSansHoteContinue) {
+    // Personne n'a ouvert le port : le terminal se remplit en quelques secondes ; le décodeur
+    // jette ce qui n'est pas lu et continue, et l'hôte qui ouvre ensuite reçoit ses passages.
+    QProcess simulateur;
+    simulateur.start(QStringLiteral(SIMULATEUR),
+                     {QStringLiteral("--lien"), lien(2), QStringLiteral("--sans-attendre"),
+                      QStringLiteral("--concurrents"), QStringLiteral("50"),
+                      QStringLiteral("--tour"), QStringLiteral("1"), QStringLiteral("--ecart"),
+                      QStringLiteral("0.2"), QStringLiteral("--acceleration"),
+                      QStringLiteral("20")});
+    ASSERT_TRUE(simulateur.waitForStarted(5000));
+    AttendreQue([&] { return simulateur.state() != QProcess::Running; }, 4000);
+    ASSERT_EQ(simulateur.state(), QProcess::Running)
+        << simulateur.readAllStandardError().toStdString();
+
+    QStringList codes;
+    for (int i = 1; i <= 50; ++i)
+        codes.append(QStringLiteral("%1").arg(100 + i, 6, 10, QChar(u'0')));
+    PreparerCourse(1, codes);
+    parametres().Port = QStringLiteral("Com2");
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com2 ouvert !"));
+    EXPECT_TRUE(AttendreQue([] { return !LignesEnregistrees(1).isEmpty(); }));
+    FermerPort(liaison().MSComm);
+
+    simulateur.terminate();
+    ASSERT_TRUE(simulateur.waitForFinished(5000));
+    EXPECT_TRUE(QString::fromUtf8(simulateur.readAllStandardError())
+                    .contains(QStringLiteral("hôte absent")));
+}
+
 TEST(DecodeurSimule, ComprendLesCommandesMemeCoupees) {
     SimulateurDecodeur sim;
     const int hote = ::open(QFile::encodeName(sim.chemin()).constData(), O_RDWR | O_NOCTTY);

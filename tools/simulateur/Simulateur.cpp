@@ -89,8 +89,13 @@ void SimulateurDecodeur::envoyer(const QByteArray& octets) {
         }
         if (n < 0 && errno != EAGAIN && errno != EINTR) throw erreurSysteme("écriture vers l'hôte");
         pollfd p{m_maitre, POLLOUT, 0};
-        if (::poll(&p, 1, 2000) == 0) throw std::runtime_error("l'hôte ne lit plus");
+        if (::poll(&p, 1, 2000) == 0) throw HoteAbsent("l'hôte ne lit plus");
     }
+}
+
+void SimulateurDecodeur::oublierNonLus() {
+    if (m_esclave >= 0) ::tcflush(m_esclave, TCIFLUSH);
+    if (m_maitre >= 0) ::tcflush(m_maitre, TCOFLUSH);
 }
 
 QByteArray SimulateurDecodeur::recevoir(int attenteMs) {

@@ -6,6 +6,12 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
+
+// L'hôte n'a rien lu depuis 2 s et le terminal est plein (port fermé ou programme arrêté).
+struct HoteAbsent : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 struct CommandeHote {
     enum Genre { Horloge, Depart, Arret, Acquit, Repeter, Etat, Inconnue };
@@ -29,8 +35,12 @@ public:
     // (Re)crée le lien symbolique lien -> chemin() (ports/com1 du programme). Lève en cas d'échec.
     void lier(const QString& lien) const;
 
-    // Envoie tout (attend au plus 2 s que l'hôte lise quand le tampon est plein).
+    // Envoie tout (attend au plus 2 s que l'hôte lise quand le tampon est plein, sinon
+    // HoteAbsent).
     void envoyer(const QByteArray& octets);
+    // Jette ce que l'hôte n'a pas lu, comme une ligne série que personne n'écoute : il ne
+    // recevra pas ces vieux passages en rouvrant le port.
+    void oublierNonLus();
     // Ce que l'hôte a envoyé, en attendant au plus attenteMs le premier octet ; vide sinon.
     QByteArray recevoir(int attenteMs);
     // Découpe en commandes ce qui a été reçu (la fin incomplète attend) et met l'état à jour.

@@ -35,14 +35,23 @@ struct Options {
 
 // Un envoi, éventuellement coupé n'importe où en deux écritures séparées de quelques ms.
 void envoyer(SimulateurDecodeur& sim, const QByteArray& octets, Options& o) {
-    if (o.decoupe && octets.size() > 1) {
-        const auto coupure = std::uniform_int_distribution<qsizetype>(1, octets.size() - 1)(o.alea);
-        sim.envoyer(octets.left(coupure));
-        sortie().flush();
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        sim.envoyer(octets.mid(coupure));
-    } else {
-        sim.envoyer(octets);
+    try {
+        if (o.decoupe && octets.size() > 1) {
+            const auto coupure =
+                std::uniform_int_distribution<qsizetype>(1, octets.size() - 1)(o.alea);
+            sim.envoyer(octets.left(coupure));
+            sortie().flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            sim.envoyer(octets.mid(coupure));
+        } else {
+            sim.envoyer(octets);
+        }
+    } catch (const HoteAbsent&) {
+        // Personne n'écoute (port fermé, programme arrêté) : ces passages sont perdus comme sur
+        // une vraie ligne, et le décodeur continue pour l'hôte qui rouvrira le port.
+        sim.oublierNonLus();
+        journal() << "hôte absent : passages non lus jetés\n";
+        journal().flush();
     }
 }
 
