@@ -218,8 +218,27 @@ void MSubClasser::SuivreSouris(qint32 hwnd) {
 }
 
 void MSubClasser::Capturer(qint32 hwnd, qint32 lParam) {
-    if (QWidget* fenetre = FenetreDe(hwnd))
-        QCoreApplication::postEvent(fenetre, new EvenementMessage(WM_MOUSEMOVE, 1, lParam));
+    QWidget* fenetre = FenetreDe(hwnd);
+    if (!fenetre || !m_suivis.contains(fenetre)) return;
+    Suivi& s = m_suivis[fenetre];
+    s.mouvementCapture = true;
+    s.positionCapture = lParam;
+    QTimer::singleShot(0, this, [this, hwnd, fenetre = QPointer<QWidget>(fenetre)] {
+        if (fenetre) LivrerMouvementCapture(fenetre.data(), hwnd);
+    });
+}
+
+// Une fois seulement : au tour de boucle suivant, ou plus tôt quand l'appui et le relâché sont lus
+// dans le même lot (sinon le relâché arrive avant le mouvement et le clic est perdu).
+void MSubClasser::LivrerMouvementCapture(QWidget* fenetre, qint32 hwnd) {
+    const auto it = m_suivis.find(fenetre);
+    if (it == m_suivis.end() || !it->mouvementCapture) return;
+    it->mouvementCapture = false;
+    const qint32 lParam = it->positionCapture;
+    QPointer<QWidget> garde(fenetre);
+    bool continuer = false;
+    WindowProc(hwnd, WM_MOUSEMOVE, 1, lParam, continuer);
+    if (continuer && garde) AppelerProcedure(fenetre, WM_MOUSEMOVE, 1, lParam);
 }
 
 bool MSubClasser::Traduire(QWidget* fenetre, QEvent* e, qint32& uMsg, qint32& wParam,
@@ -336,10 +355,15 @@ bool MSubClasser::eventFilter(QObject* objet, QEvent* e) {
         return false;
     }
 
+    QPointer<QWidget> garde(fenetre);
+    if (e->type() == QEvent::MouseMove || e->type() == QEvent::MouseButtonPress ||
+        e->type() == QEvent::MouseButtonRelease || e->type() == QEvent::MouseButtonDblClick) {
+        LivrerMouvementCapture(fenetre, hwnd);
+        if (!garde || !m_suivis.contains(fenetre)) return !garde;
+    }
     qint32 uMsg = 0, wParam = 0, lParam = 0;
     if (!Traduire(fenetre, e, uMsg, wParam, lParam)) return false;
     if (uMsg == WM_MOUSEMOVE) m_suivis[fenetre].dernierePosition = lParam;
-    QPointer<QWidget> garde(fenetre);
     bool continuer = true;
     WindowProc(hwnd, uMsg, wParam, lParam, continuer);
     // Fenêtre détruite par un gestionnaire : l'événement n'a plus de destinataire.

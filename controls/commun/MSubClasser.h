@@ -51,7 +51,7 @@ public:
     void SuivreSouris(qint32 hwnd);
 
     // Capture de la souris : la plate-forme d'origine la fait suivre d'un mouvement factice à la
-    // position du pointeur ; on le poste de même.
+    // position du pointeur, lu avant tout autre événement de souris de la fenêtre.
     void Capturer(qint32 hwnd, qint32 lParam);
     static qint32 CodeVirtuel(int cleQt);
     static bool Traduire(QWidget* fenetre, QEvent* e, qint32& uMsg, qint32& wParam, qint32& lParam);
@@ -66,7 +66,10 @@ private:
         bool survolEnAttente = false;
         qint32 dernierePosition = 0;
         bool suiviSourisAvant = false;
+        bool mouvementCapture = false;
+        qint32 positionCapture = 0;
     };
+    void LivrerMouvementCapture(QWidget* fenetre, qint32 hwnd);
     QList<QPair<QString, QPointer<GSubClasser>>> m_registre;
     QByteArray m_nomOldProc;
     QByteArray m_nomCompte;

@@ -149,6 +149,20 @@ TEST(Bouton, VraiClicDeSouris) {
     EXPECT_EQ(b.fenetre.childAt(24, 20), b.bouton);
 }
 
+TEST(Bouton, ClicRapideSansTourDeBoucle) {
+    // Appui et relâché lus dans le même lot d'événements (tape sur un pavé tactile) : le
+    // mouvement qui suit la capture passe avant le relâché, le clic n'est pas perdu.
+    Banc b;
+    QTest::mouseClick(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
+    EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
+    // Et il ne vient pas une seconde fois au tour de boucle suivant.
+    b.journal.clear();
+    QTest::qWait(5);
+    QTest::mouseMove(b.bouton, QPoint(150, 10));
+    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_TRUE(b.journal.isEmpty());
+}
+
 TEST(Bouton, Espace) {
     Banc b;
     b.bouton->setFocus();
