@@ -442,8 +442,9 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
         const BlocCellules references = f.Lire(3, 6, 3, 10);
         const int derniere = std::max(f.DerniereLigneUtilisee(), 4);
-        const int finTableau =
-            std::max(R + 1, 4); // ligne de feuille de la dernière ligne du tableau
+        // Ligne de feuille de la dernière ligne du tableau (3 quand il n'a aucune ligne de
+        // concurrent : la ligne 4 est alors déjà hors du tableau).
+        const int finTableau = std::max(R + 1, 3);
         BlocCellules lignes;
         if (K >= 3 && R > 2) lignes = f.Lire(4, 2, R + 1, K - 1);
         // Des lignes enregistrées au-delà du tableau ne peuvent pas revenir : on le dit.

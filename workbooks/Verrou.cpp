@@ -1,6 +1,9 @@
 #include "Verrou.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -10,14 +13,34 @@ QString FichierVerrouLibreOffice(const QString& chemin) {
     return info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + u'#';
 }
 
+namespace {
+
+// Verrou laissé par un soffice du programme mort avec lui (programme tué, coupure de courant) :
+// posé sur ce poste, il nomme un profil temporaire du programme qu'aucun processus n'utilise plus.
+// Sans cela le classeur resterait refusé, la récupération de la course comprise.
+bool verrouOrphelin(const QString& contenu) {
+    static const QRegularExpression profil(QStringLiteral("/(vivo-soffice-[A-Za-z0-9]{6});?\\s*$"));
+    const auto m = profil.match(contenu);
+    if (!m.hasMatch() || contenu.section(u',', 2, 2) != QSysInfo::machineHostName()) return false;
+    const QByteArray nom = m.captured(1).toUtf8();
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!pid.front().isDigit()) continue;
+        QFile ligne(proc.filePath(pid + QStringLiteral("/cmdline")));
+        if (ligne.open(QIODevice::ReadOnly) && ligne.readAll().contains(nom)) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString OccupantClasseur(const QString& chemin) {
     const QString verrou = FichierVerrouLibreOffice(chemin);
-    if (QFileInfo::exists(verrou)) {
+    QString contenu;
+    if (QFile f(verrou); f.open(QIODevice::ReadOnly)) contenu = QString::fromUtf8(f.read(512));
+    if (QFileInfo::exists(verrou) && !(verrouOrphelin(contenu) && QFile::remove(verrou))) {
         // ",utilisateur,poste,date,profil;" : on montre qui le tient.
-        QFile f(verrou);
-        QString qui;
-        if (f.open(QIODevice::ReadOnly))
-            qui = QString::fromUtf8(f.read(512)).section(u',', 1, 2).trimmed();
+        QString qui = contenu.section(u',', 1, 2).trimmed();
         return qui.isEmpty()
                    ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme").arg(chemin)
                    : QStringLiteral("Le classeur %1 est ouvert dans un autre programme (%2)")

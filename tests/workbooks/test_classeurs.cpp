@@ -455,6 +455,22 @@ TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
     EXPECT_EQ(reprise.MSFlexGrid.TextMatrix(3, 3), "15");
 }
 
+// Un tableau sans ligne de concurrent (course pas encore importée) : rien ne revient, et
+// l'opérateur l'apprend même pour un seul concurrent enregistré.
+TEST_F(Classeurs, RecuperationDansUnTableauVide) {
+    const QString chemin = banc->fabriquer(ModeleClasseur{});
+    tableauEnCours(course, 3);
+    concurrent(course, 2, {"004521", "12", "DURAND", "1", "10:05:00,000"});
+    ASSERT_TRUE(enregistrer(course, chemin));
+
+    Course vide(1);
+    tableauEnCours(vide, 2);
+    ASSERT_TRUE(restaurer(vide, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.startsWith("1 concurrent(s) enregistré(s)"))
+        << repondeur.messages()[0].texte.toStdString();
+}
+
 TEST_F(Classeurs, RecuperationSansLigneEnregistree) {
     const QString chemin = banc->fabriquer(ModeleClasseur{});
     tableauEnCours(course, 5);

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -129,6 +131,35 @@ TEST_F(VraiTableur, ClasseurTenuParUnAutreProgramme) {
     repondeur.vider();
     EXPECT_TRUE(charger(course, chemin));
     EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+// Le programme tué (ou le courant coupé) pendant une action : son soffice meurt avec lui et laisse
+// son verrou. Le classeur ne doit pas rester refusé, sinon la course ne se récupère plus ; le
+// verrou d'un soffice du programme encore vivant, lui, tient toujours.
+TEST_F(VraiTableur, VerrouDUnSofficeMortAvecLeProgramme) {
+    const QString verrou = FichierVerrouLibreOffice(chemin);
+    auto poser = [&](const QString& profil) {
+        QFile v(verrou);
+        ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+        v.write(QStringLiteral(",root,%1,13.12.2026 10:00,file:///tmp/%2;")
+                    .arg(QSysInfo::machineHostName(), profil)
+                    .toUtf8());
+    };
+    poser(QStringLiteral("vivo-soffice-Zq81xT"));
+    EXPECT_TRUE(charger(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty()) << dernierMessage().toStdString();
+    EXPECT_FALSE(QFile::exists(verrou));
+
+    QFile ligne(QStringLiteral("/proc/%1/cmdline").arg(ProcessusTableur()));
+    ASSERT_TRUE(ligne.open(QIODevice::ReadOnly));
+    const auto vivant = QRegularExpression(QStringLiteral("vivo-soffice-[A-Za-z0-9]{6}"))
+                            .match(QString::fromUtf8(ligne.readAll()));
+    ASSERT_TRUE(vivant.hasMatch());
+    poser(vivant.captured());
+    EXPECT_FALSE(charger(course, chemin));
+    EXPECT_TRUE(dernierMessage().contains("ouvert dans un autre programme"))
+        << dernierMessage().toStdString();
+    EXPECT_TRUE(QFile::remove(verrou));
 }
 
 TEST_F(VraiTableur, ValeursNumeriquesEtHeuresRelues) {

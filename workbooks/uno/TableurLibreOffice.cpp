@@ -302,8 +302,11 @@ private:
             auto prochaine = m_gardes.begin();
             for (auto it = m_gardes.begin(); it != m_gardes.end(); ++it)
                 if (it->second.echeance < prochaine->second.echeance) prochaine = it;
-            if (m_cv.wait_until(verrou, prochaine->second.echeance) == std::cv_status::timeout) {
-                auto it = m_gardes.find(prochaine->first);
+            // Copiés : pendant l'attente, desarmer() peut effacer cette garde.
+            const uint64_t id = prochaine->first;
+            const auto echeance = prochaine->second.echeance;
+            if (m_cv.wait_until(verrou, echeance) == std::cv_status::timeout) {
+                auto it = m_gardes.find(id);
                 if (it != m_gardes.end() &&
                     std::chrono::steady_clock::now() >= it->second.echeance) {
                     Instance* inst = it->second.inst;
