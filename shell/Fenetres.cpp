@@ -53,8 +53,9 @@ public:
     }
 
 protected:
+    // Pas sur Close : une fenêtre peut refuser sa fermeture ; acceptée, elle se cache.
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Hide || e->type() == QEvent::Close) m_boucle->quit();
+        if (e->type() == QEvent::Hide) m_boucle->quit();
         return false;
     }
 

@@ -11,6 +11,7 @@
 #include "Simulateur.h"
 #include "Twips.h"
 #include <QApplication>
+#include <QCloseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -210,6 +211,39 @@ TEST(FenetrePrincipale, ConfigurationOuverteEnModalePuisNomDeFeuilleGarde) {
     // La fenêtre principale ne reprend pas le nom en redevenant active.
     EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Configuration"));
     EXPECT_FALSE(liaison().MSComm.PortOpen());
+}
+
+// Une fenêtre qui refuse la première demande de fermeture (un travail en cours, par exemple).
+class FenetreRetive : public QWidget {
+public:
+    int refus = 1;
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (refus > 0) {
+            --refus;
+            e->ignore();
+            return;
+        }
+        QWidget::closeEvent(e);
+    }
+};
+
+TEST(FenetrePrincipale, UneFermetureRefuseeNeRendPasLaMain) {
+    FenetreRetive fenetre;
+    QStringList journal;
+    QTimer::singleShot(0, &fenetre, [&] {
+        fenetre.close();
+        journal << (fenetre.isVisible() ? QStringLiteral("refusée") : QStringLiteral("fermée"));
+        QTimer::singleShot(20, &fenetre, [&] {
+            fenetre.close();
+            journal << (fenetre.isVisible() ? QStringLiteral("refusée") : QStringLiteral("fermée"));
+        });
+    });
+    AfficherModal(&fenetre);
+    journal << QStringLiteral("retour");
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("refusée"), QStringLiteral("fermée"),
+                                    QStringLiteral("retour")}));
 }
 
 TEST(FenetrePrincipale, SortieDemandeConfirmation) {
