@@ -167,7 +167,7 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
         int ligne;
         QString cle, code, dossard;
     } cas[] = {
-        {3, "101300:00'00" + Guillemet + "000", "", ""}, // "7" : un seul caractère
+        {3, "201300:00'00" + Guillemet + "000", "", ""}, // "7" : un seul caractère
         {4, "101400:00'00" + Guillemet + "000", "000012", "14"},
         {5, "101500:00'00" + Guillemet + "000", "345678", "15"},
         {6, "201600:00'00" + Guillemet + "000", "", ""}, // marque en H
@@ -175,16 +175,14 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ligne);
         EXPECT_EQ(g.TextMatrix(c.ligne, 0), QString::number(c.ligne - 1));
+        EXPECT_EQ(g.TextMatrix(c.ligne, 1), c.cle);
         if (c.code.isEmpty()) {
-            EXPECT_TRUE(g.TextMatrix(c.ligne, 1).startsWith(u'2'));
             EXPECT_EQ(ligne(g, c.ligne, 2, 5), (QStringList{"", "", "", ""}));
         } else {
-            EXPECT_EQ(g.TextMatrix(c.ligne, 1), c.cle);
             EXPECT_EQ(g.TextMatrix(c.ligne, 2), c.code);
             EXPECT_EQ(g.TextMatrix(c.ligne, 3), c.dossard);
         }
     }
-    EXPECT_EQ(g.TextMatrix(6, 1), "201600:00'00" + Guillemet + "000");
 }
 
 TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
