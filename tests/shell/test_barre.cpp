@@ -216,6 +216,12 @@ TEST(PlacerBoutons, UnSecondAppelLaisseUneSeuleBarre) {
     for (QWidget* w : f.findChildren<QWidget*>())
         if (w->isVisibleTo(&f) && !Legende(w).isEmpty()) ++visibles;
     EXPECT_EQ(visibles, 2);
+    // L'ancienne barre est détruite, pas seulement cachée : le modèle et les deux boutons.
+    int boutons = 0;
+    for (QWidget* w : f.findChildren<QWidget*>())
+        if (QString::fromLatin1(w->metaObject()->className()) == QStringLiteral("GXPCmdButton"))
+            ++boutons;
+    EXPECT_EQ(boutons, 3);
 }
 
 TEST(PlacerBoutons, ClicsEntreeEtEchapArriventParLeCode) {
