@@ -178,6 +178,9 @@ void PortSerie::setPortOpen(bool ouvert) {
                                     "ne sait pas les appliquer")
                          .arg(nomPort(), peripherique, m_reglages));
     }
+    // Ce que le système gardait d'avant l'ouverture (décodeur laissé en marche port fermé)
+    // appartient à une autre session : le port part vide, comme une ligne que personne n'écoutait.
+    m_port.clear(QSerialPort::Input);
     m_ouvert = peripherique;
     m_pertePrevue = false;
 }

@@ -159,6 +159,18 @@ TEST_F(BancLiaison, ReceptionSurLePortEtAcquittement) {
     EXPECT_TRUE(repondeur.messages().isEmpty());
 }
 
+TEST_F(BancLiaison, RienDAvantLOuverture) {
+    // Un décodeur laissé en marche port fermé (programme quitté sans arrêt) : ses vieux passages
+    // ne comptent pas dans la course qui démarre.
+    PreparerCourse(1, {QStringLiteral("000255")});
+    sim->envoyer(Ligne("000255", 61000));
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    sim->envoyer(Ligne("000255", 121000));
+    ASSERT_TRUE(AttendreQue([] { return !DernierPassage(1, 2).isEmpty(); }));
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:01,000"));
+    EXPECT_EQ(Tours(1, 2), QStringLiteral("1"));
+}
+
 TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     PreparerCourse(1, {QStringLiteral("000255")});
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
