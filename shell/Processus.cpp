@@ -13,7 +13,15 @@ namespace {
 QString NomExecutable(const QString& dossierProcessus) {
     QString cible = QFile::symLinkTarget(dossierProcessus + QStringLiteral("/exe"));
     if (cible.isEmpty()) {
-        // Lien illisible (processus noyau, zombie) : le nom court du noyau, tronqué à 15 octets.
+        // Un zombie a fini : il ne tourne plus et ne peut plus être terminé, il ne compte pas.
+        QFile stat(dossierProcessus + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) return {};
+        const QByteArray ligne = stat.readAll();
+        const qsizetype fin = ligne.lastIndexOf(')');
+        if (fin < 0 || fin + 2 >= ligne.size() || ligne.at(fin + 2) == 'Z' ||
+            ligne.at(fin + 2) == 'X')
+            return {};
+        // Autre lien illisible (processus noyau) : le nom court du noyau, tronqué à 15 octets.
         QFile comm(dossierProcessus + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::ReadOnly)) return {};
         return QString::fromLocal8Bit(comm.readAll()).trimmed();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,6 +73,22 @@ TEST_F(Dormeurs, DetruireTermineCeuxDuNomEtSeulementEux) {
     EXPECT_EQ(autre->state(), QProcess::Running);
     EXPECT_EQ(GererProcessus(nom, QStringLiteral("Compte")), QString());
     EXPECT_EQ(GererProcessus(nom + "2", QStringLiteral("Compte")), QStringLiteral("1"));
+}
+
+TEST_F(Dormeurs, UnExemplaireTermineMaisPasEncoreRecueilliNeComptePas) {
+    // Un zombie : fini, son parent ne l'a pas encore attendu ; il ne tourne plus.
+    const QByteArray chemin = QFile::encodeName(dossier.filePath(nom));
+    const pid_t enfant = fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        execl(chemin.constData(), chemin.constData(), "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    siginfo_t etat{};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(enfant), &etat, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(GererProcessus(nom, QStringLiteral("Compte")), QString());
+    EXPECT_EQ(GererProcessus(nom, QString()), QString());
+    waitpid(enfant, nullptr, 0);
 }
 
 TEST_F(Dormeurs, UnProgrammeRemplaceSurLeDisqueGardeSonNom) {
