@@ -79,6 +79,20 @@ TEST_F(BancLiaison, SimulateurSansHoteContinue) {
                     .contains(QStringLiteral("hôte absent")));
 }
 
+TEST(DecodeurSimule, OptionsAbsurdesRefusees) {
+    for (const QStringList& options :
+         {QStringList{"--tour", "0"}, QStringList{"--tour", "abc"}, QStringList{"--concurrents", "0"},
+          QStringList{"--ecart", "-1"}, QStringList{"--intervalle", "x"}}) {
+        QProcess simulateur;
+        simulateur.start(QStringLiteral(SIMULATEUR), options);
+        ASSERT_TRUE(simulateur.waitForFinished(5000)) << options.join(u' ').toStdString();
+        EXPECT_EQ(simulateur.exitCode(), 2) << options.join(u' ').toStdString();
+        const QString journal = QString::fromUtf8(simulateur.readAllStandardError());
+        EXPECT_TRUE(journal.contains(QStringLiteral("refusée pour ") + options[0]))
+            << journal.toStdString();
+    }
+}
+
 TEST(DecodeurSimule, ComprendLesCommandesMemeCoupees) {
     SimulateurDecodeur sim;
     const int hote = ::open(QFile::encodeName(sim.chemin()).constData(), O_RDWR | O_NOCTTY);

@@ -120,6 +120,24 @@ int main(int argc, char** argv) {
                   bruit, rejouer, intervalle, sansAttendre});
     p.process(app);
 
+    // Une valeur absurde inonderait l'hôte (tour nul) ou n'enverrait rien sans rien dire.
+    const auto valide = [&](const QCommandLineOption& o, double minimum, bool strict, bool entier) {
+        if (!p.isSet(o) && o.defaultValues().isEmpty()) return true;
+        bool ok = false;
+        const double v = entier ? p.value(o).toInt(&ok) : p.value(o).toDouble(&ok);
+        if (ok && (strict ? v > minimum : v >= minimum)) return true;
+        journal() << "Simulateur : valeur « " << p.value(o) << " » refusée pour --"
+                  << o.names().constFirst() << " : il faut un nombre"
+                  << (entier ? " entier" : "") << (strict ? " supérieur à " : " d'au moins ")
+                  << minimum << "\n";
+        journal().flush();
+        return false;
+    };
+    if (!(p.isSet(codes) || valide(nombre, 1, false, true)) || !valide(tour, 0, true, false) ||
+        !valide(ecart, 0, false, false) || !valide(acceleration, 0, true, false) ||
+        !valide(rafale, 0, true, false) || !valide(intervalle, 0, false, true))
+        return 2;
+
     std::signal(SIGINT, surSignal);
     std::signal(SIGTERM, surSignal);
 
