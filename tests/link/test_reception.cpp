@@ -50,6 +50,23 @@ TEST_F(BancLiaison, DecoupeDuTampon) {
         EXPECT_EQ(LignesEnregistrees(1), c.lignes) << c.nom;
         EXPECT_EQ(tampon, c.reste) << c.nom;
     }
+
+    // Les mêmes lots par le pseudo-terminal : chacun est lu, découpé et acquitté.
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    for (const Cas& c : cas) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
+                           QStringLiteral("111255"), QStringLiteral("00257")});
+        liaison().TamponReception.clear();
+        sim->commandes();
+        const int acquits = sim->acquittements();
+        sim->envoyer(c.tampon.toLatin1());
+        EXPECT_TRUE(AttendreQue([&] {
+            sim->commandes();
+            return sim->acquittements() > acquits && LignesEnregistrees(1) == c.lignes &&
+                   liaison().TamponReception == c.reste;
+        })) << c.nom;
+    }
 }
 
 TEST_F(BancLiaison, EnregistrementCoupeNImporteOu) {
