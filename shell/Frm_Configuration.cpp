@@ -409,8 +409,9 @@ void Frm_Configuration::done(int resultat) {
 
 void Frm_Configuration::Form_Unload() {
     m_decharge = true;
-    // Le port ne reste jamais ouvert derrière la fenêtre.
-    if (liaison().MSComm.PortOpen()) {
+    // Le port ne reste jamais ouvert derrière la fenêtre, sauf quand des courses le tiennent :
+    // le fermer perdrait sans bruit chacun de leurs passages suivants.
+    if (liaison().MSComm.PortOpen() && programme().NbCoursesEnCours <= 0) {
         ArreterDecodeur(liaison().MSComm);
         try {
             liaison().MSComm.setPortOpen(false);

@@ -9,6 +9,7 @@
 #include "ImpressionQt.h"
 #include "Liaison.h"
 #include "Message.h"
+#include "Programme.h"
 #include "Repondeur.h"
 #include "Simulateur.h"
 #include <QApplication>
@@ -246,6 +247,25 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
         ASSERT_EQ(repondeur.messages().size(), 2);
         EXPECT_EQ(repondeur.messages().last().texte, QStringLiteral("Port Com1 fermer"));
     }
+}
+
+TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
+    SimulateurDecodeur decodeur;
+    decodeur.lier(dossier.port(1));
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    programme().NbCoursesEnCours = 1;
+    {
+        Frm_Configuration f;
+        f.show();
+        QApplication::processEvents();
+        f.close();
+    }
+    programme().NbCoursesEnCours = 0;
+    EXPECT_TRUE(liaison().MSComm.PortOpen());
+    const QList<CommandeHote> recues = decodeur.commandes(300);
+    EXPECT_TRUE(std::none_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
+        return c.genre == CommandeHote::Arret;
+    }));
 }
 
 TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {
