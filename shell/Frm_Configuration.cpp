@@ -410,8 +410,14 @@ void Frm_Configuration::done(int resultat) {
 void Frm_Configuration::Form_Unload() {
     m_decharge = true;
     // Le port ne reste jamais ouvert derrière la fenêtre, sauf quand des courses le tiennent :
-    // le fermer perdrait sans bruit chacun de leurs passages suivants.
-    if (liaison().MSComm.PortOpen() && programme().NbCoursesEnCours <= 0) {
+    // le fermer perdrait sans bruit chacun de leurs passages suivants. Elles retrouvent alors
+    // aussi les enregistrements, qui sinon iraient à une fenêtre fermée.
+    if (programme().NbCoursesEnCours > 0) {
+        if (programme().NomFeuilleActive == NomFenetre)
+            programme().NomFeuilleActive = QStringLiteral("Frm_Transpondeur");
+        return;
+    }
+    if (liaison().MSComm.PortOpen()) {
         ArreterDecodeur(liaison().MSComm);
         try {
             liaison().MSComm.setPortOpen(false);

@@ -262,6 +262,8 @@ TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     }
     programme().NbCoursesEnCours = 0;
     EXPECT_TRUE(liaison().MSComm.PortOpen());
+    // Les enregistrements reviennent aux courses au lieu d'aller à la fenêtre fermée.
+    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
     const QList<CommandeHote> recues = decodeur.commandes(300);
     EXPECT_TRUE(std::none_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
         return c.genre == CommandeHote::Arret;
