@@ -4,8 +4,9 @@
 // processus.
 #include <QString>
 
-// Texte vide quand le fichier est libre ; sinon la raison, pour l'opérateur. Le verrou qu'un soffice
-// du programme a laissé en mourant avec lui (programme tué) est effacé : il ne tient plus rien.
+// Texte vide quand le fichier est libre ; sinon la raison, pour l'opérateur. Le verrou qu'un
+// soffice du programme a laissé en mourant avec lui (programme tué) est effacé : il ne tient plus
+// rien.
 QString OccupantClasseur(const QString& chemin);
 // Nom du fichier verrou que LibreOffice pose à côté d'un classeur ouvert.
 QString FichierVerrouLibreOffice(const QString& chemin);
