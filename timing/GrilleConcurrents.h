@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -46,6 +47,21 @@ public:
     bool CellFontBold(int r, int c) const;
     void setCellFontBold(int r, int c, bool gras);
 
+    // Couleurs de toute la grille : cellules ordinaires, fixes et sélectionnées (CouleurDefaut : celles
+    // de la vue). Une couleur posée sur une cellule passe avant.
+    uint32_t BackColor() const { return m_couleurs[0]; }
+    void setBackColor(uint32_t c) { poserCouleur(0, c); }
+    uint32_t ForeColor() const { return m_couleurs[1]; }
+    void setForeColor(uint32_t c) { poserCouleur(1, c); }
+    uint32_t BackColorFixed() const { return m_couleurs[2]; }
+    void setBackColorFixed(uint32_t c) { poserCouleur(2, c); }
+    uint32_t ForeColorFixed() const { return m_couleurs[3]; }
+    void setForeColorFixed(uint32_t c) { poserCouleur(3, c); }
+    uint32_t BackColorSel() const { return m_couleurs[4]; }
+    void setBackColorSel(uint32_t c) { poserCouleur(4, c); }
+    uint32_t ForeColorSel() const { return m_couleurs[5]; }
+    void setForeColorSel(uint32_t c) { poserCouleur(5, c); }
+
     // Largeur de colonne en twips ; -1 = largeur par défaut.
     int ColWidth(int c) const;
     void setColWidth(int c, int twips);
@@ -77,6 +93,7 @@ public:
 
 signals:
     void premiereColonneChangee(int colonne);
+    void apparenceChangee();
 
 private:
     struct Cellule {
@@ -88,12 +105,18 @@ private:
     };
     using Ligne = std::vector<Cellule>;
 
+    void poserCouleur(int i, uint32_t c) {
+        m_couleurs[static_cast<size_t>(i)] = c;
+        emit apparenceChangee();
+    }
     bool dedans(int r, int c) const { return r >= 0 && c >= 0 && r < Rows() && c < m_colonnes; }
     Cellule* cellule(int r, int c);
     void signalerCellule(int r, int c);
 
     std::vector<Ligne> m_lignes;
     std::vector<int> m_largeurs;
+    std::array<uint32_t, 6> m_couleurs{CouleurDefaut, CouleurDefaut, CouleurDefaut,
+                                       CouleurDefaut, CouleurDefaut, CouleurDefaut};
     int m_colonnes = 0;
     int m_lignesFixes = 0;
     int m_colonnesFixes = 0;

@@ -21,6 +21,7 @@ namespace Teinte {
 constexpr uint32_t BleuClair = 15785682; // fond des cellules fixes
 constexpr uint32_t Jaune = 64250;        // en-têtes et colonne des places
 constexpr uint32_t Noir = 0;
+constexpr uint32_t Argent = 12632256; // fond des cellules sélectionnées
 constexpr uint32_t Rouge = 255;     // texte de "Tours fait"
 constexpr uint32_t Bleu = 16711680; // texte de "Temps"
 constexpr uint32_t Cyan = 16776960; // fond de "Tours fait" et "Temps"
@@ -138,13 +139,11 @@ void disposerTableau(GrilleConcurrents& g, int inscrits, double nbrTours) {
     g.setCols(colonnes);
     g.setFixedRows(2);
     g.setFixedCols(7);
-    // Les cellules fixes : fond bleu clair, texte noir.
-    for (int r = 0; r < g.Rows(); ++r)
-        for (int c = 0; c < colonnes; ++c)
-            if (r < 2 || c < 7) {
-                g.setCellBackColor(r, c, Teinte::BleuClair);
-                g.setCellForeColor(r, c, Teinte::Noir);
-            }
+    g.setBackColorFixed(Teinte::BleuClair);
+    g.setForeColorFixed(Teinte::Noir);
+    g.setBackColorSel(Teinte::Argent);
+    g.setForeColorSel(Teinte::Noir);
+    g.setForeColor(Teinte::Noir);
     for (int r = 0; r < g.Rows(); ++r)
         for (int c : {0, 3, 4, 5, 6})
             g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);

@@ -113,7 +113,10 @@ TEST_F(Classeurs, ChargementDeTroisInscritsDUnePlageDeDixLignes) {
     EXPECT_TRUE(g.CellFontBold(1, 10));
     EXPECT_EQ(g.CellBackColor(2, 0), 64250u);
     EXPECT_TRUE(g.CellFontBold(2, 0));
-    EXPECT_EQ(g.CellBackColor(2, 2), 15785682u);
+    EXPECT_EQ(g.BackColorFixed(), 15785682u);
+    EXPECT_EQ(g.ForeColorFixed(), 0u);
+    EXPECT_EQ(g.BackColorSel(), 12632256u);
+    EXPECT_EQ(g.ForeColorSel(), 0u);
     EXPECT_EQ(g.CellForeColor(2, 5), 255u);
     EXPECT_EQ(g.CellBackColor(2, 5), 16776960u);
     EXPECT_EQ(g.CellForeColor(2, 6), 16711680u);
