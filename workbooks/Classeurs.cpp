@@ -7,6 +7,7 @@
 #include "Parametres.h"
 #include "Temps.h"
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -344,7 +345,11 @@ QString texteEnregistre(QString t) {
 
 // Une référence de temps relue comme une heure du jour ; un texte qui ne s'y prête pas (décalage
 // négatif, "00:00:000000") est repris tel quel pour que la reprise l'applique encore.
+// Une heure au millième (heure du décodeur, décalage) le reste : arrondie à la seconde, elle
+// décalerait chaque passage suivant de la course jusqu'à une seconde.
 QString heureRelue(const ValeurCellule& v) {
+    static const QRegularExpression precise(QStringLiteral(R"(^\d\d:\d\d:\d\d,\d\d\d$)"));
+    if (v.genre == ValeurCellule::Texte && precise.match(v.texte).hasMatch()) return v.texte;
     QString heure;
     return LireHeure(v, heure) ? heure : TexteDe(v);
 }

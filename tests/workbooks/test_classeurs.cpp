@@ -440,7 +440,7 @@ TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
     EXPECT_EQ(h.TextMatrix(6, 0), "5"); // la place donnée au chargement reste
     EXPECT_EQ(reprise.L_Toursfait.Caption, "5");
     EXPECT_EQ(reprise.L_HeureDebut.Caption, "10:00:00");
-    EXPECT_EQ(reprise.L_HeureDebutDecodeur.Caption, "09:59:58");
+    EXPECT_EQ(reprise.L_HeureDebutDecodeur.Caption, "09:59:58,120"); // au millième
     EXPECT_EQ(reprise.S_Duree.Caption, "-00:00:05,250");
     EXPECT_EQ(reprise.Bt_Suspendre.Caption, "Reprise");
     EXPECT_TRUE(reprise.Bt_Suspendre.Enabled);
