@@ -39,6 +39,14 @@ void montrerPanne(const Erreur& e) {
     AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Information, e.description() + " !");
 }
 
+// La barre montrée au début d'une action, dans l'ordre où ses bornes sont posées.
+void montrerBarre(Progression& barre, int maximum) {
+    barre.setVisible(true);
+    barre.setMax(maximum);
+    barre.setMin(0);
+    barre.setValue(1);
+}
+
 void ceder() {
     QCoreApplication::processEvents();
 }
@@ -119,10 +127,7 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
     course.L_MinimumA.Caption = TempsMinimumTour(course.L_TailleCircuitA.Caption, v);
     course.L_MinimumB.Caption = TempsMinimumTour(course.L_TailleCircuitB.Caption, v);
 
-    barre.setVisible(true);
-    barre.setMax(p.inscrits);
-    barre.setMin(0);
-    barre.setValue(1);
+    montrerBarre(barre, p.inscrits);
     return p;
 }
 
@@ -380,10 +385,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
         f.Activer();
-        barre.setVisible(true);
-        barre.setMax(0);
-        barre.setMin(0);
-        barre.setValue(1);
+        montrerBarre(barre, 0);
         ceder();
         f.Deproteger();
         f.EcrireTexte(3, 6, debut);
@@ -438,10 +440,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
         f.Activer();
-        barre.setVisible(true);
-        barre.setMax(0);
-        barre.setMin(0);
-        barre.setValue(1);
+        montrerBarre(barre, 0);
 
         // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
         const BlocCellules references = f.Lire(3, 6, 3, 10);
