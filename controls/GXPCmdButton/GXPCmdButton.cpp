@@ -1,15 +1,17 @@
-#include "GXPCmdButton.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
 
-#include "Ambiant.h"
-#include "Dessin.h"
-#include "GSubClasser.h"
-#include "MSubClasser.h"
-#include "RolesBoutons.h"
-#include "SacProprietes.h"
+#include "controls/commun/Ambiant.h"
+#include "controls/commun/Clavier.h"
+#include "controls/commun/Dessin.h"
+#include "controls/commun/GSubClasser.h"
+#include "controls/commun/MSubClasser.h"
+#include "controls/GXPCmdButton/RolesBoutons.h"
+#include "controls/commun/SacProprietes.h"
 
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QShortcutEvent>
@@ -26,24 +28,77 @@ quint32 Rgb(int r, int g, int b) {
     return MAPI::RGB(r, g, b);
 }
 
-qint16 EtatMaj(Qt::KeyboardModifiers m) {
-    qint16 s = 0;
-    if (m & Qt::ShiftModifier) s |= 1;
-    if (m & Qt::ControlModifier) s |= 2;
-    if (m & Qt::AltModifier) s |= 4;
-    return s;
-}
 } // namespace
 
-GXPCmdButton::GXPCmdButton(QWidget* parent) : QWidget(parent) {
+struct KELMOR_NO_EXPORT GXPCmdButton::Prive {
+    GXPCmdButton* q;
+    explicit Prive(GXPCmdButton* bouton) : q(bouton) {}
+
+    bool m_enabled = true;
+    QString m_caption;
+    bool m_handPointer = false;
+    quint32 m_backColor = DefautBackColor;
+    quint32 m_enabledForeColor = 0;
+    quint32 m_disabledForeColor = DefautDisabledForeColor;
+    bool m_default = false;
+    bool m_cancel = false;
+
+    bool m_ready = false;
+    bool m_hasFocus = false;
+    bool m_pressed = false;
+    bool m_hover = false;
+    bool m_isDefault = false;
+    bool m_userMode = true;
+    bool m_leftButtonDown = false;
+    bool m_insideWhileDown = false;
+
+    QChar m_toucheAcces;
+    int m_raccourci = 0;
+    std::unique_ptr<GSubClasser> m_subClasser;
+    QImage m_image;
+
+    void SurMessage(qint32 hwnd, qint32 uMsg, qint32 lParam);
+    void Peindre();
+    void Dessiner(QImage& img) const;
+    void MajMasque();
+    bool PointSurBouton(const QPoint& p) const;
+    void DemarrerSousClassement();
+};
+
+GXPCmdButton::GXPCmdButton(QWidget* parent) : QWidget(parent), d(std::make_unique<Prive>(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(1095 / TwipsParPixel, 375 / TwipsParPixel);
 }
 
 GXPCmdButton::~GXPCmdButton() {
-    if (m_subClasser) m_subClasser->StopSubClassing();
-    m_subClasser.reset();
+    if (d->m_subClasser) d->m_subClasser->StopSubClassing();
+    d->m_subClasser.reset();
+}
+
+bool GXPCmdButton::Enabled() const {
+    return d->m_enabled;
+}
+QString GXPCmdButton::Caption() const {
+    return d->m_caption;
+}
+bool GXPCmdButton::HandPointer() const {
+    return d->m_handPointer;
+}
+quint32 GXPCmdButton::BackColor() const {
+    return d->m_backColor;
+}
+quint32 GXPCmdButton::EnabledForeColor() const {
+    return d->m_enabledForeColor;
+}
+quint32 GXPCmdButton::DisabledForeColor() const {
+    return d->m_disabledForeColor;
+}
+bool GXPCmdButton::Default() const {
+    return d->m_default;
+}
+bool GXPCmdButton::Cancel() const {
+    return d->m_cancel;
 }
 
 qint32 GXPCmdButton::hwnd() const {
@@ -53,82 +108,75 @@ qint32 GXPCmdButton::hwnd() const {
 // --- Propriétés -----------------------------------------------------------------------------
 
 void GXPCmdButton::SetEnabled(bool valeur) {
-    m_enabled = valeur;
+    d->m_enabled = valeur;
     QWidget::setEnabled(valeur);
-    Peindre();
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("Enabled"));
 }
 
 QChar GXPCmdButton::ToucheAcces(const QString& libelle) {
-    qsizetype i = libelle.indexOf(QLatin1Char('&'));
-    while (i >= 0) {
-        if (i + 1 >= libelle.size()) return {};
-        if (libelle.at(i + 1) != QLatin1Char('&')) return libelle.at(i + 1);
-        // "&&" est une esperluette littérale : on cherche deux caractères plus loin.
-        i = libelle.indexOf(QLatin1Char('&'), i + 2);
-    }
-    return {};
+    return Clavier::ToucheAcces(libelle);
 }
 
 void GXPCmdButton::SetCaption(const QString& valeur) {
-    m_caption = valeur;
-    if (m_raccourci) releaseShortcut(m_raccourci);
-    m_raccourci = 0;
-    m_toucheAcces = ToucheAcces(valeur);
-    if (!m_toucheAcces.isNull())
-        m_raccourci = grabShortcut(QKeySequence(
-            QKeyCombination(Qt::AltModifier, Qt::Key(m_toucheAcces.toUpper().unicode()))));
-    Peindre();
+    d->m_caption = valeur;
+    if (d->m_raccourci) releaseShortcut(d->m_raccourci);
+    d->m_raccourci = 0;
+    d->m_toucheAcces = ToucheAcces(valeur);
+    if (!d->m_toucheAcces.isNull())
+        d->m_raccourci = grabShortcut(QKeySequence(
+            QKeyCombination(Qt::AltModifier, Qt::Key(d->m_toucheAcces.toUpper().unicode()))));
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("Caption"));
 }
 
 void GXPCmdButton::SetHandPointer(bool valeur) {
-    m_handPointer = valeur;
+    d->m_handPointer = valeur;
     emit PropertyChanged(QStringLiteral("HandPointer"));
 }
 
 void GXPCmdButton::SetFont(const QFont& valeur) {
     setFont(valeur);
-    Peindre();
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("Font"));
 }
 
 void GXPCmdButton::SetBackColor(quint32 valeur) {
-    m_backColor = valeur;
-    Peindre();
+    d->m_backColor = valeur;
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("BackColor"));
 }
 
 void GXPCmdButton::SetEnabledForeColor(quint32 valeur) {
-    m_enabledForeColor = valeur;
-    Peindre();
+    d->m_enabledForeColor = valeur;
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("EnabledForeColor"));
 }
 
 void GXPCmdButton::SetDisabledForeColor(quint32 valeur) {
-    m_disabledForeColor = valeur;
-    Peindre();
+    d->m_disabledForeColor = valeur;
+    d->Peindre();
     emit PropertyChanged(QStringLiteral("DisabledForeColor"));
 }
 
 void GXPCmdButton::SetDefault(bool valeur) {
-    m_default = valeur;
+    d->m_default = valeur;
     if (valeur) RolesBoutons::de(this)->fixerDefaut(this);
     RolesBoutons::de(this)->majAffichage();
 }
 
 void GXPCmdButton::SetCancel(bool valeur) {
-    m_cancel = valeur;
+    d->m_cancel = valeur;
     if (valeur) RolesBoutons::de(this)->fixerAnnulation(this);
 }
 
 void GXPCmdButton::AnnDefault() {
-    m_isDefault = false;
-    Peindre();
+    d->m_isDefault = false;
+    d->Peindre();
 }
 
 void GXPCmdButton::Refresh() {
-    Peindre();
+    d->Peindre();
 }
 
 void GXPCmdButton::AccessKeyPress() {
@@ -136,22 +184,15 @@ void GXPCmdButton::AccessKeyPress() {
 }
 
 void GXPCmdButton::AmbientChanged(const QString&) {
-    m_isDefault = AmbiantDe(this).DisplayAsDefault;
-    Peindre();
-}
-
-void GXPCmdButton::forcerAspect(bool survole, bool parDefaut, bool enfonce) {
-    m_hover = survole;
-    m_isDefault = parDefaut;
-    m_pressed = enfonce;
-    Peindre();
+    d->m_isDefault = AmbiantDe(this).DisplayAsDefault;
+    d->Peindre();
 }
 
 // --- Cycle de vie ---------------------------------------------------------------------------
 
 void GXPCmdButton::InitProperties() {
     const Ambiant a = AmbiantDe(this);
-    m_ready = false;
+    d->m_ready = false;
     SetEnabled(true);
     SetCaption(a.DisplayName);
     SetHandPointer(false);
@@ -159,17 +200,17 @@ void GXPCmdButton::InitProperties() {
     SetBackColor(DefautBackColor);
     SetEnabledForeColor(a.ForeColor);
     SetDisabledForeColor(DefautDisabledForeColor);
-    m_isDefault = a.DisplayAsDefault;
+    d->m_isDefault = a.DisplayAsDefault;
     // Un bouton créé en cours d'exécution doit aussi voir la souris.
-    m_userMode = a.UserMode;
-    if (m_userMode) DemarrerSousClassement();
-    m_ready = true;
-    Peindre();
+    d->m_userMode = a.UserMode;
+    if (d->m_userMode) d->DemarrerSousClassement();
+    d->m_ready = true;
+    d->Peindre();
 }
 
 void GXPCmdButton::ReadProperties(const SacProprietes& sac) {
     const Ambiant a = AmbiantDe(this);
-    m_ready = false;
+    d->m_ready = false;
     SetEnabled(sac.ReadProperty(QStringLiteral("Enabled"), true).toBool());
     SetCaption(sac.ReadProperty(QStringLiteral("Caption"), a.DisplayName).toString());
     SetHandPointer(sac.ReadProperty(QStringLiteral("HandPointer"), false).toBool());
@@ -182,50 +223,53 @@ void GXPCmdButton::ReadProperties(const SacProprietes& sac) {
             .value<quint32>());
     SetDefault(sac.ReadProperty(QStringLiteral("Default"), false).toBool());
     SetCancel(sac.ReadProperty(QStringLiteral("Cancel"), false).toBool());
-    m_userMode = a.UserMode;
-    if (m_userMode) DemarrerSousClassement();
-    m_ready = true;
-    Peindre();
+    d->m_userMode = a.UserMode;
+    if (d->m_userMode) d->DemarrerSousClassement();
+    d->m_ready = true;
+    d->Peindre();
 }
 
 void GXPCmdButton::WriteProperties(SacProprietes& sac) const {
     const Ambiant a = AmbiantDe(this);
-    sac.WriteProperty(QStringLiteral("Enabled"), m_enabled, true);
-    sac.WriteProperty(QStringLiteral("Caption"), m_caption, a.DisplayName);
-    sac.WriteProperty(QStringLiteral("HandPointer"), m_handPointer, false);
+    sac.WriteProperty(QStringLiteral("Enabled"), d->m_enabled, true);
+    sac.WriteProperty(QStringLiteral("Caption"), d->m_caption, a.DisplayName);
+    sac.WriteProperty(QStringLiteral("HandPointer"), d->m_handPointer, false);
     sac.WriteProperty(QStringLiteral("Font"), font(), a.Font);
-    sac.WriteProperty(QStringLiteral("BackColor"), m_backColor, DefautBackColor);
-    sac.WriteProperty(QStringLiteral("EnabledForeColor"), m_enabledForeColor, a.ForeColor);
-    sac.WriteProperty(QStringLiteral("DisabledForeColor"), m_disabledForeColor,
+    sac.WriteProperty(QStringLiteral("BackColor"), d->m_backColor, DefautBackColor);
+    sac.WriteProperty(QStringLiteral("EnabledForeColor"), d->m_enabledForeColor, a.ForeColor);
+    sac.WriteProperty(QStringLiteral("DisabledForeColor"), d->m_disabledForeColor,
                       DefautDisabledForeColor);
-    sac.WriteProperty(QStringLiteral("Default"), m_default, false);
-    sac.WriteProperty(QStringLiteral("Cancel"), m_cancel, false);
+    sac.WriteProperty(QStringLiteral("Default"), d->m_default, false);
+    sac.WriteProperty(QStringLiteral("Cancel"), d->m_cancel, false);
 }
 
-void GXPCmdButton::DemarrerSousClassement() {
+void GXPCmdButton::Prive::DemarrerSousClassement() {
     if (m_subClasser) m_subClasser->StopSubClassing();
     m_subClasser = std::make_unique<GSubClasser>();
-    m_subClasser->Controls.Add(hwnd(), MsgProc_1);
+    m_subClasser->Controls.Add(q->hwnd(), MsgProc_1);
     m_subClasser->Messages.Add(
         {WM_MOUSEHOVER, WM_MOUSELEAVE, WM_MOUSEMOVE, WM_KILLFOCUS, WM_LBUTTONUP, WM_LBUTTONDOWN});
-    connect(m_subClasser.get(), &GSubClasser::Msg1, this, &GXPCmdButton::SurMessage,
-            Qt::DirectConnection);
+    QObject::connect(
+        m_subClasser.get(), &GSubClasser::Msg1, q,
+        [this](qint32 h, qint32 uMsg, qint32, qint32 lParam, qint32&, qint32&, qint32) {
+            SurMessage(h, uMsg, lParam);
+        },
+        Qt::DirectConnection);
     m_subClasser->StartSubClassing();
 }
 
 // --- Souris, par le sous-classeur -----------------------------------------------------------
 
-bool GXPCmdButton::PointSurBouton(const QPoint& p) const {
-    if (!rect().contains(p)) return false;
-    return mask().isEmpty() || mask().contains(p);
+bool GXPCmdButton::Prive::PointSurBouton(const QPoint& p) const {
+    if (!q->rect().contains(p)) return false;
+    return q->mask().isEmpty() || q->mask().contains(p);
 }
 
-void GXPCmdButton::SurMessage(qint32 h, qint32 uMsg, qint32, qint32 lParam, qint32&, qint32&,
-                              qint32) {
+void GXPCmdButton::Prive::SurMessage(qint32 h, qint32 uMsg, qint32 lParam) {
     const QPoint p(GSubClasser::loword(lParam), GSubClasser::Hiword(lParam));
     const float x = float(p.x() * TwipsParPixel);
     const float y = float(p.y() * TwipsParPixel);
-    QPointer<GXPCmdButton> garde(this);
+    QPointer<GXPCmdButton> garde(q);
     switch (uMsg) {
     case WM_MOUSEHOVER:
         if (!m_hover) {
@@ -246,7 +290,7 @@ void GXPCmdButton::SurMessage(qint32 h, qint32 uMsg, qint32, qint32 lParam, qint
             Peindre();
         }
         m_leftButtonDown = true;
-        emit MouseDown(1, x, y);
+        emit q->MouseDown(1, x, y);
         break;
     case WM_MOUSEMOVE:
         if (PointSurBouton(p)) {
@@ -256,7 +300,7 @@ void GXPCmdButton::SurMessage(qint32 h, qint32 uMsg, qint32, qint32 lParam, qint
                 Peindre();
             }
             if (m_subClasser) m_subClasser->TrackMouseEvents(h, true);
-            emit MouseMove(x, y);
+            emit q->MouseMove(x, y);
         } else if (m_insideWhileDown) {
             m_insideWhileDown = false;
             m_pressed = false;
@@ -270,9 +314,9 @@ void GXPCmdButton::SurMessage(qint32 h, qint32 uMsg, qint32, qint32 lParam, qint
             Peindre();
         }
         if (m_leftButtonDown) {
-            if (m_insideWhileDown) emit Click();
+            if (m_insideWhileDown) emit q->Click();
             if (!garde) return;
-            emit MouseUp(1, x, y);
+            emit q->MouseUp(1, x, y);
             if (!garde) return;
         }
         m_leftButtonDown = false;
@@ -301,21 +345,21 @@ void GXPCmdButton::mouseDoubleClickEvent(QMouseEvent* e) {
 
 bool GXPCmdButton::event(QEvent* e) {
     if (e->type() == QEvent::Shortcut) {
-        if (static_cast<QShortcutEvent*>(e)->shortcutId() == m_raccourci) AccessKeyPress();
+        if (static_cast<QShortcutEvent*>(e)->shortcutId() == d->m_raccourci) AccessKeyPress();
         return true;
     }
     return QWidget::event(e);
 }
 
 void GXPCmdButton::focusInEvent(QFocusEvent*) {
-    m_hasFocus = true;
-    Peindre();
+    d->m_hasFocus = true;
+    d->Peindre();
 }
 
 void GXPCmdButton::focusOutEvent(QFocusEvent*) {
-    m_hasFocus = false;
-    m_pressed = false;
-    Peindre();
+    d->m_hasFocus = false;
+    d->m_pressed = false;
+    d->Peindre();
 }
 
 void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
@@ -327,12 +371,12 @@ void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
     }
     QPointer<GXPCmdButton> garde(this);
     qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = EtatMaj(e->modifiers());
+    qint16 maj = Clavier::EtatMaj(e->modifiers());
     emit KeyDown(code, maj);
     if (!garde) return;
     switch (code) {
     case 32:
-        m_pressed = true;
+        d->m_pressed = true;
         break;
     case 37:
     case 38:
@@ -345,7 +389,7 @@ void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
     default:
         break;
     }
-    Peindre();
+    d->Peindre();
     if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
         qint16 ascii = qint16(e->text().at(0).unicode());
         emit KeyPress(ascii);
@@ -360,12 +404,12 @@ void GXPCmdButton::keyReleaseEvent(QKeyEvent* e) {
     }
     QPointer<GXPCmdButton> garde(this);
     qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = EtatMaj(e->modifiers());
+    qint16 maj = Clavier::EtatMaj(e->modifiers());
     emit KeyUp(code, maj);
     if (!garde) return;
     if (code == 32) {
-        m_pressed = false;
-        Peindre();
+        d->m_pressed = false;
+        d->Peindre();
         emit Click();
     }
 }
@@ -375,31 +419,31 @@ void GXPCmdButton::keyReleaseEvent(QKeyEvent* e) {
 void GXPCmdButton::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     const Ambiant a = AmbiantDe(this);
-    m_userMode = a.UserMode;
-    if (m_userMode) RolesBoutons::de(this)->majAffichage();
-    m_isDefault = AmbiantDe(this).DisplayAsDefault;
-    Peindre();
-    if (!m_userMode && m_isDefault && parentWidget()) {
+    d->m_userMode = a.UserMode;
+    if (d->m_userMode) RolesBoutons::de(this)->majAffichage();
+    d->m_isDefault = AmbiantDe(this).DisplayAsDefault;
+    d->Peindre();
+    if (!d->m_userMode && d->m_isDefault && parentWidget()) {
         for (auto* autre : parentWidget()->findChildren<GXPCmdButton*>(Qt::FindDirectChildrenOnly))
             if (autre->hwnd() != hwnd()) autre->AnnDefault();
     }
     // Le pointeur main vaut pour ce bouton seul.
-    if (m_userMode && m_handPointer && m_enabled) setCursor(Qt::PointingHandCursor);
+    if (d->m_userMode && d->m_handPointer && d->m_enabled) setCursor(Qt::PointingHandCursor);
 }
 
 void GXPCmdButton::resizeEvent(QResizeEvent*) {
-    Peindre();
+    d->Peindre();
 }
 
-void GXPCmdButton::Peindre() {
+void GXPCmdButton::Prive::Peindre() {
     MajMasque();
-    update();
+    q->update();
 }
 
-void GXPCmdButton::MajMasque() {
+void GXPCmdButton::Prive::MajMasque() {
     if (!m_ready) return;
-    const int sw = width(), sh = height();
-    QRegion r(rect());
+    const int sw = q->width(), sh = q->height();
+    QRegion r(q->rect());
     auto ote = [&r](int x, int y) { r -= QRegion(x, y, 1, 1); };
     // Les 36 points de coin (le coin lui-même compté deux fois) ; découpés d'après leur place et
     // non leur couleur, pour qu'une face blanche ne disparaisse pas tout entière.
@@ -408,23 +452,17 @@ void GXPCmdButton::MajMasque() {
         ote(0, k), ote(sw - 1, k), ote(0, sh - 1 - k), ote(sw - 1, sh - 1 - k);
     }
     ote(1, 1), ote(sw - 2, 1), ote(1, sh - 2), ote(sw - 2, sh - 2);
-    if (mask() != r) setMask(r);
-}
-
-QImage GXPCmdButton::image() {
-    QImage img(size(), QImage::Format_RGB32);
-    Dessiner(img);
-    return img;
+    if (q->mask() != r) q->setMask(r);
 }
 
 void GXPCmdButton::paintEvent(QPaintEvent*) {
-    if (!m_ready) return;
-    if (m_image.size() != size()) m_image = QImage(size(), QImage::Format_RGB32);
-    Dessiner(m_image);
-    QPainter(this).drawImage(0, 0, m_image);
+    if (!d->m_ready) return;
+    if (d->m_image.size() != size()) d->m_image = QImage(size(), QImage::Format_RGB32);
+    d->Dessiner(d->m_image);
+    QPainter(this).drawImage(0, 0, d->m_image);
 }
 
-void GXPCmdButton::Dessiner(QImage& img) const {
+void GXPCmdButton::Prive::Dessiner(QImage& img) const {
     if (!m_ready || img.isNull()) return;
     const int SW = img.width(), SH = img.height();
     Dessin d(img);
@@ -472,7 +510,7 @@ void GXPCmdButton::Dessiner(QImage& img) const {
     if (m_enabled && m_pressed) {
         for (int i = 1; i <= SH; ++i)
             d.ligne(0, SH - i, SW, SH - i, Adj(C2, -(25.0 / SH) * i));
-        const quint32 fond = AmbiantDe(this).BackColor;
+        const quint32 fond = AmbiantDe(q).BackColor;
         d.point(0, 0, fond), d.point(0, SH - 1, fond), d.point(SW - 1, 0, fond),
             d.point(SW - 1, SH - 1, fond);
         d.ligne(2, SH - 2, SW - 2, SH - 2, Adj(C2, 16));
@@ -495,9 +533,9 @@ void GXPCmdButton::Dessiner(QImage& img) const {
     // Libellé centré ; "&" souligne la lettre suivante, "&&" montre une esperluette.
     {
         QPainter p(&img);
-        p.setFont(font());
+        p.setFont(q->font());
         p.setPen(MAPI::VersQColor(m_enabled ? m_enabledForeColor : m_disabledForeColor));
-        const QFontMetrics fm(font());
+        const QFontMetrics fm(q->font());
         const int lignes = int(m_caption.count(QLatin1Char('\n'))) + 1;
         const int h = fm.height() * lignes;
         int gauche = 0;

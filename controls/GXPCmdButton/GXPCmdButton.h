@@ -1,17 +1,16 @@
 #pragma once
 // Bouton de commande dessiné : dégradé vertical, coins découpés, cadre bleu foncé, aspects normal,
 // survolé, par défaut, enfoncé et inactif, rectangle de focus, libellé avec touche d'accès.
-#include "MAPI.h"
+#include "controls/commun/MAPI.h"
+#include "kelmor_export.h"
 
 #include <QFont>
-#include <QImage>
 #include <QWidget>
 #include <memory>
 
-class GSubClasser;
 class SacProprietes;
 
-class GXPCmdButton : public QWidget {
+class KELMOR_EXPORT GXPCmdButton : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -33,26 +32,26 @@ public:
     explicit GXPCmdButton(QWidget* parent = nullptr);
     ~GXPCmdButton() override;
 
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const;
     void SetEnabled(bool valeur);
-    QString Caption() const { return m_caption; }
+    QString Caption() const;
     void SetCaption(const QString& valeur);
-    bool HandPointer() const { return m_handPointer; }
+    bool HandPointer() const;
     void SetHandPointer(bool valeur);
     QFont Font() const { return font(); }
     void SetFont(const QFont& valeur);
-    quint32 BackColor() const { return m_backColor; }
+    quint32 BackColor() const;
     void SetBackColor(quint32 valeur);
-    quint32 EnabledForeColor() const { return m_enabledForeColor; }
+    quint32 EnabledForeColor() const;
     void SetEnabledForeColor(quint32 valeur);
-    quint32 DisabledForeColor() const { return m_disabledForeColor; }
+    quint32 DisabledForeColor() const;
     void SetDisabledForeColor(quint32 valeur);
     qint32 hwnd() const;
     // Le drapeau propre du contrôle, même quand son conteneur est caché.
     bool Visible() const { return parentWidget() ? isVisibleTo(parentWidget()) : isVisible(); }
-    bool Default() const { return m_default; }
+    bool Default() const;
     void SetDefault(bool valeur);
-    bool Cancel() const { return m_cancel; }
+    bool Cancel() const;
     void SetCancel(bool valeur);
 
     Q_INVOKABLE void AnnDefault();
@@ -69,19 +68,6 @@ public:
 
     // Caractère d'accès d'un libellé (nul quand il n'y en a pas).
     static QChar ToucheAcces(const QString& libelle);
-
-    // État d'exécution, lu par les tests et la galerie.
-    bool estPret() const { return m_ready; }
-    bool estEnfonce() const { return m_pressed; }
-    bool estSurvole() const { return m_hover; }
-    bool estParDefaut() const { return m_isDefault; }
-    bool aLeFocus() const { return m_hasFocus; }
-    QChar toucheAcces() const { return m_toucheAcces; }
-    GSubClasser* sousClasseur() const { return m_subClasser.get(); }
-    // Aspect forcé pour la galerie (survol, défaut) sans souris ni conteneur.
-    void forcerAspect(bool survole, bool parDefaut, bool enfonce);
-    // L'image de la surface telle que dessinée.
-    QImage image();
 
 signals:
     void Click();
@@ -109,34 +95,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
 
 private:
-    void SurMessage(qint32 hwnd, qint32 uMsg, qint32 wParam, qint32 lParam, qint32& MsgBehavior,
-                    qint32& RetValue, qint32 OldProc);
-    void Peindre();
-    void Dessiner(QImage& img) const;
-    void MajMasque();
-    bool PointSurBouton(const QPoint& p) const;
-    void DemarrerSousClassement();
-
-    bool m_enabled = true;
-    QString m_caption;
-    bool m_handPointer = false;
-    quint32 m_backColor = DefautBackColor;
-    quint32 m_enabledForeColor = 0;
-    quint32 m_disabledForeColor = DefautDisabledForeColor;
-    bool m_default = false;
-    bool m_cancel = false;
-
-    bool m_ready = false;
-    bool m_hasFocus = false;
-    bool m_pressed = false;
-    bool m_hover = false;
-    bool m_isDefault = false;
-    bool m_userMode = true;
-    bool m_leftButtonDown = false;
-    bool m_insideWhileDown = false;
-
-    QChar m_toucheAcces;
-    int m_raccourci = 0;
-    std::unique_ptr<GSubClasser> m_subClasser;
-    QImage m_image;
+    struct Prive;
+    std::unique_ptr<Prive> d;
 };

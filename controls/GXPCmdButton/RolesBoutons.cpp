@@ -1,6 +1,6 @@
-#include "RolesBoutons.h"
+#include "controls/GXPCmdButton/RolesBoutons.h"
 
-#include "GXPCmdButton.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "Ambiant.h"
+#include "controls/commun/Ambiant.h"
 
-#include "MAPI.h"
+#include "controls/commun/MAPI.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "Dessin.h"
+#include "controls/commun/Dessin.h"
 
-#include "MAPI.h"
+#include "controls/commun/MAPI.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "GSubClasser.h"
+#include "controls/commun/GSubClasser.h"
 
-#include "ErreurKelmor.h"
-#include "MSubClasser.h"
+#include "controls/commun/ErreurKelmor.h"
+#include "controls/commun/MSubClasser.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

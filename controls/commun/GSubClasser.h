@@ -2,6 +2,8 @@
 // Sous-classement : les événements Qt des fenêtres listées deviennent les numéros de messages
 // classiques et lèvent un des cinq événements Msg1..Msg5 du sous-classeur ; le gestionnaire peut
 // fournir un résultat ou avaler le message, sinon le message poursuit vers la fenêtre.
+#include "kelmor_export.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -63,10 +65,10 @@ enum MessageConstants : qint32 {
 };
 
 // Poignée 32 bits d'une fenêtre (stable pour la vie du widget) et le chemin inverse.
-qint32 HwndDe(QWidget* fenetre);
-QWidget* FenetreDe(qint32 hwnd);
+KELMOR_EXPORT qint32 HwndDe(QWidget* fenetre);
+KELMOR_EXPORT QWidget* FenetreDe(qint32 hwnd);
 
-class cControl {
+class KELMOR_EXPORT cControl {
 public:
     qint32 hwnd = 0;
     MsgProcNumber MsgProc = MsgProc_1;
@@ -74,13 +76,20 @@ public:
     bool TrackMouseEvents = false;
 };
 
-class cMessage {
+// Objet Qt : la fabrique de la bibliothèque le crée pour un client, comme cControls.
+class KELMOR_EXPORT cMessage : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(qint32 MsgCode MEMBER MsgCode)
 public:
+    explicit cMessage(QObject* parent = nullptr) : QObject(parent) {}
     qint32 MsgCode = 0;
 };
 
-class cControls {
+class KELMOR_EXPORT cControls : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Count READ Count)
 public:
+    explicit cControls(QObject* parent = nullptr) : QObject(parent) {}
     std::shared_ptr<cControl> Add(qint32 hwnd, MsgProcNumber MsgProc = MsgProc_1);
     // La dernière entrée de cette fenêtre, ou nullptr.
     std::shared_ptr<cControl> Item(qint32 vntIndexKey) const;
@@ -95,7 +104,7 @@ private:
     QList<std::shared_ptr<cControl>> m_entrees;
 };
 
-class cMessages {
+class KELMOR_EXPORT cMessages {
 public:
     // Ajoute chaque numéro dans l'ordre ; rend le cMessage du dernier.
     std::shared_ptr<cMessage> Add(std::initializer_list<qint32> MsgCode);
@@ -113,7 +122,7 @@ private:
     QList<QPair<QString, std::shared_ptr<cMessage>>> m_entrees;
 };
 
-class GSubClasser : public QObject {
+class KELMOR_EXPORT GSubClasser : public QObject {
     Q_OBJECT
 public:
     explicit GSubClasser(QObject* parent = nullptr);
@@ -161,4 +170,4 @@ private:
 };
 
 // L'instance globale par défaut.
-GSubClasser& SubClasserGlobal();
+KELMOR_EXPORT GSubClasser& SubClasserGlobal();

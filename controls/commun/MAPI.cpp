@@ -1,4 +1,4 @@
-#include "MAPI.h"
+#include "controls/commun/MAPI.h"
 
 #include <QGuiApplication>
 #include <QPalette>

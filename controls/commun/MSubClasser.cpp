@@ -1,6 +1,6 @@
-#include "MSubClasser.h"
+#include "controls/commun/MSubClasser.h"
 
-#include "GSubClasser.h"
+#include "controls/commun/GSubClasser.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "SacProprietes.h"
+#include "controls/commun/SacProprietes.h"
 
 #include <QFont>
 

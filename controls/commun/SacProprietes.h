@@ -1,13 +1,15 @@
 #pragma once
 // Sac des propriétés persistées d'un contrôle : clés sans égard à la casse ; une valeur égale à
 // son défaut n'est pas écrite, pour que les données du conteneur ne gardent que l'essentiel.
+#include "kelmor_export.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
-class SacProprietes {
+class KELMOR_EXPORT SacProprietes {
 public:
     SacProprietes() = default;
     // Un QVariantMap sert directement de sac (clés telles qu'écrites par le conteneur).

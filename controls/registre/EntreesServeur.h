@@ -1,33 +1,33 @@
 #pragma once
 // Points d'entrée classiques d'un serveur de composants en processus, exportés par leur nom.
 // Ils travaillent sur le registre de l'utilisateur : <données XDG>/Kelmor/registre.ini.
+#include "kelmor_export.h"
+
 #include <QString>
 
 extern "C" {
 // 0 (S_OK) en cas de succès ; un code d'échec négatif sinon.
-int DllRegisterServer();
-int DllUnregisterServer();
+KELMOR_EXPORT int DllRegisterServer();
+KELMOR_EXPORT int DllUnregisterServer();
 // rclsid et riid : textes d'identifiants "{...}" ; *ppv reçoit la fabrique de la classe.
-int DllGetClassObject(const char* rclsid, const char* riid, void** ppv);
+KELMOR_EXPORT int DllGetClassObject(const char* rclsid, const char* riid, void** ppv);
 // 0 (S_OK) quand aucun objet de la bibliothèque n'est vivant, 1 (S_FALSE) sinon.
-int DllCanUnloadNow();
+KELMOR_EXPORT int DllCanUnloadNow();
 }
-
-namespace Kelmor {
-// Le fichier de registre de l'utilisateur.
-QString CheminRegistre();
-} // namespace Kelmor
 
 class QObject;
 
 namespace Kelmor {
+// Le fichier de registre de l'utilisateur.
+QString CheminRegistre();
+
 // Fabrique d'une classe, rendue par DllGetClassObject.
-class FabriqueClasse {
+class KELMOR_EXPORT FabriqueClasse {
 public:
     explicit FabriqueClasse(QString identifiantProg)
         : m_identifiantProg(std::move(identifiantProg)) {}
-    // Nouvelle instance (valeurs initiales) : un contrôle (parent : un QWidget ou rien) ou un
-    // GSubClasser ; nullptr pour les classes qui ne sont pas des objets Qt.
+    // Nouvelle instance (valeurs initiales) : un contrôle ou une page (parent : un QWidget ou
+    // rien), un GSubClasser, un cControls ou un cMessage.
     QObject* CreateInstance(QObject* parent) const;
     void LockServer(bool verrouiller) const;
     const QString& identifiantProg() const { return m_identifiantProg; }
@@ -35,6 +35,6 @@ public:
 private:
     QString m_identifiantProg;
 };
-// Objets vivants de la bibliothèque créés par ses fabriques (contrôles, sous-classeurs).
+// Objets vivants de la bibliothèque créés par ses fabriques.
 int objetsVivants();
 } // namespace Kelmor

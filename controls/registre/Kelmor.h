@@ -1,7 +1,8 @@
 #pragma once
 // Création des contrôles de Kelmor par identifiant programmatique ("Kelmor.GXPCmdButton") ou
 // par identifiant de classe ("{7200BCF7-...}"), comme le ferait un conteneur.
-#include "SacProprietes.h"
+#include "controls/commun/SacProprietes.h"
+#include "kelmor_export.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,13 +14,13 @@ namespace Kelmor {
 // Contrôle lu depuis le sac (propriétés persistées ; absentes = défauts), enfant de parent.
 // nom devient le nom d'objet du contrôle (le libellé par défaut d'un bouton).
 // nullptr quand l'identifiant ne désigne aucun contrôle de la bibliothèque.
-QWidget* create(const QString& identifiant, QWidget* parent, const SacProprietes& sac,
-                const QString& nom = QString());
+KELMOR_EXPORT QWidget* create(const QString& identifiant, QWidget* parent,
+                              const SacProprietes& sac, const QString& nom = QString());
 // Nouveau contrôle posé (valeurs initiales, comme à la pose dans un concepteur).
-QWidget* create(const QString& identifiant, QWidget* parent = nullptr);
+KELMOR_EXPORT QWidget* create(const QString& identifiant, QWidget* parent = nullptr);
 
 // Les propriétés persistées du contrôle (celles qui diffèrent de leur défaut).
-SacProprietes proprietes(const QWidget* controle);
+KELMOR_EXPORT SacProprietes proprietes(const QWidget* controle);
 
 struct Classe {
     QString nom;             // "GXPCmdButton"
@@ -27,11 +28,13 @@ struct Classe {
     QString clsid;           // "{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}"
     QString genre;           // "controle", "classe", "page"
     bool creable;
-    QStringList pages; // pages de propriétés, dans l'ordre
+    QStringList pages;       // pages de propriétés, dans l'ordre
+    QString interfaceDefaut; // "{6A0DB6AD-...}" (_GXPCmdButton), vide quand non publiée
+    QString interfaceEvenements; // "{F1882539-...}" (__GXPCmdButton)
 };
-const QList<Classe>& classes();
+KELMOR_EXPORT const QList<Classe>& classes();
 // La classe d'un identifiant programmatique ou de classe (accolades et casse indifférentes).
-const Classe* trouverClasse(const QString& identifiant);
+KELMOR_EXPORT const Classe* trouverClasse(const QString& identifiant);
 
 inline const QString BibliothequeClsid = QStringLiteral("{4A4B76A3-E3BF-4D79-B6DF-499E2F842F9D}");
 inline const QString BibliothequeVersion = QStringLiteral("9.1");

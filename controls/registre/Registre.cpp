@@ -1,8 +1,6 @@
-#include "EntreesServeur.h"
-#include "GProgressBar.h"
-#include "GSubClasser.h"
-#include "GXPCmdButton.h"
-#include "Kelmor.h"
+#include "controls/registre/EntreesServeur.h"
+#include "controls/registre/Kelmor.h"
+#include "controls/registre/TableClasses.h"
 
 #include <QDir>
 #include <QSettings>
@@ -23,112 +21,69 @@ void Compter(QObject* objet) {
     QObject::connect(objet, &QObject::destroyed, [] { --g_vivants; });
 }
 
-QWidget* Nouveau(const QString& nom, QWidget* parent) {
-    if (nom == QLatin1String("GXPCmdButton")) return new GXPCmdButton(parent);
-    if (nom == QLatin1String("GProgressBar")) return new GProgressBar(parent);
-    return nullptr;
-}
-
-QString SansAccolades(QString s) {
-    s = s.trimmed();
-    if (s.startsWith(QLatin1Char('{'))) s.remove(0, 1);
-    if (s.endsWith(QLatin1Char('}'))) s.chop(1);
-    return s.toUpper();
+// Un contrôle neuf de la classe, compté ; nullptr pour ce qui n'est pas un contrôle.
+QWidget* Nouveau(const Entree* e, QWidget* parent) {
+    if (!e || e->classe.genre != QLatin1String("controle") || !e->fabrique) return nullptr;
+    auto* w = static_cast<QWidget*>(e->fabrique(parent));
+    Compter(w);
+    return w;
 }
 
 } // namespace
 
 const QList<Classe>& classes() {
-    static const QList<Classe> table = [] {
-        const QString pageFonte = QStringLiteral("StandardFont");
-        const QString pageCouleur = QStringLiteral("StandardColor");
-        auto c = [](const char* nom, const char* clsid, const char* genre, bool creable,
-                    QStringList pages = {}) {
-            return Classe{QString::fromLatin1(nom),
-                          QStringLiteral("Kelmor.") + QLatin1String(nom),
-                          QString::fromLatin1(clsid),
-                          QString::fromLatin1(genre),
-                          creable,
-                          pages};
-        };
-        return QList<Classe>{
-            c("GXPCmdButton", "{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "controle", true,
-              {QStringLiteral("GXPCmdButtonProp"), pageFonte, pageCouleur}),
-            c("GProgressBar", "{EB547520-DF60-4131-9D27-DB26B3978800}", "controle", true,
-              {QStringLiteral("GProgressProp"), pageCouleur, pageFonte}),
-            c("GXPCheckBox", "{4E6F224F-ABF9-4FAE-A4E2-C1084E5C214C}", "controle", true,
-              {QStringLiteral("GXPCheckBoxProp"), pageCouleur, pageFonte}),
-            c("GXPRadioButton", "{3BD22DEA-371A-4193-BF77-DE96D9154CDB}", "controle", true,
-              {QStringLiteral("GXPRadioButtonProp"), pageCouleur, pageFonte}),
-            c("GXPUpDown", "{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}", "controle", true,
-              {QStringLiteral("GXPUpDownProp")}),
-            c("GTextBox", "{26B83F52-058C-43FE-B2E2-1697ACC4C287}", "controle", true,
-              {QStringLiteral("GTextBoxProp"), pageCouleur, pageFonte}),
-            c("GSubClasser", "{4303E0E1-993D-4DE5-8C1E-E6B6D0A8CE85}", "classe", true),
-            c("cControls", "{583B22D1-8D76-4767-9C4E-BE421C90A456}", "classe", true),
-            c("cMessage", "{30EAD4C6-F5CF-44FD-9255-436EEC540343}", "classe", true),
-            c("cControl", "{F5BC8539-A269-46B1-AF4B-D2BBDC1CEED4}", "classe", false),
-            c("cMessages", "{DFEC7EAF-204A-4E0B-BA25-C23CD7621D74}", "classe", false),
-            c("GXPCmdButtonProp", "{823B9D4D-F37D-4CC6-8057-58D5545C5C68}", "page", true),
-            c("GProgressProp", "{5C0007C9-E931-41EE-A4A5-FD201667358D}", "page", true),
-            c("GXPCheckBoxProp", "{AAC5A651-17E0-4557-AB05-0DDC6B1AB797}", "page", true),
-            c("GXPRadioButtonProp", "{900A95DA-97DB-4F2B-B846-9E0208A17B3C}", "page", true),
-            c("GXPUpDownProp", "{19BF292E-A87B-4D00-9F02-327C38EC71FE}", "page", true),
-            c("GTextBoxProp", "{915A9013-6795-479C-9690-9C5E6F5ACCE7}", "page", true),
-        };
+    static const QList<Classe> liste = [] {
+        QList<Classe> l;
+        for (const Entree& e : Table())
+            l << e.classe;
+        return l;
     }();
-    return table;
+    return liste;
 }
 
 const Classe* trouverClasse(const QString& identifiant) {
-    const QString id = identifiant.trimmed();
-    const QString clsid = SansAccolades(id);
-    for (const Classe& c : classes())
-        if (c.identifiantProg.compare(id, Qt::CaseInsensitive) == 0 ||
-            SansAccolades(c.clsid) == clsid)
-            return &c;
-    return nullptr;
+    const Entree* e = TrouverEntree(identifiant);
+    return e ? &classes().at(qsizetype(e - Table().constData())) : nullptr;
 }
 
 QWidget* create(const QString& identifiant, QWidget* parent, const SacProprietes& sac,
                 const QString& nom) {
-    const Classe* c = trouverClasse(identifiant);
-    if (!c) return nullptr;
-    QWidget* w = Nouveau(c->nom, parent);
+    const Entree* e = TrouverEntree(identifiant);
+    QWidget* w = Nouveau(e, parent);
     if (!w) return nullptr;
-    Compter(w);
     if (!nom.isEmpty()) w->setObjectName(nom);
-    if (auto* b = qobject_cast<GXPCmdButton*>(w)) b->ReadProperties(sac);
-    if (auto* p = qobject_cast<GProgressBar*>(w)) p->ReadProperties(sac);
+    e->lire(w, sac);
     return w;
 }
 
 QWidget* create(const QString& identifiant, QWidget* parent) {
-    const Classe* c = trouverClasse(identifiant);
-    if (!c) return nullptr;
-    QWidget* w = Nouveau(c->nom, parent);
+    const Entree* e = TrouverEntree(identifiant);
+    QWidget* w = Nouveau(e, parent);
     if (!w) return nullptr;
-    Compter(w);
-    if (auto* b = qobject_cast<GXPCmdButton*>(w)) b->InitProperties();
-    if (auto* p = qobject_cast<GProgressBar*>(w)) p->InitProperties();
+    e->initialiser(w);
     return w;
 }
 
 SacProprietes proprietes(const QWidget* controle) {
     SacProprietes sac;
-    if (auto* b = qobject_cast<const GXPCmdButton*>(controle)) b->WriteProperties(sac);
-    if (auto* p = qobject_cast<const GProgressBar*>(controle)) p->WriteProperties(sac);
+    const Entree* e = EntreeDe(controle);
+    if (e && e->ecrire) e->ecrire(controle, sac);
     return sac;
 }
 
 QObject* FabriqueClasse::CreateInstance(QObject* parent) const {
-    if (m_identifiantProg == QLatin1String("Kelmor.GSubClasser")) {
-        auto* s = new GSubClasser(parent);
-        Compter(s);
-        return s;
-    }
-    if (parent && !parent->isWidgetType()) return nullptr;
-    return create(m_identifiantProg, static_cast<QWidget*>(parent));
+    const Entree* e = TrouverEntree(m_identifiantProg);
+    if (!e || !e->classe.creable || !e->fabrique) return nullptr;
+    if (e->classe.genre != QLatin1String("classe") && parent && !parent->isWidgetType())
+        return nullptr;
+    if (e->classe.genre == QLatin1String("controle"))
+        return create(m_identifiantProg, static_cast<QWidget*>(parent));
+    QWidget* parentWidget = parent && parent->isWidgetType() ? static_cast<QWidget*>(parent)
+                                                             : nullptr;
+    QObject* o = e->fabrique(parentWidget);
+    if (o && parent && !parentWidget) o->setParent(parent);
+    Compter(o);
+    return o;
 }
 
 void FabriqueClasse::LockServer(bool verrouiller) const {
@@ -167,14 +122,11 @@ QString CheminBibliotheque() {
     return {};
 }
 
-QString Cle(const QString& groupe) {
-    return groupe;
-}
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int DllRegisterServer() {
+int DllRegisterServer() {
     const QString chemin = Kelmor::CheminRegistre();
     if (!QDir().mkpath(QFileInfo(chemin).absolutePath())) return SELFREG_E_CLASS_;
     QSettings reg(chemin, QSettings::IniFormat);
@@ -186,7 +138,7 @@ __attribute__((visibility("default"))) int DllRegisterServer() {
     reg.setValue(typelib + QStringLiteral("/Fichier"), CheminBibliotheque());
     for (const Kelmor::Classe& c : Kelmor::classes()) {
         const QString g = QStringLiteral("CLSID/") + c.clsid;
-        reg.setValue(Cle(g + QStringLiteral("/Default")), c.identifiantProg);
+        reg.setValue(g + QStringLiteral("/Default"), c.identifiantProg);
         reg.setValue(g + QStringLiteral("/ProgID"), c.identifiantProg);
         reg.setValue(g + QStringLiteral("/InprocServer32"), CheminBibliotheque());
         reg.setValue(g + QStringLiteral("/ThreadingModel"), QStringLiteral("Apartment"));
@@ -199,12 +151,20 @@ __attribute__((visibility("default"))) int DllRegisterServer() {
         if (!c.creable) reg.setValue(g + QStringLiteral("/NonCreable"), true);
         reg.setValue(QStringLiteral("ProgID/") + c.identifiantProg + QStringLiteral("/CLSID"),
                      c.clsid);
+        // Interfaces publiées : la répartition par défaut "_Nom" et les événements "__Nom".
+        const auto interface_ = [&](const QString& iid, const QString& nom) {
+            if (iid.isEmpty()) return;
+            reg.setValue(QStringLiteral("Interface/") + iid + QStringLiteral("/Default"), nom);
+            reg.setValue(QStringLiteral("Interface/") + iid + QStringLiteral("/TypeLib"), lib);
+        };
+        interface_(c.interfaceDefaut, QLatin1Char('_') + c.nom);
+        interface_(c.interfaceEvenements, QStringLiteral("__") + c.nom);
     }
     reg.sync();
     return reg.status() == QSettings::NoError ? S_OK_ : SELFREG_E_CLASS_;
 }
 
-__attribute__((visibility("default"))) int DllUnregisterServer() {
+int DllUnregisterServer() {
     const QString chemin = Kelmor::CheminRegistre();
     if (!QFileInfo::exists(chemin)) return S_OK_;
     QSettings reg(chemin, QSettings::IniFormat);
@@ -212,12 +172,15 @@ __attribute__((visibility("default"))) int DllUnregisterServer() {
     for (const Kelmor::Classe& c : Kelmor::classes()) {
         reg.remove(QStringLiteral("CLSID/") + c.clsid);
         reg.remove(QStringLiteral("ProgID/") + c.identifiantProg);
+        if (!c.interfaceDefaut.isEmpty()) reg.remove(QStringLiteral("Interface/") + c.interfaceDefaut);
+        if (!c.interfaceEvenements.isEmpty())
+            reg.remove(QStringLiteral("Interface/") + c.interfaceEvenements);
     }
     reg.sync();
     return reg.status() == QSettings::NoError ? S_OK_ : SELFREG_E_CLASS_;
 }
 
-__attribute__((visibility("default"))) int DllGetClassObject(const char* rclsid, const char* riid,
+int DllGetClassObject(const char* rclsid, const char* riid,
                                                              void** ppv) {
     if (!ppv) return E_INVALIDARG_;
     *ppv = nullptr;
@@ -240,7 +203,7 @@ __attribute__((visibility("default"))) int DllGetClassObject(const char* rclsid,
     return S_OK_;
 }
 
-__attribute__((visibility("default"))) int DllCanUnloadNow() {
+int DllCanUnloadNow() {
     return Kelmor::objetsVivants() == 0 ? S_OK_ : S_FALSE_;
 }
 

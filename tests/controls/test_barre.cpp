@@ -1,7 +1,7 @@
 // Barre de progression : bornes, cache, pavés, bande, dégradé, texte, souris, persistance.
-#include "GProgressBar.h"
 #include "Kelmor.h"
-#include "MAPI.h"
+#include "Outils.h"
+#include "controls/GProgressBar/GProgressBar.h"
 
 #include <QLabel>
 #include <QTest>
@@ -9,9 +9,20 @@
 
 namespace {
 
-QRgb Rgb(quint32 c) {
-    const QColor q = MAPI::VersQColor(c);
-    return qRgb(q.red(), q.green(), q.blue());
+using Outils::Rgb;
+
+// Les parties de la barre, par leur nom : surface, cache de la partie restante, étiquettes.
+QWidget* Surface(GProgressBar* b) {
+    return b->findChild<QWidget*>(QStringLiteral("surface"));
+}
+QWidget* PicProgress(GProgressBar* b) {
+    return b->findChild<QWidget*>(QStringLiteral("picProgress"));
+}
+QLabel* LblValue(GProgressBar* b) {
+    return b->findChild<QLabel*>(QStringLiteral("lblValue"));
+}
+QLabel* LblValue2(GProgressBar* b) {
+    return b->findChild<QLabel*>(QStringLiteral("lblValue2"));
 }
 
 constexpr quint32 Fond = 0xE0E0E0u;
@@ -36,9 +47,9 @@ struct Banc {
     }
     QImage surface() {
         // Le cache couvre la partie non faite : on regarde la partie faite seule.
-        barre->picProgress()->hide();
-        const QImage img = barre->surface()->grab().toImage();
-        barre->picProgress()->show();
+        PicProgress(barre)->hide();
+        const QImage img = Surface(barre)->grab().toImage();
+        PicProgress(barre)->show();
         return img;
     }
 };
@@ -71,22 +82,22 @@ TEST(Barre, CacheEtTexte) {
     Banc b({{QStringLiteral("ValuePrefix"), QStringLiteral("Fait : ")},
             {QStringLiteral("valuesuffix"), QStringLiteral(" %")}});
     b.barre->SetValue(25);
-    EXPECT_EQ(b.barre->picProgress()->x(), 50);
-    EXPECT_EQ(b.barre->picProgress()->size(), QSize(200, 20));
-    EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("Fait : 25 %"));
-    EXPECT_EQ(b.barre->lblValue2()->text(), b.barre->lblValue()->text());
+    EXPECT_EQ(PicProgress(b.barre)->x(), 50);
+    EXPECT_EQ(PicProgress(b.barre)->size(), QSize(200, 20));
+    EXPECT_EQ(LblValue(b.barre)->text(), QStringLiteral("Fait : 25 %"));
+    EXPECT_EQ(LblValue2(b.barre)->text(), LblValue(b.barre)->text());
     // Les deux étiquettes au même endroit de l'écran.
-    EXPECT_EQ(b.barre->lblValue2()->mapToGlobal(QPoint(0, 0)),
-              b.barre->lblValue()->mapToGlobal(QPoint(0, 0)));
-    const QLabel* l = b.barre->lblValue();
+    EXPECT_EQ(LblValue2(b.barre)->mapToGlobal(QPoint(0, 0)),
+              LblValue(b.barre)->mapToGlobal(QPoint(0, 0)));
+    const QLabel* l = LblValue(b.barre);
     EXPECT_EQ(l->x(), int(std::nearbyint((200 - l->width()) / 2.0)));
     b.barre->SetValue(100);
-    EXPECT_EQ(b.barre->picProgress()->x(), 200);
+    EXPECT_EQ(PicProgress(b.barre)->x(), 200);
     // Le reste se voit en couleur restante, à droite du cache.
     b.barre->SetProgressRemainColor(0x0000FFu);
     b.barre->SetShowValue(false);
     b.barre->SetValue(50);
-    const QImage img = b.barre->surface()->grab().toImage();
+    const QImage img = Surface(b.barre)->grab().toImage();
     EXPECT_EQ(img.pixel(150, 10), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(18, 10), Rgb(Encre));
 }
@@ -96,10 +107,10 @@ TEST(Barre, ValeurAvecSeparateurRegional) {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     Banc b;
     b.barre->SetValue(12.5f);
-    EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("12,5"));
+    EXPECT_EQ(LblValue(b.barre)->text(), QStringLiteral("12,5"));
     b.barre->SetMax(5000);
     b.barre->SetValue(1500);
-    EXPECT_EQ(b.barre->lblValue()->text(), QStringLiteral("1500"));
+    EXPECT_EQ(LblValue(b.barre)->text(), QStringLiteral("1500"));
     QLocale::setDefault(avant);
 }
 
@@ -124,7 +135,7 @@ TEST(Barre, VerticaleDepuisLeBas) {
         EXPECT_EQ(img.pixel(10, y), Rgb(Encre)) << y;
     for (int y : {84, 83, 67})
         EXPECT_EQ(img.pixel(10, y), Rgb(Fond)) << y;
-    EXPECT_EQ(b.barre->picProgress()->y(), -25); // le cache remonte
+    EXPECT_EQ(PicProgress(b.barre)->y(), -25); // le cache remonte
     // Dégradé : la couleur de départ en bas, celle d'arrivée en haut.
     b.barre->SetGradientFromColor(0x00FF00u);
     b.barre->SetGradientToColor(0x0000FFu);
@@ -173,21 +184,21 @@ TEST(Barre, Souris) {
     });
     QObject::connect(b.barre, &GProgressBar::Click, [&] { journal << QStringLiteral("Click"); });
     b.barre->SetShowValue(false);
-    QTest::mouseClick(b.barre->surface(), Qt::LeftButton, {}, QPoint(10, 5));
+    QTest::mouseClick(Surface(b.barre), Qt::LeftButton, {}, QPoint(10, 5));
     EXPECT_EQ(journal, QStringList({"MouseDown 1", "MouseUp", "Click"}));
-    QTest::mouseClick(b.barre->picProgress(), Qt::LeftButton, {}, QPoint(10, 5));
-    EXPECT_EQ(positions.last(), QPointF(b.barre->picProgress()->x() + 10 + 1, 5));
+    QTest::mouseClick(PicProgress(b.barre), Qt::LeftButton, {}, QPoint(10, 5));
+    EXPECT_EQ(positions.last(), QPointF(PicProgress(b.barre)->x() + 10 + 1, 5));
     b.barre->SetShowValue(true);
-    QTest::mouseClick(b.barre->lblValue(), Qt::LeftButton, {}, QPoint(2, 3));
+    QTest::mouseClick(LblValue(b.barre), Qt::LeftButton, {}, QPoint(2, 3));
     EXPECT_EQ(positions.last(),
-              QPointF(b.barre->lblValue()->x() + 2, b.barre->lblValue()->y() + 3));
+              QPointF(LblValue(b.barre)->x() + 2, LblValue(b.barre)->y() + 3));
     EXPECT_EQ(journal.count(QStringLiteral("Click")), 3);
 }
 
 TEST(Barre, Persistance) {
     Banc b({{QStringLiteral("VALUE"), 150}, {QStringLiteral("Max"), 100}});
     EXPECT_EQ(b.barre->Value(), 150); // lu tel quel
-    EXPECT_EQ(b.barre->picProgress()->x(), 300);
+    EXPECT_EQ(PicProgress(b.barre)->x(), 300);
     b.barre->SetValue(50);
     b.barre->SetValuePrefix(QStringLiteral("Classeur "));
     const SacProprietes sac = Kelmor::proprietes(b.barre);
@@ -204,7 +215,7 @@ TEST(Barre, ValeursLuesHorsDesReglesSansPanne) {
     // Min égal à Max : la barre est pleine quand la valeur les atteint, vide sinon.
     Banc egales(
         {{QStringLiteral("Min"), 50}, {QStringLiteral("Max"), 50}, {QStringLiteral("Value"), 50}});
-    EXPECT_EQ(egales.barre->picProgress()->x(), 200);
+    EXPECT_EQ(PicProgress(egales.barre)->x(), 200);
     // Une largeur de pavé négative lue du conteneur ne fait pas boucler le dessin.
     Banc negative({{QStringLiteral("ProgressBlockWidth"), -3}});
     EXPECT_EQ(negative.barre->ProgressBlockWidth(), -3);

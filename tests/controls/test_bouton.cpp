@@ -1,8 +1,8 @@
 // Bouton de commande : touche d'accès, suites de clics, clavier, rôles, dessin au pixel.
-#include "GSubClasser.h"
-#include "GXPCmdButton.h"
 #include "Kelmor.h"
-#include "MAPI.h"
+#include "Outils.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
+#include "controls/commun/GSubClasser.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -18,11 +18,36 @@ QFont PoliceFixe() {
     return f;
 }
 
+using Outils::Adj;
+using Outils::Rgb;
+
+const QRgb BoiteSurvol = qRgb(255, 178, 49);
+const QRgb BoiteDefaut = qRgb(140, 174, 231);
+
+// L'aspect se lit sur les pixels : bord gauche de la face (survol, défaut), haut de la face
+// (enfoncé : le dégradé inversé commence par C2 - 32).
+bool Survole(GXPCmdButton* b) {
+    return b->grab().toImage().pixel(1, 12) == BoiteSurvol;
+}
+bool ParDefaut(GXPCmdButton* b) {
+    return b->grab().toImage().pixel(1, 12) == BoiteDefaut;
+}
+bool Enfonce(GXPCmdButton* b) {
+    const quint32 C2 = MAPI::AdjustColor(MAPI::AdjustColor(b->BackColor(), 48, 0), -32, 0);
+    return b->grab().toImage().pixel(b->width() / 2, 1) == Adj(C2, -32);
+}
+// Aspect par défaut demandé par le conteneur, comme le fait le rôle des boutons de la fenêtre.
+void AfficherEnDefaut(GXPCmdButton* b, bool oui) {
+    b->setProperty("DisplayAsDefault", oui);
+    b->AmbientChanged(QStringLiteral("DisplayAsDefault"));
+}
+
 // Une fenêtre avec un bouton lu depuis un sac, montrée.
 struct Banc {
     QWidget fenetre;
     GXPCmdButton* bouton;
     QStringList journal;
+    GSubClasser envoi;
 
     explicit Banc(const QVariantMap& proprietes = {}) {
         fenetre.setFont(PoliceFixe());
@@ -46,18 +71,9 @@ struct Banc {
     }
     // Messages bruts, comme la plate-forme les enverrait à la fenêtre du bouton.
     void message(qint32 uMsg, int x, int y) {
-        bouton->sousClasseur()->SendMessage(bouton->hwnd(), uMsg, 0,
-                                            GSubClasser::MergeHiLo(qint16(y), qint16(x)));
+        envoi.SendMessage(bouton->hwnd(), uMsg, 0, GSubClasser::MergeHiLo(qint16(y), qint16(x)));
     }
 };
-
-QRgb Rgb(quint32 c) {
-    const QColor q = MAPI::VersQColor(c);
-    return qRgb(q.red(), q.green(), q.blue());
-}
-QRgb Adj(quint32 c, double n) {
-    return Rgb(MAPI::AdjustColor(c, n, 0));
-}
 
 constexpr quint32 Gris = 200 + 256 * 200 + 65536 * 200; // B ; C1 = 248 ; C2 = 216
 const QRgb Bleu = qRgb(0, 60, 115);
@@ -85,7 +101,6 @@ TEST(Bouton, ToucheAccesClique) {
     EXPECT_EQ(b.journal, QStringList({QStringLiteral("Click")}));
     // Un libellé sans esperluette retire la touche.
     b.bouton->SetCaption(QStringLiteral("Ok"));
-    EXPECT_TRUE(b.bouton->toucheAcces().isNull());
     QTest::keyClick(&b.fenetre, Qt::Key_O, Qt::AltModifier);
     EXPECT_EQ(b.journal.size(), 1);
 }
@@ -93,11 +108,11 @@ TEST(Bouton, ToucheAccesClique) {
 TEST(Bouton, AppuiMouvementRelacheDedans) {
     Banc b;
     b.message(WM_LBUTTONDOWN, 10, 10);
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     b.message(WM_MOUSEMOVE, 12, 10);
     b.message(WM_LBUTTONUP, 12, 10);
     EXPECT_EQ(b.journal, QStringList({"MouseDown", "Click", "MouseUp"}));
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     // Le pointeur n'est pas sorti depuis : l'appui suivant clique sans mouvement.
     b.journal.clear();
     b.message(WM_LBUTTONDOWN, 12, 10);
@@ -116,13 +131,13 @@ TEST(Bouton, SortieAvantRelache) {
     Banc b;
     b.message(WM_LBUTTONDOWN, 10, 10);
     b.message(WM_MOUSEMOVE, 10, 10);
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     b.message(WM_MOUSEMOVE, 150, 10); // hors du bouton
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     b.message(WM_MOUSEMOVE, 11, 10); // revient : enfoncé de nouveau
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     b.message(WM_MOUSEMOVE, 0, 0); // coin découpé : hors du bouton
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     b.message(WM_LBUTTONUP, 150, 10);
     EXPECT_EQ(b.journal, QStringList({"MouseDown", "MouseUp"}));
 }
@@ -138,9 +153,9 @@ TEST(Bouton, VraiClicDeSouris) {
     b.journal.clear();
     QTest::mousePress(b.bouton, Qt::LeftButton, {}, QPoint(40, 10));
     QTest::qWait(5);
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     QTest::mouseMove(b.bouton, QPoint(150, 10));
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     QTest::mouseRelease(b.bouton, Qt::LeftButton, {}, QPoint(150, 10));
     EXPECT_EQ(b.journal, QStringList({"MouseDown", "MouseUp"}));
     // Appui sur un coin découpé : il n'atteint pas le bouton.
@@ -159,7 +174,7 @@ TEST(Bouton, ClicRapideSansTourDeBoucle) {
     b.journal.clear();
     QTest::qWait(5);
     QTest::mouseMove(b.bouton, QPoint(150, 10));
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     EXPECT_TRUE(b.journal.isEmpty());
 }
 
@@ -167,10 +182,10 @@ TEST(Bouton, Espace) {
     Banc b;
     b.bouton->setFocus();
     QTest::keyPress(b.bouton, Qt::Key_Space);
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     EXPECT_TRUE(b.journal.isEmpty());
     QTest::keyRelease(b.bouton, Qt::Key_Space);
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     EXPECT_EQ(b.journal, QStringList({"KeyUp", "Click"}));
 }
 
@@ -180,7 +195,7 @@ TEST(Bouton, InactifIgnoreLaSourisEtSeGrise) {
     b.message(WM_MOUSEMOVE, 10, 10);
     b.message(WM_LBUTTONUP, 10, 10);
     EXPECT_TRUE(b.journal.isEmpty());
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
     const QImage img = b.bouton->grab().toImage();
     const quint32 C1 = MAPI::AdjustColor(Gris, 48, 0);
     EXPECT_EQ(img.pixel(40, 5), Adj(C1, -24));
@@ -236,7 +251,9 @@ TEST(Bouton, AspectsSurvoleParDefautEnfonce) {
                             qRgb(255, 219, 140), qRgb(255, 203, 107)},
                         Cas{false, true, qRgb(140, 174, 231), qRgb(107, 130, 239),
                             qRgb(206, 231, 255), qRgb(189, 215, 247), qRgb(181, 209, 240)}}) {
-        b.bouton->forcerAspect(c.survole, c.parDefaut, false);
+        // Survol annoncé par le sous-classeur du bouton ; défaut, par le conteneur.
+        b.message(c.survole ? WM_MOUSEHOVER : WM_MOUSELEAVE, 40, 12);
+        AfficherEnDefaut(b.bouton, c.parDefaut);
         const QImage img = b.bouton->grab().toImage();
         EXPECT_EQ(img.pixel(1, 12), c.boite);
         EXPECT_EQ(img.pixel(40, 22), c.boite);
@@ -247,7 +264,9 @@ TEST(Bouton, AspectsSurvoleParDefautEnfonce) {
         EXPECT_EQ(img.pixel(77, 12), c.cote);
     }
     // Enfoncé : dégradé inversé, le plus sombre en haut, C2 en bas.
-    b.bouton->forcerAspect(false, false, true);
+    b.message(WM_MOUSELEAVE, 0, 0);
+    AfficherEnDefaut(b.bouton, false);
+    b.message(WM_LBUTTONDOWN, 40, 12);
     const QImage img = b.bouton->grab().toImage();
     const quint32 C2 = MAPI::AdjustColor(MAPI::AdjustColor(Gris, 48, 0), -32, 0);
     for (int y = 4; y <= 20; ++y)
@@ -260,7 +279,7 @@ TEST(Bouton, RectangleDeFocus) {
     Banc b({{QStringLiteral("BackColor"), Gris}, {QStringLiteral("Caption"), QString()}});
     const QImage sans = b.bouton->grab().toImage();
     b.bouton->setFocus();
-    ASSERT_TRUE(b.bouton->aLeFocus());
+    ASSERT_TRUE(b.bouton->hasFocus());
     const QImage avec = b.bouton->grab().toImage();
     EXPECT_EQ(avec.pixel(4, 4), sans.pixel(4, 4) ^ 0x00FFFFFFu);
     EXPECT_EQ(avec.pixel(5, 4), sans.pixel(5, 4));
@@ -295,7 +314,7 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     saisie->setFocus();
     QCoreApplication::processEvents(); // l'aspect suit le focus au prochain tour de boucle
-    EXPECT_TRUE(ok->estParDefaut());
+    EXPECT_TRUE(ParDefaut(ok));
     QTest::keyClick(saisie, Qt::Key_Return);
     QTest::keyClick(saisie, Qt::Key_Escape);
     EXPECT_EQ(journal, QStringList({"Ok", "Annuler"}));
@@ -303,8 +322,8 @@ TEST(Bouton, EntreeEtEchapDansUnDialogue) {
     // Le bouton qui a le focus prend l'aspect et le rôle du défaut.
     annuler->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(annuler->estParDefaut());
-    EXPECT_FALSE(ok->estParDefaut());
+    EXPECT_TRUE(ParDefaut(annuler));
+    EXPECT_FALSE(ParDefaut(ok));
     QTest::keyClick(annuler, Qt::Key_Return);
     EXPECT_EQ(journal.last(), QStringLiteral("Annuler"));
     EXPECT_EQ(ok->Caption(), QStringLiteral("Bt_Ok")); // libellé par défaut : le nom du contrôle
@@ -317,15 +336,15 @@ TEST(Bouton, EnConceptionUnSeulDefaut) {
         qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
     auto* b =
         qobject_cast<GXPCmdButton*>(Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &f));
-    EXPECT_EQ(a->sousClasseur(), nullptr); // pas de sous-classement en conception
+    EXPECT_FALSE(Outils::Accrochee(a)); // pas de sous-classement en conception
     a->setProperty("DisplayAsDefault", true);
     f.show();
-    EXPECT_TRUE(a->estParDefaut());
+    EXPECT_TRUE(ParDefaut(a));
     b->setProperty("DisplayAsDefault", true);
     b->hide();
     b->show();
-    EXPECT_TRUE(b->estParDefaut());
-    EXPECT_FALSE(a->estParDefaut());
+    EXPECT_TRUE(ParDefaut(b));
+    EXPECT_FALSE(ParDefaut(a));
 }
 
 TEST(Bouton, PointeurMainEtPersistance) {
@@ -347,21 +366,20 @@ TEST(Bouton, PointeurMainEtPersistance) {
     EXPECT_EQ(ecrit.cles(), QStringList({"BackColor", "Caption", "HandPointer"}));
     EXPECT_TRUE(Kelmor::proprietes(autre).cles().isEmpty());
     // Écritures tardives, par nom, comme le programme de chronométrage.
+    int clics = 0;
+    QObject::connect(main, &GXPCmdButton::Click, [&] { ++clics; });
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(clics, 1);
+    main->setProperty("Caption", QStringLiteral("Arrêt")); // sans touche d'accès
+    QTest::keyClick(&f, Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(clics, 1);
     main->setProperty("Enabled", false);
     EXPECT_FALSE(main->isEnabled());
-    main->setProperty("Caption", QStringLiteral("Arrêt"));
-    EXPECT_TRUE(main->toucheAcces().isNull());
 }
 
-namespace {
-QRect Etendue(const QImage& img, QRgb c) {
-    QRect r;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == c) r |= QRect(x, y, 1, 1);
-    return r;
-}
-} // namespace
+using Outils::Etendue;
 
 TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
     Banc b({{QStringLiteral("BackColor"), Gris},
@@ -379,9 +397,9 @@ TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
     // Centré : le soulignement de la première lettre part du bord gauche du texte.
     const int largeur = fm.horizontalAdvance(QStringLiteral("IIII"));
     EXPECT_NEAR(texte.left(), (80 - largeur) / 2.0, 1.0);
-    b.bouton->forcerAspect(false, false, true);
+    b.message(WM_LBUTTONDOWN, 40, 12);
     EXPECT_EQ(Etendue(b.bouton->grab().toImage(), rouge), texte.translated(1, 1));
-    b.bouton->forcerAspect(false, false, false);
+    b.message(WM_LBUTTONUP, 40, 12);
     b.bouton->SetEnabled(false);
     const QImage inactif = b.bouton->grab().toImage();
     EXPECT_TRUE(Etendue(inactif, rouge).isEmpty());
@@ -393,11 +411,11 @@ TEST(Bouton, SurvolALaSouris) {
     // Deux points : Qt ignore un mouvement vers la position où le pointeur est déjà.
     QTest::mouseMove(b.bouton, QPoint(30, 10));
     QTest::mouseMove(b.bouton, QPoint(40, 12));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.bouton->estSurvole(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Survole(b.bouton); }, 1000));
     // La sortie, comme le système de fenêtres l'annonce quand le pointeur quitte le bouton.
     QEvent sortie(QEvent::Leave);
     QCoreApplication::sendEvent(b.bouton, &sortie);
-    EXPECT_FALSE(b.bouton->estSurvole());
+    EXPECT_FALSE(Survole(b.bouton));
 }
 
 TEST(Bouton, FlechesDeplacentLeFocus) {
@@ -415,9 +433,9 @@ TEST(Bouton, FlechesDeplacentLeFocus) {
     EXPECT_TRUE(b.bouton->hasFocus());
     // Perdre le focus relâche la face.
     QTest::keyPress(b.bouton, Qt::Key_Space);
-    EXPECT_TRUE(b.bouton->estEnfonce());
+    EXPECT_TRUE(Enfonce(b.bouton));
     second->setFocus();
-    EXPECT_FALSE(b.bouton->estEnfonce());
+    EXPECT_FALSE(Enfonce(b.bouton));
 }
 
 TEST(Bouton, CadreDetruitAvecLeFocusSurUnDeSesBoutons) {

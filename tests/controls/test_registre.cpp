@@ -1,10 +1,10 @@
 // Registre des classes, création par identifiant, points d'entrée par leur nom.
-#include "EntreesServeur.h"
-#include "GProgressBar.h"
-#include "GSubClasser.h"
-#include "GXPCmdButton.h"
 #include "Kelmor.h"
-#include "SacProprietes.h"
+#include "controls/GProgressBar/GProgressBar.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
+#include "controls/commun/GSubClasser.h"
+#include "controls/commun/SacProprietes.h"
+#include "controls/registre/EntreesServeur.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,8 +1,8 @@
 // Sous-classeur : messages, comportements, démarrages et arrêts, mots et couleurs.
-#include "ErreurKelmor.h"
-#include "GSubClasser.h"
-#include "MAPI.h"
-#include "MSubClasser.h"
+#include "Outils.h"
+#include "controls/commun/ErreurKelmor.h"
+#include "controls/commun/GSubClasser.h"
+#include "controls/commun/MAPI.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -60,12 +60,8 @@ QList<qint32> Codes(const cMessages& m) {
     return l;
 }
 
-int Compte(QWidget* w) {
-    return w->property(MSubClasser::instance().nomCompte().constData()).toInt();
-}
-bool Accrochee(QWidget* w) {
-    return MSubClasser::instance().estAccrochee(w);
-}
+using Outils::Accrochee;
+using Outils::Compte;
 
 } // namespace
 
@@ -199,15 +195,16 @@ TEST(SousClasseur, DemarrerArreterCompte) {
     Ecouteur e;
     e.brancher(*s);
     s->Controls.Add(HwndDe(&w));
-    const int enregistres = MSubClasser::instance().nombreEnregistres();
     s->StartSubClassing();
     const qint32 procedure = s->Controls.Item(HwndDe(&w))->OldProc;
     EXPECT_EQ(Compte(&w), 1);
-    EXPECT_EQ(MSubClasser::instance().nombreEnregistres(), enregistres + 1);
+    s->SendMessage(HwndDe(&w), WM_USER, 0, 0);
+    EXPECT_EQ(e.recus.size(), 1); // démarré : inscrit, il reçoit
     s->StopSubClassing();
     EXPECT_EQ(Compte(&w), 0);
     EXPECT_TRUE(Accrochee(&w)); // arrêtée une fois : reste accrochée
-    EXPECT_EQ(MSubClasser::instance().nombreEnregistres(), enregistres);
+    s->SendMessage(HwndDe(&w), WM_USER, 0, 0);
+    EXPECT_EQ(e.recus.size(), 1); // arrêté : retiré de l'inscription, plus rien
     s->StartSubClassing();
     EXPECT_EQ(Compte(&w), 1);
     EXPECT_EQ(s->Controls.Item(HwndDe(&w))->OldProc, procedure); // accrochée une seule fois
@@ -216,7 +213,7 @@ TEST(SousClasseur, DemarrerArreterCompte) {
     s->StopSubClassing();
     s.reset(); // la libération arrête encore : la fenêtre est rendue
     EXPECT_FALSE(Accrochee(&w));
-    EXPECT_FALSE(w.property(MSubClasser::instance().nomCompte().constData()).isValid());
+    EXPECT_FALSE(Outils::ProprieteFenetre(&w, "SUBCOUNT-").isValid());
     e.recus.clear();
     GSubClasser autre;
     EXPECT_EQ(autre.SendMessage(HwndDe(&w), WM_LBUTTONDOWN, 0, 0), 1); // reçu par la fenêtre seule
@@ -228,8 +225,11 @@ TEST(SousClasseur, NomsDesProprietes) {
     GSubClasser s;
     s.Controls.Add(HwndDe(&w));
     s.StartSubClassing();
-    const QString ancien = QString::fromLatin1(MSubClasser::instance().nomOldProc());
-    const QString compte = QString::fromLatin1(MSubClasser::instance().nomCompte());
+    QString ancien, compte;
+    for (const QByteArray& nom : w.dynamicPropertyNames()) {
+        if (nom.startsWith("OLDPROC-")) ancien = QString::fromLatin1(nom);
+        if (nom.startsWith("SUBCOUNT-")) compte = QString::fromLatin1(nom);
+    }
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^OLDPROC-\\d+-\\d+-\\d+$")).match(ancien).hasMatch())
         << ancien.toStdString();

@@ -1,9 +1,10 @@
 // Galerie : chaque contrôle de Kelmor dans ses aspects, pour qu'une personne les regarde.
 //   galerie                       la fenêtre, vivante (survol, clic, clavier)
 //   galerie --capture fichier.png  la capture de la fenêtre, puis fin
-#include "GProgressBar.h"
-#include "GXPCmdButton.h"
 #include "Kelmor.h"
+#include "controls/GProgressBar/GProgressBar.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
+#include "controls/commun/GSubClasser.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -17,6 +18,16 @@ QLabel* Legende(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setAlignment(Qt::AlignCenter);
     return l;
+}
+
+// L'aspect demandé, par les mêmes voies qu'en vrai : survol et appui annoncés au sous-classeur
+// du bouton, défaut par le conteneur.
+void Montrer(GXPCmdButton* b, bool survole, bool parDefaut, bool enfonce) {
+    GSubClasser envoi;
+    if (survole) envoi.SendMessage(b->hwnd(), WM_MOUSEHOVER, 0, 0);
+    b->setProperty("DisplayAsDefault", parDefaut);
+    b->AmbientChanged(QStringLiteral("DisplayAsDefault"));
+    if (enfonce) envoi.SendMessage(b->hwnd(), WM_LBUTTONDOWN, 0, GSubClasser::MergeHiLo(10, 20));
 }
 
 } // namespace
@@ -124,13 +135,13 @@ int main(int argc, char** argv) {
     // Aucun bouton n'a le focus : chacun garde l'aspect qu'on lui donne.
     if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
     for (int k = 0; k < boutons.size(); ++k)
-        boutons[k]->forcerAspect(aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
+        Montrer(boutons[k], aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
 
     if (capture.isEmpty()) return app.exec();
     QTimer::singleShot(50, &app, [&] {
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         for (int k = 0; k < boutons.size(); ++k)
-            boutons[k]->forcerAspect(aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
+            Montrer(boutons[k], aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
         if (!fenetre.grab().save(capture)) {
             std::fprintf(stderr, "galerie : impossible d'écrire « %s »\n", qPrintable(capture));
             app.exit(1);
