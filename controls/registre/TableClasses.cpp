@@ -1,6 +1,7 @@
 #include "controls/registre/TableClasses.h"
 
 #include "controls/GProgressBar/GProgressBar.h"
+#include "controls/GXPCheckBox/GXPCheckBox.h"
 #include "controls/GXPCmdButton/GXPCmdButton.h"
 #include "controls/commun/GSubClasser.h"
 
@@ -78,10 +79,9 @@ const QList<Entree>& Table() {
                                {QStringLiteral("GProgressProp"), PageCouleur, PageFonte},
                                "{3B99F794-CBA0-460C-9DA5-97F4E75B8987}",
                                "{B901C2C5-FF61-460D-BD3D-6E0DB326421E}"),
+        Controle<GXPCheckBox>("GXPCheckBox", "{4E6F224F-ABF9-4FAE-A4E2-C1084E5C214C}",
+                              {QStringLiteral("GXPCheckBoxProp"), PageCouleur, PageFonte}),
         // En chantier : identité seule, pas encore de fabrique.
-        Entree{Identite("GXPCheckBox", "{4E6F224F-ABF9-4FAE-A4E2-C1084E5C214C}", "controle", true,
-                        {QStringLiteral("GXPCheckBoxProp"), PageCouleur, PageFonte}),
-               {}, {}, {}, {}},
         Entree{Identite("GXPRadioButton", "{3BD22DEA-371A-4193-BF77-DE96D9154CDB}", "controle",
                         true, {QStringLiteral("GXPRadioButtonProp"), PageCouleur, PageFonte}),
                {}, {}, {}, {}},
