@@ -2,6 +2,7 @@
 
 #include "controls/GProgressBar/GProgressBar.h"
 #include "controls/GXPCheckBox/GXPCheckBox.h"
+#include "controls/GXPRadioButton/GXPRadioButton.h"
 #include "controls/GXPCmdButton/GXPCmdButton.h"
 #include "controls/commun/GSubClasser.h"
 
@@ -81,10 +82,9 @@ const QList<Entree>& Table() {
                                "{B901C2C5-FF61-460D-BD3D-6E0DB326421E}"),
         Controle<GXPCheckBox>("GXPCheckBox", "{4E6F224F-ABF9-4FAE-A4E2-C1084E5C214C}",
                               {QStringLiteral("GXPCheckBoxProp"), PageCouleur, PageFonte}),
+        Controle<GXPRadioButton>("GXPRadioButton", "{3BD22DEA-371A-4193-BF77-DE96D9154CDB}",
+                                 {QStringLiteral("GXPRadioButtonProp"), PageCouleur, PageFonte}),
         // En chantier : identité seule, pas encore de fabrique.
-        Entree{Identite("GXPRadioButton", "{3BD22DEA-371A-4193-BF77-DE96D9154CDB}", "controle",
-                        true, {QStringLiteral("GXPRadioButtonProp"), PageCouleur, PageFonte}),
-               {}, {}, {}, {}},
         Entree{Identite("GXPUpDown", "{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}", "controle", true,
                         {QStringLiteral("GXPUpDownProp")}),
                {}, {}, {}, {}},
