@@ -1,7 +1,7 @@
 #pragma once
 // Une course en cours de 190 concurrents et 50 tours (30 sur A, 20 sur B), pour les mesures.
-#include "Classement.h"
-#include "Course.h"
+#include "timing/Classement.h"
+#include "timing/Course.h"
 #include <QString>
 
 inline void PreparerCourseDeMesure(Course& c, int numero, const QString& minimum) {

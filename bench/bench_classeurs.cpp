@@ -1,12 +1,12 @@
 // Classeurs dans LibreOffice : chargement de 190 inscrits, enregistrement d'une course de 190
 // concurrents et 50 tours, et la plus longue attente qu'un enregistrement impose à la boucle
 // d'événements (le décodeur doit continuer d'être servi). Médianes de plusieurs passes.
-#include "Classeurs.h"
-#include "Erreur.h"
-#include "FabriqueClasseur.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "TableurLibreOffice.h"
+#include "base/Erreur.h"
+#include "base/Parametres.h"
+#include "timing/Programme.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/Classeurs.h"
+#include "workbooks/uno/TableurLibreOffice.h"
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>

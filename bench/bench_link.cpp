@@ -1,21 +1,20 @@
 // Coût de la réception : un lot d'enregistrements découpé et offert à quatre courses en cours de
 // 190 concurrents (TraiterReception), puis une rafale de 190 enregistrements au travers d'un vrai
 // pseudo-terminal, du décodeur simulé jusqu'aux grilles (attente de 50 ms comprise).
-#include "Commandes.h"
-#include "CourseDeMesure.h"
-#include "Enregistrement.h"
-#include "Liaison.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Reception.h"
-#include "Simulateur.h"
+#include "base/Parametres.h"
+#include "bench/CourseDeMesure.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "timing/Programme.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
 
 void PreparerQuatre() {
     ReinitialiserProgramme();
@@ -34,7 +33,7 @@ void BM_TraiterReception(benchmark::State& state) {
         QString lot;
         for (int i = 0; i < 100; ++i, heure += 30000)
             lot += QString::fromLatin1(Ligne(present ? "400191" : "999999", heure));
-        TraiterReception(lot, ferme);
+        TraiterReception(lot, ferme, programme());
         benchmark::DoNotOptimize(lot);
     }
     state.SetItemsProcessed(state.iterations() * 100);

@@ -1,15 +1,14 @@
 // Coût d'un enregistrement du décodeur offert à quatre courses en cours de 190 concurrents,
 // ligne par ligne comme le fait la liaison : toutes les lignes de toutes les courses.
-#include "Classement.h"
-#include "CourseDeMesure.h"
-#include "Passage.h"
-#include "Programme.h"
+#include "bench/CourseDeMesure.h"
+#include "timing/Classement.h"
+#include "timing/Passage.h"
+#include "timing/Programme.h"
 #include <QLocale>
 #include <QTime>
 #include <benchmark/benchmark.h>
 
 namespace {
-
 
 // Une course de chaque place en cours ; le code cherché est au milieu de la course 4 :
 // la pire forme réaliste (toutes les lignes des quatre courses sont lues).
@@ -23,7 +22,8 @@ void BM_EnregistrementQuatreCourses(benchmark::State& state) {
     for (auto _ : state) {
         QString minimum;
         secondes += 90; // un tour compté à chaque fois, jusqu'au dernier
-        const QString heure = QTime(0, 0).addSecs(int(secondes % 86000)).toString("HH:mm:ss") + ",000";
+        const QString heure =
+            QTime(0, 0).addSecs(int(secondes % 86000)).toString("HH:mm:ss") + ",000";
         for (int r = 2; r <= 191; ++r)
             for (int n = 1; n <= 4; ++n) {
                 QString t = heure;

@@ -1,9 +1,9 @@
 // Coûts de la coquille : recherche des exemplaires dans /proc, info-bulles, barre de boutons,
 // chargement de la fenêtre de configuration (widgets réels, plate-forme offscreen).
-#include "BarreBoutons.h"
-#include "Frm_Configuration.h"
-#include "InfoBulle.h"
-#include "Processus.h"
+#include "shell/BarreBoutons.h"
+#include "shell/Frm_Configuration.h"
+#include "shell/InfoBulle.h"
+#include "shell/Processus.h"
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>

@@ -1,16 +1,14 @@
-#include "Commandes.h"
-#include "Erreur.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Nombres.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Reception.h"
+#include "link/Commandes.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "timing/Nombres.h"
 #include <QCoreApplication>
 #include <cmath>
 
 namespace {
-const QString FenetreConfiguration = QStringLiteral("Frm_Configuration");
 constexpr int BoutonsInformation = Boutons::Ok + Boutons::Information;
 } // namespace
 
@@ -28,6 +26,12 @@ QString ReglagesLigne(const Parametres& p) {
     return p.Vitesse + u',' + parite + u',' + p.BitsDonnees + u',' + p.StopBit;
 }
 
+void SignalerProblemeConnexion(const QString& description, const QString& conseil) {
+    if (description.isEmpty()) return;
+    AfficherMessage(QStringLiteral("Problème de connexion au périphérique"), BoutonsInformation,
+                    description + QStringLiteral(" !\r") + conseil);
+}
+
 QString OuvrirPort(PortSerie& MSComm) {
     const QString port = parametres().Port;
     if (MSComm.PortOpen()) return QStringLiteral("Port ") + port + QStringLiteral(" déjà ouvert");
@@ -40,16 +44,13 @@ QString OuvrirPort(PortSerie& MSComm) {
     } catch (const Erreur& e) {
         QString resultat = e.description();
         if (!resultat.isEmpty()) {
-            AfficherMessage(QStringLiteral("Problème de connexion au périphérique"),
-                            BoutonsInformation,
-                            resultat + QStringLiteral(" !\rAllez dans l'option configuration pour "
-                                                      "corriger le problème."));
+            SignalerProblemeConnexion(resultat);
             if (resultat != u"Port déjà ouvert") resultat = QStringLiteral("Erreur");
         }
         return resultat;
     }
     // Une nouvelle session ne doit pas recoller la fin coupée de la précédente.
-    if (&MSComm == &liaison().MSComm) liaison().TamponReception.clear();
+    if (Liaison* l = LiaisonDe(MSComm)) l->TamponReception.clear();
     return QStringLiteral("Port ") + port + QStringLiteral(" ouvert !");
 }
 
@@ -84,9 +85,10 @@ QString ArreterDecodeur(PortSerie& MSComm) {
         } else {
             MSComm.Output(CommandeArret);
             QCoreApplication::processEvents();
-            if (programme().NomFeuilleActive != FenetreConfiguration) {
+            Liaison* l = LiaisonDe(MSComm);
+            if (!l || !l->versTexteBrut()) {
                 // Ce que le décodeur a envoyé avant de s'arrêter est encore enregistré.
-                MSComm_OnComm(MSComm);
+                if (l) MSComm_OnComm(*l);
                 resultat = FermerPort(MSComm);
             }
         }

@@ -1,7 +1,7 @@
 #pragma once
 // Ouverture et fermeture du port, démarrage et arrêt du décodeur. Chaque opération rend un texte
 // (vide quand il n'y a rien à dire) que les fenêtres comparent tel quel.
-#include "PortSerie.h"
+#include "link/PortSerie.h"
 #include <QByteArray>
 #include <QString>
 
@@ -19,6 +19,13 @@ inline const QByteArray Acquittement("\x1B\x11", 2);
 int NumeroPort(const QString& port);
 // vitesse,parité,bits,arrêt ; parité "y" pour "Paire", "n" sinon.
 QString ReglagesLigne(const Parametres& p);
+
+// "Problème de connexion au périphérique" : la description, " !", puis le conseil (par défaut,
+// aller corriger dans la configuration). Rien quand la description est vide.
+void SignalerProblemeConnexion(
+    const QString& description,
+    const QString& conseil = QStringLiteral("Allez dans l'option configuration pour corriger le "
+                                            "problème."));
 
 QString OuvrirPort(PortSerie& MSComm);
 QString FermerPort(PortSerie& MSComm);

@@ -1,7 +1,9 @@
-#include "Liaison.h"
-#include "Erreur.h"
-#include "Message.h"
-#include "Reception.h"
+#include "link/Liaison.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "link/Commandes.h"
+#include "link/Reception.h"
+#include "timing/Programme.h"
 #include <QCoreApplication>
 #include <QPointer>
 #include <exception>
@@ -10,9 +12,14 @@ namespace {
 const QString titreReception = QStringLiteral("Réception du décodeur");
 }
 
-Liaison::Liaison(QObject* parent) : QObject(parent), MSComm(this) {
+Liaison::Liaison(Programme& courses, QObject* parent)
+    : QObject(parent), MSComm(this), m_courses(courses) {
     connect(&MSComm, &PortSerie::OnComm, this, &Liaison::surOnComm);
     connect(&MSComm, &PortSerie::PortPerdu, this, &Liaison::surPortPerdu);
+}
+
+bool Liaison::versTexteBrut() const {
+    return m_courses.NomFeuilleActive == u"Frm_Configuration";
 }
 
 void Liaison::setText_Message(const QString& texte) {
@@ -25,7 +32,7 @@ void Liaison::setText_Message(const QString& texte) {
 void Liaison::surOnComm() {
     QString description;
     try {
-        MSComm_OnComm(MSComm);
+        MSComm_OnComm(*this);
         return;
     } catch (const Erreur& e) {
         description = e.description();
@@ -42,14 +49,27 @@ void Liaison::surOnComm() {
 }
 
 void Liaison::surPortPerdu(const QString& description) {
-    AfficherMessage(QStringLiteral("Problème de connexion au périphérique"),
-                    Boutons::Ok + Boutons::Information,
-                    description + QStringLiteral(" !\rRebranchez le décodeur puis rouvrez le port "
-                                                 "dans l'option configuration."));
+    SignalerProblemeConnexion(description, QStringLiteral("Rebranchez le décodeur puis rouvrez le "
+                                                          "port dans l'option configuration."));
 }
 
+namespace {
+QPointer<Liaison>& installee() {
+    static QPointer<Liaison> l;
+    return l;
+}
+} // namespace
+
 Liaison& liaison() {
-    static QPointer<Liaison> instance;
-    if (!instance) instance = new Liaison(QCoreApplication::instance());
-    return *instance;
+    QPointer<Liaison>& l = installee();
+    if (!l) l = new Liaison(programme(), QCoreApplication::instance());
+    return *l;
+}
+
+void InstallerLiaison(Liaison* l) {
+    installee() = l;
+}
+
+Liaison* LiaisonDe(PortSerie& MSComm) {
+    return qobject_cast<Liaison*>(MSComm.parent());
 }

@@ -1,14 +1,22 @@
 #pragma once
 // L'état de la liaison avec le décodeur, au niveau du programme : le port série de la fenêtre
 // principale, le tampon de réception et le texte brut montré par la fenêtre de configuration.
-#include "PortSerie.h"
+#include "link/PortSerie.h"
 #include <QObject>
 #include <QString>
+
+struct Programme;
 
 class Liaison : public QObject {
     Q_OBJECT
 public:
-    explicit Liaison(QObject* parent = nullptr);
+    // Les enregistrements reçus sont offerts aux courses de ce programme.
+    explicit Liaison(Programme& courses, QObject* parent = nullptr);
+
+    Programme& courses() const { return m_courses; }
+    // Tant que la fenêtre de configuration est la fenêtre active, chaque lot reçu est montré brut
+    // et aucun passage n'est enregistré, même pour les courses en marche.
+    bool versTexteBrut() const;
 
     // Le port du décodeur ; sa réception déclenche MSComm_OnComm.
     PortSerie MSComm;
@@ -26,9 +34,14 @@ private:
     void surOnComm();
     void surPortPerdu(const QString& description);
 
+    Programme& m_courses;
     QString m_texteMessage;
     bool m_erreurMontree = false;
 };
 
-// L'instance du programme (créée au premier appel, détruite avec l'application).
+// La liaison du programme : celle que le programme a installée, sinon une liaison créée au premier
+// appel sur programme() (programmes de test), détruite avec l'application.
 Liaison& liaison();
+void InstallerLiaison(Liaison* l);
+// La liaison qui porte ce port, nullptr pour un port seul.
+Liaison* LiaisonDe(PortSerie& MSComm);

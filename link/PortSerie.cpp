@@ -1,6 +1,6 @@
-#include "PortSerie.h"
-#include "Erreur.h"
-#include "Parametres.h"
+#include "link/PortSerie.h"
+#include "base/Erreur.h"
+#include "base/Parametres.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "Reception.h"
-#include "Commandes.h"
-#include "Course.h"
-#include "Erreur.h"
-#include "Liaison.h"
-#include "Nombres.h"
-#include "Passage.h"
-#include "Programme.h"
+#include "link/Reception.h"
+#include "base/Erreur.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "timing/Course.h"
+#include "timing/Nombres.h"
+#include "timing/Passage.h"
+#include "timing/Programme.h"
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -20,8 +20,8 @@ constexpr qsizetype LongueurEnregistrement = 38;
 // Chaque course reçoit l'heure du décodeur telle quelle : le décalage d'une course ne doit pas
 // s'ajouter à celui d'une autre. Toutes les lignes de toutes les courses en marche sont offertes,
 // pour qu'un transpondeur inscrit dans plusieurs courses soit enregistré dans chacune.
-void OffrirEnregistrement(const QString& code, const QString& temps, QString& minimum) {
-    Programme& prog = programme();
+void OffrirEnregistrement(Programme& prog, const QString& code, const QString& temps,
+                          QString& minimum) {
     std::array<bool, 5> aOffrir{false, true, true, true, true};
     for (int ligne = PremiereLigne; ligne <= DerniereLigne; ++ligne) {
         bool encore = false;
@@ -60,7 +60,7 @@ void SuiviGrille(Course& course) {
     course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
 }
 
-void TraiterReception(QString& tampon, PortSerie& MSComm) {
+void TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses) {
     QString minimum;
     for (;;) {
         const qsizetype debut = tampon.indexOf(u'<');
@@ -85,19 +85,19 @@ void TraiterReception(QString& tampon, PortSerie& MSComm) {
         tampon.remove(0, debut + LongueurEnregistrement);
         QString code = enregistrement.mid(5, 6);
         code.replace(QStringLiteral("0;"), QStringLiteral("11"));
-        OffrirEnregistrement(code, enregistrement.mid(12, 12), minimum);
+        OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
     }
     if (MSComm.PortOpen()) MSComm.Output(Acquittement);
 }
 
-void MSComm_OnComm(PortSerie& MSComm) {
+void MSComm_OnComm(Liaison& l) {
+    PortSerie& MSComm = l.MSComm;
     if (MSComm.CommEvent() != EvenementCom::Reception) return;
     if (!MSComm.PortOpen()) return;
     Attendre(50);
-    Liaison& l = liaison();
     // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
     l.TamponReception += MSComm.Input();
-    const bool configuration = programme().NomFeuilleActive == u"Frm_Configuration";
+    const bool configuration = l.versTexteBrut();
     if (configuration) MSComm.Output(Acquittement);
     if (l.TamponReception.isEmpty()) return;
     if (configuration) {
@@ -105,6 +105,6 @@ void MSComm_OnComm(PortSerie& MSComm) {
         l.TamponReception.clear();
         l.setText_Message(lot + u'\r' + l.Text_Message());
     } else {
-        TraiterReception(l.TamponReception, MSComm);
+        TraiterReception(l.TamponReception, MSComm, l.courses());
     }
 }

@@ -1,8 +1,8 @@
-#include "BarreBoutons.h"
-#include "Controles.h"
-#include "InfoBulle.h"
-#include "Message.h"
-#include "Twips.h"
+#include "shell/BarreBoutons.h"
+#include "base/Message.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/InfoBulle.h"
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>

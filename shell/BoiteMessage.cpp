@@ -1,5 +1,5 @@
-#include "BoiteMessage.h"
-#include "Message.h"
+#include "shell/BoiteMessage.h"
+#include "base/Message.h"
 #include <QApplication>
 #include <QMessageBox>
 
@@ -13,11 +13,20 @@ void InstallerBoiteMessage() {
         boite.setText(t);
         boite.setTextFormat(Qt::PlainText);
         switch (boutons & 0x70) {
-        case 16: boite.setIcon(QMessageBox::Critical); break;
-        case 32: boite.setIcon(QMessageBox::Question); break;
-        case 48: boite.setIcon(QMessageBox::Warning); break;
-        case 64: boite.setIcon(QMessageBox::Information); break;
-        default: break;
+        case 16:
+            boite.setIcon(QMessageBox::Critical);
+            break;
+        case 32:
+            boite.setIcon(QMessageBox::Question);
+            break;
+        case 48:
+            boite.setIcon(QMessageBox::Warning);
+            break;
+        case 64:
+            boite.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
         }
         if ((boutons & 0x0F) == Boutons::OkAnnuler) {
             boite.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -1,4 +1,4 @@
-#include "Controles.h"
+#include "shell/Controles.h"
 #include "Kelmor.h"
 #include <QApplication>
 #include <QPointer>

@@ -1,8 +1,8 @@
-#include "EssaiPort.h"
-#include "Commandes.h"
-#include "Message.h"
-#include "Parametres.h"
-#include "PortSerie.h"
+#include "shell/EssaiPort.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/PortSerie.h"
 
 void EssayerPort(PortSerie& MSComm) {
     if (MSComm.PortOpen()) return;
@@ -12,12 +12,4 @@ void EssayerPort(PortSerie& MSComm) {
     MSComm.setSettings(ReglagesLigne(parametres()));
     MSComm.setPortOpen(true);
     MSComm.setPortOpen(false);
-}
-
-void SignalerProblemeConnexion(const QString& description) {
-    if (description.isEmpty()) return;
-    AfficherMessage(
-        QStringLiteral("Problème de connexion au périphérique"), Boutons::Information,
-        description + QStringLiteral(" !") + QChar(u'\r') +
-            QStringLiteral("Allez dans l'option configuration pour corriger le problème."));
 }

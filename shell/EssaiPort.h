@@ -7,5 +7,3 @@ class PortSerie;
 // Seulement quand le port est fermé : réglages de l'ouverture, ouverture, puis fermeture.
 // Lève Erreur quand le port ou ses réglages sont refusés.
 void EssayerPort(PortSerie& MSComm);
-// "Problème de connexion au périphérique" : la description, " !", puis le conseil.
-void SignalerProblemeConnexion(const QString& description);

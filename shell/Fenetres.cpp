@@ -1,5 +1,5 @@
-#include "Fenetres.h"
-#include "Programme.h"
+#include "shell/Fenetres.h"
+#include "timing/Programme.h"
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>

@@ -1,14 +1,14 @@
-#include "Frm_Configuration.h"
-#include "BarreBoutons.h"
-#include "Commandes.h"
-#include "Controles.h"
-#include "Erreur.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Reception.h"
-#include "Twips.h"
+#include "shell/Frm_Configuration.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "shell/BarreBoutons.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "timing/Programme.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -380,7 +380,7 @@ void Frm_Configuration::Bt_TestConnexion_Click() {
 void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
     programme().NomFeuilleActive = NomFenetre;
     DemarrerDecodeur(liaison().MSComm);
-    MSComm_OnComm(liaison().MSComm);
+    MSComm_OnComm(liaison());
 }
 
 void Frm_Configuration::Bt_Arret_Click() {

@@ -1,23 +1,21 @@
-#include "Frm_Transpondeur.h"
-#include "Controles.h"
-#include "Couleurs.h"
-#include "Erreur.h"
-#include "EssaiPort.h"
-#include "Fenetres.h"
-#include "Frm_Configuration.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Parametres.h"
-#include "Processus.h"
-#include "Programme.h"
-#include "Twips.h"
+#include "shell/Frm_Transpondeur.h"
+#include "base/Couleurs.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/EssaiPort.h"
+#include "shell/Fenetres.h"
+#include "shell/Frm_Configuration.h"
+#include "shell/Processus.h"
+#include "timing/Programme.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QVariantMap>
 #include <exception>
-
-uint32_t CouleurNormale = 15785682;
-uint32_t CouleurSelection = 64250;
 
 namespace {
 constexpr double Hauteur = 1425, Largeur = 8500, Haut = 120;
@@ -94,8 +92,8 @@ bool Frm_Transpondeur::Form_Load() {
 
         PoserGeometrie();
 
-        CouleurNormale = 15785682;
-        CouleurSelection = 64250;
+        CouleurNormale = Couleur::BleuClair;
+        CouleurSelection = Couleur::Jaune;
 
         ValeursParDefautTemps();
         programme().ProchainClassementPassage = QStringLiteral("00:00:00");

@@ -1,4 +1,4 @@
-#include "InfoBulle.h"
+#include "shell/InfoBulle.h"
 #include <QList>
 #include <utility>
 

@@ -1,6 +1,6 @@
-#include "Classement.h"
-#include "Nombres.h"
-#include "Temps.h"
+#include "timing/Classement.h"
+#include "timing/Nombres.h"
+#include "timing/Temps.h"
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -40,8 +40,7 @@ void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
         ordre.clear();
         for (int r = 2; r <= R; ++r) {
             const QString& tour = g.TextMatrix(r, t);
-            if (!tour.isEmpty())
-                cumul[size_t(r)] += MillisecondesDe(tour);
+            if (!tour.isEmpty()) cumul[size_t(r)] += MillisecondesDe(tour);
             if (tour.size() >= 2)
                 ordre.push_back(r);
             else
@@ -52,8 +51,7 @@ void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
         };
         std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
             const bool ca = classe(a), cb = classe(b);
-            if (ca != cb)
-                return ca;
+            if (ca != cb) return ca;
             return ca && cumul[size_t(a)] < cumul[size_t(b)];
         });
         int place = 1;
@@ -61,8 +59,8 @@ void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
             g.setTextMatrix(r, p, QString::number(place++));
 
         const QString& longueur = toursA >= k ? longueurA : longueurB;
-        g.setTextMatrix(1, p,
-                        ordre.empty() ? QString() : CalculVitesse(longueur, g.TextMatrix(ordre[0], t)));
+        g.setTextMatrix(
+            1, p, ordre.empty() ? QString() : CalculVitesse(longueur, g.TextMatrix(ordre[0], t)));
     }
 
     for (int r = 2; r <= R; ++r) {
@@ -85,8 +83,7 @@ void ClassementPassage(Course& c) {
 }
 
 void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& resultat) {
-    if (resultat.isEmpty())
-        return;
+    if (resultat.isEmpty()) return;
     if (resultat == u"Hors Course" || resultat == u"Abandon") {
         grille.setTextMatrix(ligne, 6, resultat);
         grille.setTextMatrix(ligne, 2, QString());

@@ -1,6 +1,6 @@
 #pragma once
 // Classement : tri et numérotation, places à chaque tour, clés de tri.
-#include "Course.h"
+#include "timing/Course.h"
 #include <QString>
 
 // Clé d'un concurrent qui a un dernier passage ou un statut (colonne 6) : plus de tours d'abord

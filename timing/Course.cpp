@@ -1,4 +1,4 @@
-#include "Course.h"
+#include "timing/Course.h"
 
 Course::Course(int numero, QObject* parent) : QObject(parent), m_numero(numero) {
     const QString zero = QStringLiteral("00:00:00");

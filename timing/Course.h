@@ -1,7 +1,8 @@
 #pragma once
 // Une place de course (1 à 4) : les textes de ses champs, l'état de ses boutons et son tableau des
 // concurrents. La fenêtre de chronométrage dessine ces objets ; elle ne garde aucun état à elle.
-#include "GrilleConcurrents.h"
+#include "base/Couleurs.h"
+#include "timing/GrilleConcurrents.h"
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -22,13 +23,6 @@ struct Bouton {
     bool Enabled = true;
     bool Visible = true;
 };
-
-namespace Couleur {
-constexpr uint32_t Vert = 65280;
-constexpr uint32_t Rouge = 255;
-constexpr uint32_t Magenta = 16711935;
-constexpr uint32_t Cyan = 16776960;
-} // namespace Couleur
 
 inline const QString TexteDepart = QStringLiteral("Départ");
 inline const QString TexteArret = QStringLiteral("Arrêt");

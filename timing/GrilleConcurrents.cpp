@@ -1,4 +1,4 @@
-#include "GrilleConcurrents.h"
+#include "timing/GrilleConcurrents.h"
 #include <algorithm>
 
 namespace {
@@ -6,11 +6,16 @@ const QString vide;
 
 Qt::Alignment versQt(int a) {
     static const Qt::Alignment table[] = {
-        Qt::AlignLeft | Qt::AlignTop,     Qt::AlignLeft | Qt::AlignVCenter,
-        Qt::AlignLeft | Qt::AlignBottom,  Qt::AlignHCenter | Qt::AlignTop,
-        Qt::AlignCenter,                  Qt::AlignHCenter | Qt::AlignBottom,
-        Qt::AlignRight | Qt::AlignTop,    Qt::AlignRight | Qt::AlignVCenter,
-        Qt::AlignRight | Qt::AlignBottom, Qt::AlignLeft | Qt::AlignVCenter,
+        Qt::AlignLeft | Qt::AlignTop,
+        Qt::AlignLeft | Qt::AlignVCenter,
+        Qt::AlignLeft | Qt::AlignBottom,
+        Qt::AlignHCenter | Qt::AlignTop,
+        Qt::AlignCenter,
+        Qt::AlignHCenter | Qt::AlignBottom,
+        Qt::AlignRight | Qt::AlignTop,
+        Qt::AlignRight | Qt::AlignVCenter,
+        Qt::AlignRight | Qt::AlignBottom,
+        Qt::AlignLeft | Qt::AlignVCenter,
     };
     return a >= 0 && a <= 9 ? table[a] : table[9];
 }
@@ -20,8 +25,7 @@ GrilleConcurrents::GrilleConcurrents(QObject* parent) : QAbstractTableModel(pare
 
 void GrilleConcurrents::setRows(int n) {
     n = std::max(n, 0);
-    if (n == Rows())
-        return;
+    if (n == Rows()) return;
     beginResetModel();
     m_lignes.resize(static_cast<size_t>(n), Ligne(static_cast<size_t>(m_colonnes)));
     m_lignesFixes = std::min(m_lignesFixes, n);
@@ -30,8 +34,7 @@ void GrilleConcurrents::setRows(int n) {
 
 void GrilleConcurrents::setCols(int n) {
     n = std::max(n, 0);
-    if (n == m_colonnes)
-        return;
+    if (n == m_colonnes) return;
     beginResetModel();
     m_colonnes = n;
     for (auto& l : m_lignes)
@@ -68,8 +71,7 @@ const QString& GrilleConcurrents::TextMatrix(int r, int c) const {
 
 void GrilleConcurrents::setTextMatrix(int r, int c, const QString& texte) {
     Cellule* cel = cellule(r, c);
-    if (!cel || cel->texte == texte)
-        return;
+    if (!cel || cel->texte == texte) return;
     cel->texte = texte;
     signalerCellule(r, c);
 }
@@ -115,8 +117,7 @@ int GrilleConcurrents::ColWidth(int c) const {
     return c >= 0 && c < m_colonnes ? m_largeurs[size_t(c)] : -1;
 }
 void GrilleConcurrents::setColWidth(int c, int twips) {
-    if (c < 0 || c >= m_colonnes)
-        return;
+    if (c < 0 || c >= m_colonnes) return;
     m_largeurs[size_t(c)] = twips;
     emit headerDataChanged(Qt::Horizontal, c, c);
 }
@@ -130,15 +131,13 @@ void GrilleConcurrents::setFormatString(const QString& format) {
 
 void GrilleConcurrents::setLeftCol(int c) {
     c = std::clamp(c, m_colonnesFixes, std::max(m_colonnesFixes, m_colonnes - 1));
-    if (c == m_leftCol)
-        return;
+    if (c == m_leftCol) return;
     m_leftCol = c;
     emit premiereColonneChangee(c);
 }
 
 void GrilleConcurrents::Trier(int colonne) {
-    if (colonne < 0 || colonne >= m_colonnes || m_lignesFixes >= Rows())
-        return;
+    if (colonne < 0 || colonne >= m_colonnes || m_lignesFixes >= Rows()) return;
     const auto c = static_cast<size_t>(colonne);
     std::stable_sort(m_lignes.begin() + m_lignesFixes, m_lignes.end(),
                      [c](const Ligne& a, const Ligne& b) { return a[c].texte < b[c].texte; });
@@ -161,8 +160,7 @@ int GrilleConcurrents::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GrilleConcurrents::data(const QModelIndex& i, int role) const {
-    if (!i.isValid() || !dedans(i.row(), i.column()))
-        return {};
+    if (!i.isValid() || !dedans(i.row(), i.column())) return {};
     const Cellule& cel = m_lignes[size_t(i.row())][size_t(i.column())];
     switch (role) {
     case Qt::DisplayRole:

@@ -1,5 +1,5 @@
-#include "Nombres.h"
-#include "Erreur.h"
+#include "timing/Nombres.h"
+#include "base/Erreur.h"
 #include <QLocale>
 #include <cmath>
 
@@ -9,8 +9,7 @@ double LectureSouple(QStringView texte) {
     double echelle = 0; // > 0 après le point décimal
     bool debut = true;
     for (QChar ch : texte) {
-        if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r')
-            continue;
+        if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') continue;
         if (debut && (ch == u'-' || ch == u'+')) {
             signe = ch == u'-' ? -1 : 1;
             debut = false;
@@ -38,8 +37,7 @@ double LectureStricte(const QString& texte) {
     bool ok = false;
     const QString nettoye = texte.trimmed();
     double v = QLocale().toDouble(nettoye, &ok);
-    if (!ok || !std::isfinite(v))
-        throw ErreurConversion(texte);
+    if (!ok || !std::isfinite(v)) throw ErreurConversion(texte);
     return v;
 }
 
@@ -50,8 +48,7 @@ double LectureDecimale(const QString& texte) {
 }
 
 QString NombreEnTexte(double valeur) {
-    if (valeur == 0)
-        return QStringLiteral("0"); // ni "-0"
+    if (valeur == 0) return QStringLiteral("0"); // ni "-0"
     if (std::trunc(valeur) == valeur && std::fabs(valeur) < 1e15)
         return QString::number(static_cast<long long>(valeur));
     QLocale region;

@@ -1,18 +1,16 @@
-#include "Passage.h"
-#include "Classement.h"
-#include "Horloge.h"
-#include "Nombres.h"
-#include "Temps.h"
+#include "timing/Passage.h"
+#include "base/Horloge.h"
+#include "timing/Classement.h"
+#include "timing/Nombres.h"
+#include "timing/Temps.h"
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
-    if (!course.enCours())
-        return {};
+    if (!course.enCours()) return {};
     GrilleConcurrents& g = course.MSFlexGrid;
     // Un code vide (concurrent retiré) ne correspond jamais.
     const QString& codeLigne = g.TextMatrix(ligne, 2);
-    if (codeLigne.isEmpty() || code != codeLigne)
-        return TexteNon;
+    if (codeLigne.isEmpty() || code != codeLigne) return TexteNon;
 
     const QString& decalage = course.S_Duree.Caption;
     if (decalage != SansDecalage) {
@@ -29,17 +27,16 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     if (!(LectureSouple(course.L_NbrTours.Caption) > LectureSouple(g.TextMatrix(ligne, 5))))
         return TexteOui;
 
-    if (g.TextMatrix(ligne, 6).isEmpty())
-        g.setTextMatrix(ligne, 6, QStringLiteral("00:00:00"));
+    if (g.TextMatrix(ligne, 6).isEmpty()) g.setTextMatrix(ligne, 6, QStringLiteral("00:00:00"));
     const double toursFaits = LectureSouple(g.TextMatrix(ligne, 5));
     minimumApplique = LectureStricte(course.L_NbrTourCircuitA.Caption) < toursFaits + 1
                           ? course.L_MinimumB.Caption
                           : course.L_MinimumA.Caption;
     QString precedent = g.TextMatrix(ligne, 6);
     const QString tempsTour = EcartTemps(precedent, tempsPassage);
-    // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier compté.
-    if (!(tempsTour > minimumApplique))
-        return TexteOui;
+    // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
+    // compté.
+    if (!(tempsTour > minimumApplique)) return TexteOui;
 
     const double tours = toursFaits + 1;
     const int L = static_cast<int>(tours);
@@ -68,8 +65,7 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     if (course.L_Meilleur.Caption > tempsTour || course.L_Meilleur.Caption == u"00:00:00")
         course.L_Meilleur.Caption = tempsTour;
     g.setTextMatrix(ligne, 2 * L + 6, tempsTour);
-    if (L != 1)
-        g.setTextMatrix(ligne, 2 * L + 5, g.TextMatrix(ligne, 0));
+    if (L != 1) g.setTextMatrix(ligne, 2 * L + 5, g.TextMatrix(ligne, 0));
     g.setTextMatrix(ligne, 6, tempsPassage);
     g.setTextMatrix(ligne, 1, CleClassement(L, tempsPassage));
     course.signalerChangement();

@@ -1,6 +1,6 @@
 #pragma once
 // Enregistrement d'un passage du décodeur dans une ligne du tableau d'une course.
-#include "Course.h"
+#include "timing/Course.h"
 #include <QString>
 
 inline const QString TexteOui = QStringLiteral("Oui");

@@ -1,17 +1,43 @@
-#include "Programme.h"
+#include "timing/Programme.h"
 
 Programme::Programme() {
+    reinitialiser();
+}
+
+void Programme::reinitialiser() {
+    CheminClasseur = {};
+    NomCourse = {};
+    NbCoursesEnCours = 0;
+    HeureReferenceDecodeur = QStringLiteral("00:00:00");
+    ProchainClassementPassage = QStringLiteral("00:00:00");
+    ProchainClassementProvisoire = QStringLiteral("00:00:00");
+    ProchainEnregistrement.clear();
+    ResultatTours.clear();
+    NomFeuilleActive.clear();
     for (int i = 0; i < 4; ++i)
         m_courses[size_t(i)] = std::make_unique<Course>(i + 1);
 }
 
 namespace {
-std::unique_ptr<Programme>& instance() {
-    static std::unique_ptr<Programme> p = std::make_unique<Programme>();
+Programme*& installe() {
+    static Programme* p = nullptr;
     return p;
 }
 } // namespace
 
-Programme& programme() { return *instance(); }
+Programme& programme() {
+    if (!installe()) {
+        // Programmes de test : une instance qui vit jusqu'à la fin du processus.
+        static Programme parDefaut;
+        return parDefaut;
+    }
+    return *installe();
+}
 
-void ReinitialiserProgramme() { instance() = std::make_unique<Programme>(); }
+void InstallerProgramme(Programme* p) {
+    installe() = p;
+}
+
+void ReinitialiserProgramme() {
+    programme().reinitialiser();
+}

@@ -1,6 +1,6 @@
 #pragma once
 // Les valeurs de tout le programme qui appartiennent au modèle des courses.
-#include "Course.h"
+#include "timing/Course.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -22,12 +22,16 @@ struct Programme {
     QString NomFeuilleActive;
 
     Course& course(int n) { return *m_courses.at(static_cast<size_t>(n - 1)); }
+    // Valeurs de départ et quatre courses neuves.
+    void reinitialiser();
 
 private:
     std::array<std::unique_ptr<Course>, 4> m_courses;
 };
 
-// L'instance du programme.
+// L'instance du programme : celle que le programme a installée, sinon une instance créée au
+// premier appel (programmes de test).
 Programme& programme();
-// Remet l'instance à neuf (tests).
+void InstallerProgramme(Programme* p);
+// Remet l'instance à neuf sur place (tests) : ceux qui la tiennent la gardent.
 void ReinitialiserProgramme();

@@ -1,5 +1,6 @@
-#include "Temps.h"
-#include "Nombres.h"
+#include "timing/Temps.h"
+#include "base/TexteHeure.h"
+#include "timing/Nombres.h"
 #include <cmath>
 
 namespace {
@@ -9,8 +10,7 @@ struct Champs {
 };
 
 int lireChamp(QStringView t, int position, int longueur) {
-    if (position > t.size())
-        return 0;
+    if (position > t.size()) return 0;
     return static_cast<int>(std::nearbyint(LectureSouple(t.mid(position - 1).left(longueur))));
 }
 
@@ -23,14 +23,6 @@ void normaliser(QString& t) {
         t += QStringLiteral(",000");
     else
         t = (t + QStringLiteral("000")).left(12);
-}
-
-// Champ + 100 (ou + 1000) écrit, premier chiffre retiré.
-QString deux(int v) { return QString::number(v + 100).mid(1); }
-QString trois(int v) { return QString::number(v + 1000).mid(1); }
-
-QString precis(int h, int m, int s, int ms) {
-    return deux(h) + u':' + deux(m) + u':' + deux(s) + u',' + trois(ms);
 }
 
 // x - y champ par champ avec retenues ; heures modulo 24.
@@ -54,9 +46,8 @@ QString difference(const Champs& x, const Champs& y) {
         retenue = 1;
     }
     int h = x.h - (y.h + retenue);
-    if (h < 0)
-        h += 24;
-    return precis(h, m, s, ms);
+    if (h < 0) h += 24;
+    return TexteHeurePrecise(h, m, s, ms);
 }
 
 } // namespace
@@ -96,9 +87,8 @@ QString AjouterTemps(QString& a, QString& b) {
         retenue = 1;
     }
     int h = x.h + y.h + retenue;
-    if (h > 23)
-        h -= 24;
-    return precis(h, m, s, ms);
+    if (h > 23) h -= 24;
+    return TexteHeurePrecise(h, m, s, ms);
 }
 
 QString ProchaineEcheance(const QString& maintenant, const QString& mm, const QString& ss) {
@@ -114,27 +104,25 @@ QString ProchaineEcheance(const QString& maintenant, const QString& mm, const QS
         mn -= 60;
         h += 1;
     }
-    return deux(h) + u':' + deux(mn) + u':' + deux(s);
+    return TexteHeure(h, mn, s);
 }
 
 QString TempsMinimumTour(const QString& longueur, int16_t vitesse) {
     // Sans vitesse il n'y a pas de minimum : chaque passage compte, le chargement se termine.
-    if (vitesse == 0)
-        return QStringLiteral("00:00:00");
+    if (vitesse == 0) return QStringLiteral("00:00:00");
     const double t = LectureDecimale(longueur) * 60 / vitesse;
     const double entier = std::trunc(t);
     const int h = static_cast<int>(std::trunc(entier / 60));
     const int m = static_cast<int>(entier - 60 * std::trunc(entier / 60));
     const int s =
         static_cast<int>(std::trunc(std::trunc((ArrondiBancaire(t, 2) - entier) * 100) * 60 / 100));
-    return deux(h) + u':' + deux(m) + u':' + deux(s);
+    return TexteHeure(h, m, s);
 }
 
 QString CalculVitesse(const QString& distance, const QString& temps) {
     const Champs c = champsDe(temps);
     const long secondes = 3600L * c.h + 60L * c.m + c.s;
-    if (secondes <= 0)
-        return {};
+    if (secondes <= 0) return {};
     return NombreEnTexte(ArrondiBancaire(LectureDecimale(distance) / secondes * 3600, 3));
 }
 

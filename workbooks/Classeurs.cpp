@@ -1,11 +1,12 @@
-#include "Classeurs.h"
-#include "Classement.h"
-#include "Erreur.h"
-#include "Message.h"
-#include "MesureTexte.h"
-#include "Nombres.h"
-#include "Parametres.h"
-#include "Temps.h"
+#include "workbooks/Classeurs.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "base/TexteHeure.h"
+#include "timing/Classement.h"
+#include "timing/Nombres.h"
+#include "timing/Temps.h"
+#include "workbooks/MesureTexte.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <algorithm>
@@ -17,16 +18,6 @@
 namespace {
 
 const QString TitreProgramme = QStringLiteral("Vivozorozozuv");
-
-namespace Teinte {
-constexpr uint32_t BleuClair = 15785682; // fond des cellules fixes
-constexpr uint32_t Jaune = 64250;        // en-têtes et colonne des places
-constexpr uint32_t Noir = 0;
-constexpr uint32_t Argent = 12632256; // fond des cellules sélectionnées
-constexpr uint32_t Rouge = 255;     // texte de "Tours fait"
-constexpr uint32_t Bleu = 16711680; // texte de "Temps"
-constexpr uint32_t Cyan = 16776960; // fond de "Tours fait" et "Temps"
-} // namespace Teinte
 
 // Colonnes lues dans une ligne d'inscrit de "Emarg" (A à L).
 constexpr int ColDossard = 0, ColNom = 1, ColExclusion = 7, ColTours = 10, ColCode = 11;
@@ -145,11 +136,11 @@ void disposerTableau(GrilleConcurrents& g, int inscrits, double nbrTours) {
     g.setCols(colonnes);
     g.setFixedRows(2);
     g.setFixedCols(7);
-    g.setBackColorFixed(Teinte::BleuClair);
-    g.setForeColorFixed(Teinte::Noir);
-    g.setBackColorSel(Teinte::Argent);
-    g.setForeColorSel(Teinte::Noir);
-    g.setForeColor(Teinte::Noir);
+    g.setBackColorFixed(Couleur::BleuClair);
+    g.setForeColorFixed(Couleur::Noir);
+    g.setBackColorSel(Couleur::Argent);
+    g.setForeColorSel(Couleur::Noir);
+    g.setForeColor(Couleur::Noir);
     for (int r = 0; r < g.Rows(); ++r)
         for (int c : {0, 3, 4, 5, 6})
             g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);
@@ -175,7 +166,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         std::vector<int> largeur(static_cast<size_t>(colonnes), 50);
         for (int c = 0; c < colonnes; ++c) {
             for (int r : {0, 1}) {
-                g.setCellBackColor(r, c, Teinte::Jaune);
+                g.setCellBackColor(r, c, Couleur::Jaune);
                 g.setCellFontBold(r, c, true);
             }
             const int w = LargeurTexteTwips(g.TextMatrix(0, c));
@@ -221,7 +212,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
                 const int r = i + 1;
                 g.setCellFontBold(r, 0, true);
-                g.setCellBackColor(r, 0, Teinte::Jaune);
+                g.setCellBackColor(r, 0, Couleur::Jaune);
                 g.setCellAlignment(r, 0, GrilleConcurrents::CentreCentre);
                 g.setTextMatrix(r, 0, QString::number(i));
                 const double dossard = valeurDossard(inscrit[ColDossard], i + 6);
@@ -236,10 +227,10 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 } else {
                     g.setTextMatrix(r, 1, CleDossard(dossard + 2000));
                 }
-                g.setCellForeColor(r, 5, Teinte::Rouge);
-                g.setCellBackColor(r, 5, Teinte::Cyan);
-                g.setCellForeColor(r, 6, Teinte::Bleu);
-                g.setCellBackColor(r, 6, Teinte::Cyan);
+                g.setCellForeColor(r, 5, Couleur::Rouge);
+                g.setCellBackColor(r, 5, Couleur::Cyan);
+                g.setCellForeColor(r, 6, Couleur::Bleu);
+                g.setCellBackColor(r, 6, Couleur::Cyan);
                 g.setRow(r);
                 g.setCol(6);
                 barre.setValue(barre.Value() + 1);
@@ -353,8 +344,11 @@ QString texteEnregistre(QString t) {
 // Une heure au millième (heure du décodeur, décalage) le reste : arrondie à la seconde, elle
 // décalerait chaque passage suivant de la course jusqu'à une seconde.
 QString heureRelue(const ValeurCellule& v) {
-    static const QRegularExpression precise(QStringLiteral(R"(^\d\d:\d\d:\d\d,\d\d\d$)"));
-    if (v.genre == ValeurCellule::Texte && precise.match(v.texte).hasMatch()) return v.texte;
+    if (v.genre == ValeurCellule::Texte) {
+        const auto h = LireTexteHeure(v.texte);
+        if (h && h->precise && TexteHeurePrecise(h->h, h->m, h->s, h->ms) == v.texte)
+            return v.texte;
+    }
     QString heure;
     return LireHeure(v, heure) ? heure : TexteDe(v);
 }

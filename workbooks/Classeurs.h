@@ -5,9 +5,9 @@
 // Une panne du tableur est montrée à l'opérateur (sa description suivie de " !") et le classeur est
 // fermé sans être enregistré ; le programme continue. Rend vrai quand l'opération est allée au
 // bout.
-#include "Course.h"
-#include "Progression.h"
-#include "Tableur.h"
+#include "timing/Course.h"
+#include "workbooks/Progression.h"
+#include "workbooks/Tableur.h"
 #include <QString>
 
 inline const QString FeuilleRenseignements = QStringLiteral("Renseignements");

@@ -1,23 +1,17 @@
-#include "MesureTexte.h"
-#include <QFontMetrics>
-#include <QGuiApplication>
-#include <optional>
+#include "workbooks/MesureTexte.h"
 
 namespace {
-std::optional<QFont>& police() {
-    static std::optional<QFont> p;
-    return p;
+std::function<int(const QString&)>& mesureInstallee() {
+    static std::function<int(const QString&)> m;
+    return m;
 }
 } // namespace
 
-void DefinirPoliceChronometrage(const QFont& p) {
-    police() = p;
+void InstallerMesureTexte(std::function<int(const QString&)> mesure) {
+    mesureInstallee() = std::move(mesure);
 }
 
 int LargeurTexteTwips(const QString& texte) {
-    // Sans application graphique, pas de métriques de police : une estimation suffit.
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return static_cast<int>(texte.size()) * 90;
-    const QFontMetrics mesure(police().value_or(QGuiApplication::font()));
-    return mesure.horizontalAdvance(texte) * 15; // 15 twips par pixel logique
+    const auto& m = mesureInstallee();
+    return m ? m(texte) : static_cast<int>(texte.size()) * 90;
 }

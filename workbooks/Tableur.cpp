@@ -1,6 +1,7 @@
-#include "Tableur.h"
-#include "Erreur.h"
-#include "Nombres.h"
+#include "workbooks/Tableur.h"
+#include "base/Erreur.h"
+#include "base/TexteHeure.h"
+#include "timing/Nombres.h"
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -26,21 +27,6 @@ QString TexteDe(const ValeurCellule& v) {
     return {};
 }
 
-namespace {
-
-QString deuxChiffres(int n) {
-    return QString::number(n).rightJustified(2, u'0');
-}
-
-QString heureDeSecondes(int64_t ms) {
-    ms %= 86400000;
-    if (ms < 0) ms += 86400000;
-    const int s = static_cast<int>(ms / 1000);
-    return deuxChiffres(s / 3600) + u':' + deuxChiffres(s / 60 % 60) + u':' + deuxChiffres(s % 60);
-}
-
-} // namespace
-
 bool LireHeure(const ValeurCellule& v, QString& heure) {
     if (v.genre == ValeurCellule::Vide) {
         heure = QStringLiteral("00:00:00");
@@ -49,17 +35,13 @@ bool LireHeure(const ValeurCellule& v, QString& heure) {
     if (v.genre == ValeurCellule::Nombre) {
         if (!std::isfinite(v.nombre) || v.nombre < 0) return false;
         const double fraction = v.nombre - std::floor(v.nombre);
-        heure = heureDeSecondes(std::llround(fraction * 86400000.0));
+        heure = TexteHeureDeMillisecondes(std::llround(fraction * 86400000.0));
         return true;
     }
-    // Texte : h:mm, h:mm:ss ou h:mm:ss suivi de millisecondes après "," ou "." (ignorées).
-    static const QRegularExpression forme(
-        QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[,.](\d{1,3}))?)?\s*$)"));
-    const auto m = forme.match(v.texte);
-    if (!m.hasMatch()) return false;
-    const int h = m.captured(1).toInt(), mi = m.captured(2).toInt(), s = m.captured(3).toInt();
-    if (h > 23 || mi > 59 || s > 59) return false;
-    heure = deuxChiffres(h) + u':' + deuxChiffres(mi) + u':' + deuxChiffres(s);
+    // Texte : h:mm, h:mm:ss ou h:mm:ss suivi de millièmes (ignorés).
+    const auto h = LireTexteHeure(v.texte);
+    if (!h) return false;
+    heure = TexteHeure(h->h, h->m, h->s);
     return true;
 }
 

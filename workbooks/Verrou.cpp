@@ -1,5 +1,5 @@
-#include "Verrou.h"
-#include <QDir>
+#include "workbooks/Verrou.h"
+#include "base/ListeProcessus.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,12 +23,8 @@ bool verrouOrphelin(const QString& contenu) {
     const auto m = profil.match(contenu);
     if (!m.hasMatch() || contenu.section(u',', 2, 2) != QSysInfo::machineHostName()) return false;
     const QByteArray nom = m.captured(1).toUtf8();
-    const QDir proc(QStringLiteral("/proc"));
-    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (!pid.front().isDigit()) continue;
-        QFile ligne(proc.filePath(pid + QStringLiteral("/cmdline")));
-        if (ligne.open(QIODevice::ReadOnly) && ligne.readAll().contains(nom)) return false;
-    }
+    for (const InfoProcessus& p : ListeProcessus())
+        if (p.ligneCommande.contains(nom)) return false;
     return true;
 }
 

@@ -1,8 +1,8 @@
-#include "Banc.h"
-#include "Liaison.h"
-#include "Parametres.h"
-#include "Passage.h"
-#include "Programme.h"
+#include "tests/link/Banc.h"
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "timing/Passage.h"
+#include "timing/Programme.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // Banc d'essai de la liaison : un dossier de programme temporaire dont ports/com1 pointe sur le
 // pseudo-terminal d'un décodeur simulé, les réglages par défaut et des courses prêtes à
 // chronométrer.
-#include "Enregistrement.h"
-#include "Repondeur.h"
-#include "Simulateur.h"
+#include "tests/common/Repondeur.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

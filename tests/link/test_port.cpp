@@ -1,10 +1,10 @@
 // Port série et commandes du décodeur, sur un vrai pseudo-terminal.
-#include "Banc.h"
-#include "Commandes.h"
-#include "Erreur.h"
-#include "Liaison.h"
-#include "Parametres.h"
-#include "Programme.h"
+#include "base/Erreur.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>

@@ -1,10 +1,10 @@
 // Réception des enregistrements : découpe du tampon, offre aux quatre courses, affichage brut
 // en configuration, acquittements, enregistrements coupés et rafales sur un vrai pseudo-terminal.
-#include "Banc.h"
-#include "Commandes.h"
-#include "Liaison.h"
-#include "Programme.h"
-#include "Reception.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
 #include <QElapsedTimer>
 #include <chrono>
 
@@ -46,7 +46,7 @@ TEST_F(BancLiaison, DecoupeDuTampon) {
         PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
                            QStringLiteral("111255"), QStringLiteral("00257")});
         QString tampon = c.tampon;
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         EXPECT_EQ(LignesEnregistrees(1), c.lignes) << c.nom;
         EXPECT_EQ(tampon, c.reste) << c.nom;
     }
@@ -78,9 +78,9 @@ TEST_F(BancLiaison, EnregistrementCoupeNImporteOu) {
         PreparerCourse(
             1, {QStringLiteral("000255"), QStringLiteral("000256"), QStringLiteral("000257")});
         QString tampon = flux.left(k);
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         tampon += flux.mid(k);
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         EXPECT_EQ(LignesEnregistrees(1), (QList<int>{2, 3, 4})) << "coupure " << k;
     }
 }
@@ -93,7 +93,7 @@ TEST_F(BancLiaison, ChaqueCourseEnMarcheEnregistreSonConcurrent) {
         for (int n = 1; n <= 4; ++n)
             PreparerCourseAvec(n, QStringLiteral("000255"), 10 * n + 2, masque & (1 << (n - 1)));
         QString tampon = Rec("000255", 61000);
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         for (int n = 1; n <= 4; ++n) {
             const bool enMarche = masque & (1 << (n - 1));
             EXPECT_EQ(LignesEnregistrees(n), enMarche ? QList<int>{10 * n + 2} : QList<int>{})
@@ -118,7 +118,7 @@ TEST_F(BancLiaison, ChaqueCourseEnMarcheEnregistreSonConcurrent) {
                 PreparerCourse(n, {QStringLiteral("000999")}, p.enMarche & (1 << (n - 1)));
         }
         QString tampon = Rec("000255", 61000);
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         for (int n = 1; n <= 4; ++n)
             EXPECT_EQ(LignesEnregistrees(n), n == p.course ? p.attendu : QList<int>{})
                 << "course " << p.course << " ligne " << p.ligne;
@@ -132,7 +132,7 @@ TEST_F(BancLiaison, ChaqueCourseRecoitLHeureDuDecodeur) {
     programme().course(1).S_Duree.Caption = QStringLiteral("00:00:10,000");
     programme().course(3).S_Duree.Caption = QStringLiteral("-00:00:05,000");
     QString tampon = Rec("000255", 61000) + Rec("000255", 121000);
-    TraiterReception(tampon, liaison().MSComm);
+    TraiterReception(tampon, liaison().MSComm, programme());
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:11,000"));
     EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:56,000"));
     EXPECT_EQ(programme().course(1).MSFlexGrid.TextMatrix(2, 8), QStringLiteral("00:01:11,000"));
@@ -151,7 +151,7 @@ TEST_F(BancLiaison, SuiviDeLaGrille) {
         c.L_Toursfait.Caption = QString::fromUtf8(s.reste);
         c.MSFlexGrid.setLeftCol(7);
         QString tampon = Rec("000255", 61000);
-        TraiterReception(tampon, liaison().MSComm);
+        TraiterReception(tampon, liaison().MSComm, programme());
         EXPECT_EQ(LignesEnregistrees(1), QList<int>{2});
         EXPECT_EQ(c.MSFlexGrid.LeftCol(), s.premiereColonne) << s.reste;
     }
@@ -207,7 +207,7 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     EXPECT_TRUE(liaison().TamponReception.isEmpty());
 
     // Un lot vide est acquitté aussi, et ne change pas le texte.
-    MSComm_OnComm(liaison().MSComm);
+    MSComm_OnComm(liaison());
     ASSERT_TRUE(AttendreQue([&] {
         sim->commandes();
         return sim->acquittements() >= 2;

@@ -1,10 +1,10 @@
 // Le décodeur simulé : la forme exacte de ses enregistrements, et le programme lancé comme le
 // mode d'emploi le décrit, chronométré de bout en bout par la liaison.
-#include "Banc.h"
-#include "Commandes.h"
-#include "Liaison.h"
-#include "Parametres.h"
-#include "Programme.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
 #include <QFile>
 #include <QProcess>
 #include <fcntl.h>
@@ -81,8 +81,9 @@ TEST_F(BancLiaison, SimulateurSansHoteContinue) {
 
 TEST(DecodeurSimule, OptionsAbsurdesRefusees) {
     for (const QStringList& options :
-         {QStringList{"--tour", "0"}, QStringList{"--tour", "abc"}, QStringList{"--concurrents", "0"},
-          QStringList{"--ecart", "-1"}, QStringList{"--intervalle", "x"}}) {
+         {QStringList{"--tour", "0"}, QStringList{"--tour", "abc"},
+          QStringList{"--concurrents", "0"}, QStringList{"--ecart", "-1"},
+          QStringList{"--intervalle", "x"}}) {
         QProcess simulateur;
         simulateur.start(QStringLiteral(SIMULATEUR), options);
         ASSERT_TRUE(simulateur.waitForFinished(5000)) << options.join(u' ').toStdString();

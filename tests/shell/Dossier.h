@@ -1,7 +1,7 @@
 #pragma once
 // Un dossier de programme neuf pour chaque test : Setup.ini et ports/ y vivent.
-#include "Parametres.h"
-#include "Programme.h"
+#include "base/Parametres.h"
+#include "timing/Programme.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

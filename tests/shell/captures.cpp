@@ -1,12 +1,12 @@
 // Captures de la fenêtre principale et de la fenêtre de configuration pour la documentation :
 //   xvfb-run -a build/bin/captures_shell docs/shell
-#include "Frm_Configuration.h"
-#include "Frm_Transpondeur.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Simulateur.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "shell/Frm_Configuration.h"
+#include "shell/Frm_Transpondeur.h"
+#include "timing/Programme.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QApplication>
 #include <QDir>
 #include <QFont>

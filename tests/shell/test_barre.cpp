@@ -1,10 +1,10 @@
 // Barre de boutons et info-bulles, sur de vraies fenêtres (plate-forme offscreen).
-#include "BarreBoutons.h"
-#include "Controles.h"
-#include "ImpressionQt.h"
-#include "InfoBulle.h"
-#include "Repondeur.h"
-#include "Twips.h"
+#include "shell/BarreBoutons.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/InfoBulle.h"
+#include "tests/common/ImpressionQt.h"
+#include "tests/common/Repondeur.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>

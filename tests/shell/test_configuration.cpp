@@ -1,17 +1,17 @@
 // La fenêtre de configuration : listes, validation, boutons de la barre, essais de la liaison sur
 // un décodeur simulé au bout d'un pseudo-terminal.
-#include "BarreBoutons.h"
-#include "Commandes.h"
-#include "Controles.h"
-#include "Dossier.h"
-#include "Enregistrement.h"
-#include "Frm_Configuration.h"
-#include "ImpressionQt.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Programme.h"
-#include "Repondeur.h"
-#include "Simulateur.h"
+#include "base/Message.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "shell/BarreBoutons.h"
+#include "shell/Controles.h"
+#include "shell/Frm_Configuration.h"
+#include "tests/common/ImpressionQt.h"
+#include "tests/common/Repondeur.h"
+#include "tests/shell/Dossier.h"
+#include "timing/Programme.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -265,9 +265,8 @@ TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     // Les enregistrements reviennent aux courses au lieu d'aller à la fenêtre fermée.
     EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
     const QList<CommandeHote> recues = decodeur.commandes(300);
-    EXPECT_TRUE(std::none_of(recues.begin(), recues.end(), [](const CommandeHote& c) {
-        return c.genre == CommandeHote::Arret;
-    }));
+    EXPECT_TRUE(std::none_of(recues.begin(), recues.end(),
+                             [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
 }
 
 TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {

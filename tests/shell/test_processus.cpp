@@ -1,6 +1,6 @@
 // Processus réels : des copies de sleep sous un nom à nous, comptées puis terminées par leur nom.
-#include "ImpressionQt.h"
-#include "Processus.h"
+#include "shell/Processus.h"
+#include "tests/common/ImpressionQt.h"
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>

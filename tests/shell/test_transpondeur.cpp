@@ -1,15 +1,15 @@
 // La fenêtre principale : démarrage, boutons, règle d'activation, confirmation de sortie.
-#include "Controles.h"
-#include "Couleurs.h"
-#include "Dossier.h"
-#include "Fenetres.h"
-#include "Frm_Transpondeur.h"
-#include "ImpressionQt.h"
-#include "Liaison.h"
-#include "Message.h"
-#include "Repondeur.h"
-#include "Simulateur.h"
-#include "Twips.h"
+#include "base/Couleurs.h"
+#include "base/Message.h"
+#include "link/Liaison.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/Fenetres.h"
+#include "shell/Frm_Transpondeur.h"
+#include "tests/common/ImpressionQt.h"
+#include "tests/common/Repondeur.h"
+#include "tests/shell/Dossier.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>

@@ -1,11 +1,11 @@
 // Un seul exemplaire par poste : de vrais processus du programme, puis une copie de cet
 // exécutable sous le nom du programme qui joue le nouvel exemplaire.
-#include "Dossier.h"
-#include "Frm_Transpondeur.h"
-#include "ImpressionQt.h"
-#include "Message.h"
-#include "Processus.h"
-#include "Repondeur.h"
+#include "base/Message.h"
+#include "shell/Frm_Transpondeur.h"
+#include "shell/Processus.h"
+#include "tests/common/ImpressionQt.h"
+#include "tests/common/Repondeur.h"
+#include "tests/shell/Dossier.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>

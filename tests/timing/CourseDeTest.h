@@ -1,9 +1,9 @@
 #pragma once
 // Une course préparée comme après un chargement, et le passage d'un enregistrement ligne par ligne.
-#include "Classement.h"
-#include "Course.h"
-#include "Passage.h"
-#include "Temps.h"
+#include "timing/Classement.h"
+#include "timing/Course.h"
+#include "timing/Passage.h"
+#include "timing/Temps.h"
 #include <QStringList>
 
 struct Inscrit {
@@ -44,8 +44,7 @@ inline QString Passer(Course& c, const QString& code, const QString& temps) {
     for (int r = 2; r <= 191; ++r) {
         QString t = temps;
         const QString reponse = EnregistrerPassage(c, code, minimum, t, r);
-        if (reponse != TexteNon)
-            return reponse;
+        if (reponse != TexteNon) return reponse;
     }
     return TexteNon;
 }

@@ -1,4 +1,4 @@
-#include "CourseDeTest.h"
+#include "tests/timing/CourseDeTest.h"
 #include <QLocale>
 #include <QTime>
 #include <gtest/gtest.h>
@@ -31,12 +31,18 @@ TEST(CleClassement, OrdreDesFormes) {
     // Plus de tours d'abord, puis le passage le plus tôt, statut après même nombre de tours,
     // puis les clés de chargement, "999..." en dernier.
     const QStringList ordre = {
-        CleClassement(150, "20:00:00,000"), CleClassement(101, "10:00:00,000"),
-        CleClassement(99, "09:00:00,000"),  CleClassement(3, "00:10:00,000"),
-        CleClassement(3, "00:11:00,000"),   CleClassement(3, "Abandon"),
-        CleClassement(3, "Hors Course"),    CleClassement(0, "00:00:00"),
-        CleDossard(1000 + 5),               CleDossard(1000 + 12),
-        CleDossard(2000 + 1),               CleDerniere,
+        CleClassement(150, "20:00:00,000"),
+        CleClassement(101, "10:00:00,000"),
+        CleClassement(99, "09:00:00,000"),
+        CleClassement(3, "00:10:00,000"),
+        CleClassement(3, "00:11:00,000"),
+        CleClassement(3, "Abandon"),
+        CleClassement(3, "Hors Course"),
+        CleClassement(0, "00:00:00"),
+        CleDossard(1000 + 5),
+        CleDossard(1000 + 12),
+        CleDossard(2000 + 1),
+        CleDerniere,
     };
     QStringList trie = ordre;
     std::sort(trie.begin(), trie.end());
@@ -76,8 +82,9 @@ TEST_F(Classements, PlusDeCentToursRestentDevant) {
 }
 
 TEST_F(Classements, PlacesAChaqueTourAuTempsDeFinDuTour) {
-    preparer(4, {{"1", "A", "000001"}, {"2", "B", "000002"}, {"3", "C", "000003"},
-                 {"4", "D", "000004"}});
+    preparer(
+        4,
+        {{"1", "A", "000001"}, {"2", "B", "000002"}, {"3", "C", "000003"}, {"4", "D", "000004"}});
     // Tour 1 : 2, 1, 3 ; 2 abandonne ensuite. Tour 2 : 1 puis 3.
     Passer(c, "000002", temps(60));
     Passer(c, "000001", temps(62));

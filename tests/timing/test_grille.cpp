@@ -1,4 +1,4 @@
-#include "GrilleConcurrents.h"
+#include "timing/GrilleConcurrents.h"
 
 #include <gtest/gtest.h>
 

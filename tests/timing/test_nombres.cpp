@@ -1,5 +1,5 @@
-#include "Erreur.h"
-#include "Nombres.h"
+#include "base/Erreur.h"
+#include "timing/Nombres.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -12,9 +12,8 @@ struct Region {
 
 TEST(LectureSouple, Table) {
     const std::pair<const char*, double> cas[] = {
-        {"12", 12},     {" 1 2 ", 12}, {"-3.5", -3.5}, {"+7", 7},  {"1,5", 1},
-        {"1.5.2", 1.5}, {"abc", 0},    {"", 0},        {"05", 5},  {"12:30", 12},
-        {"0;", 0},      {"  .25", 0.25},
+        {"12", 12}, {" 1 2 ", 12}, {"-3.5", -3.5}, {"+7", 7},     {"1,5", 1}, {"1.5.2", 1.5},
+        {"abc", 0}, {"", 0},       {"05", 5},      {"12:30", 12}, {"0;", 0},  {"  .25", 0.25},
     };
     for (auto [texte, attendu] : cas)
         EXPECT_DOUBLE_EQ(LectureSouple(QString::fromUtf8(texte)), attendu) << texte;

@@ -1,6 +1,6 @@
-#include "CourseDeTest.h"
-#include "Erreur.h"
-#include "Horloge.h"
+#include "base/Erreur.h"
+#include "base/Horloge.h"
+#include "tests/timing/CourseDeTest.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Erreur.h"
-#include "Temps.h"
+#include "base/Erreur.h"
+#include "timing/Temps.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -52,7 +52,7 @@ TEST(TempsMinimumTour, Table) {
     EXPECT_EQ(TempsMinimumTour("0,8", 55), "00:00:52");
     EXPECT_EQ(TempsMinimumTour("1,996", 60), "00:01:60"); // la fraction arrondie fait une minute
     EXPECT_EQ(TempsMinimumTour("100", 55), "01:49:05");
-    EXPECT_EQ(TempsMinimumTour("1,2", 0), "00:00:00");   // sans vitesse, pas de minimum
+    EXPECT_EQ(TempsMinimumTour("1,2", 0), "00:00:00"); // sans vitesse, pas de minimum
 }
 
 TEST(CalculVitesse, Table) {

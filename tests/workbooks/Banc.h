@@ -1,8 +1,8 @@
 #pragma once
 // Banc d'essai des opérations des classeurs : les mêmes cas tournent sur le tableur en mémoire
 // (rapide) et sur de vrais fichiers .xls dans LibreOffice sans écran.
-#include "FabriqueClasseur.h"
-#include "Tableur.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/Tableur.h"
 #include <QTemporaryDir>
 #include <QVariant>
 #include <memory>

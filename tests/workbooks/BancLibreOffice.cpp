@@ -1,5 +1,5 @@
-#include "Banc.h"
-#include "TableurLibreOffice.h"
+#include "tests/workbooks/Banc.h"
+#include "workbooks/uno/TableurLibreOffice.h"
 #include <QDir>
 #include <QFile>
 

@@ -1,5 +1,5 @@
-#include "Banc.h"
-#include "TableurMemoire.h"
+#include "tests/workbooks/Banc.h"
+#include "tests/workbooks/TableurMemoire.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TableurMemoire.h"
+#include "tests/workbooks/TableurMemoire.h"
 #include <algorithm>
 
 namespace {

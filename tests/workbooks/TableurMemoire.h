@@ -1,8 +1,8 @@
 #pragma once
 // Un tableur en mémoire pour les tests rapides du cœur : des classeurs nommés par leur chemin,
 // des feuilles de cellules, la protection ; compte les enregistrements.
-#include "Erreur.h"
-#include "Tableur.h"
+#include "base/Erreur.h"
+#include "workbooks/Tableur.h"
 #include <QMap>
 #include <map>
 #include <memory>

@@ -1,13 +1,13 @@
 // Chargement, actualisation, enregistrement et récupération d'une course, sur le banc du programme
 // de test : tableur en mémoire, ou vrais classeurs .xls dans LibreOffice.
-#include "Banc.h"
-#include "Classement.h"
-#include "Classeurs.h"
-#include "MesureTexte.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Repondeur.h"
-#include "Temps.h"
+#include "base/Parametres.h"
+#include "tests/common/Repondeur.h"
+#include "tests/workbooks/Banc.h"
+#include "timing/Classement.h"
+#include "timing/Programme.h"
+#include "timing/Temps.h"
+#include "workbooks/Classeurs.h"
+#include "workbooks/MesureTexte.h"
 #include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>

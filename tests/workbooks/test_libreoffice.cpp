@@ -1,12 +1,12 @@
 // Ce que seul le vrai tableur montre : fichiers qui ne sont pas des classeurs, classeurs tenus par
 // un autre programme, valeurs numériques et heures relues, soffice qui meurt ou se fige.
-#include "Banc.h"
-#include "Classeurs.h"
-#include "Parametres.h"
-#include "Programme.h"
-#include "Repondeur.h"
-#include "TableurLibreOffice.h"
-#include "Verrou.h"
+#include "base/Parametres.h"
+#include "tests/common/Repondeur.h"
+#include "tests/workbooks/Banc.h"
+#include "timing/Programme.h"
+#include "workbooks/Classeurs.h"
+#include "workbooks/Verrou.h"
+#include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

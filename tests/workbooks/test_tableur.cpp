@@ -1,5 +1,5 @@
 // Textes et heures des valeurs lues, comme les rend le tableur classique.
-#include "Tableur.h"
+#include "workbooks/Tableur.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // Fabrique de classeurs de course d'exemple (.xls) : "Renseignements", "Emarg" et
 // "Classement_Transpondeur" avec leur en-tête, N inscrits (certains exclus, certains sans
 // transpondeur) et une feuille "Notes" de l'organisateur. Pour les tests et la démonstration.
-#include "Tableur.h"
+#include "workbooks/Tableur.h"
 #include <QSet>
 #include <QString>
 #include <QVariant>

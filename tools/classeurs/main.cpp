@@ -1,7 +1,7 @@
 // classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3]
-#include "Erreur.h"
-#include "FabriqueClasseur.h"
-#include "TableurLibreOffice.h"
+#include "base/Erreur.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
 #include <QStringList>
 #include <cstdio>

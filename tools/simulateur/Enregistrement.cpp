@@ -1,4 +1,4 @@
-#include "Enregistrement.h"
+#include "tools/simulateur/Enregistrement.h"
 #include <algorithm>
 
 QByteArray TempsDecodeur(int64_t ms) {

@@ -1,4 +1,4 @@
-#include "Simulateur.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QFile>
 #include <cerrno>
 #include <cstring>

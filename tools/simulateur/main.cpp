@@ -1,7 +1,7 @@
 // Simulateur de décodeur : ouvre un pseudo-terminal (ou un périphérique), attend la commande de
 // départ de l'hôte puis envoie des passages réalistes ; voir README.md.
-#include "Enregistrement.h"
-#include "Simulateur.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
@@ -127,9 +127,8 @@ int main(int argc, char** argv) {
         const double v = entier ? p.value(o).toInt(&ok) : p.value(o).toDouble(&ok);
         if (ok && (strict ? v > minimum : v >= minimum)) return true;
         journal() << "Simulateur : valeur « " << p.value(o) << " » refusée pour --"
-                  << o.names().constFirst() << " : il faut un nombre"
-                  << (entier ? " entier" : "") << (strict ? " supérieur à " : " d'au moins ")
-                  << minimum << "\n";
+                  << o.names().constFirst() << " : il faut un nombre" << (entier ? " entier" : "")
+                  << (strict ? " supérieur à " : " d'au moins ") << minimum << "\n";
         journal().flush();
         return false;
     };

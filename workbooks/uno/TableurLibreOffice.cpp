@@ -1,7 +1,8 @@
-#include "TableurLibreOffice.h"
-#include "Erreur.h"
-#include "Message.h"
-#include "Verrou.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include "base/Erreur.h"
+#include "base/ListeProcessus.h"
+#include "base/Message.h"
+#include "workbooks/Verrou.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -135,21 +136,6 @@ Reference<css::uno::XComponentContext> contexteLocal() {
     return contexte;
 }
 
-// Un soffice tué passe un moment en zombie avant que waitpid le voie (ses fils s'arrêtent).
-bool enTrainDeMourir(pid_t pid) {
-    char chemin[64];
-    std::snprintf(chemin, sizeof chemin, "/proc/%d/stat", static_cast<int>(pid));
-    const int fd = ::open(chemin, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;
-    char tampon[512];
-    const ssize_t n = ::read(fd, tampon, sizeof tampon - 1);
-    ::close(fd);
-    if (n <= 0) return true;
-    tampon[n] = 0;
-    const char* fin = std::strrchr(tampon, ')');
-    return fin && fin[1] == ' ' && (fin[2] == 'Z' || fin[2] == 'X');
-}
-
 // ---------------------------------------------------------------------------------------------
 // Une instance de soffice : son processus (dans son propre groupe), son profil, son tuyau.
 
@@ -174,8 +160,9 @@ struct Instance {
         if (pid > 0) {
             int etat = 0;
             const pid_t r = ::waitpid(pid, &etat, WNOHANG);
-            // -1 : déjà récolté ailleurs ; il n'existe plus si kill(0) échoue aussi.
-            if (r == pid || (r < 0 && ::kill(pid, 0) != 0) || enTrainDeMourir(pid)) {
+            // -1 : déjà récolté ailleurs ; il n'existe plus si kill(0) échoue aussi. Un soffice
+            // tué passe un moment en zombie avant que waitpid le voie (ses fils s'arrêtent).
+            if (r == pid || (r < 0 && ::kill(pid, 0) != 0) || ProcessusTermine(pid)) {
                 pid = 0;
                 morte = true;
             }

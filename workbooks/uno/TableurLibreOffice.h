@@ -3,7 +3,7 @@
 // dans un dossier temporaire et son tuyau local ; une instance est gardée chaude entre les actions
 // (chaque action ouvre, enregistre et ferme quand même son propre classeur). Quand soffice meurt ou
 // ne répond plus, l'opération en cours lève Erreur, l'instance est arrêtée et remplacée.
-#include "Tableur.h"
+#include "workbooks/Tableur.h"
 #include <QString>
 #include <QStringList>
 #include <QVariantList>

@@ -1,7 +1,6 @@
-#include "Twips.h"
+#include "shell/Ecran.h"
 #include <QGuiApplication>
 #include <QScreen>
-#include <cmath>
 
 namespace {
 QScreen* Ecran() {
@@ -11,18 +10,12 @@ QScreen* Ecran() {
 }
 } // namespace
 
-double TwipsParPixel() {
-    QScreen* ecran = Ecran();
-    const double ppp = ecran ? ecran->logicalDotsPerInch() : 96.0;
-    return ppp > 0 ? 1440.0 / ppp : 15.0;
-}
-
-int EnPixels(double twips) {
-    return static_cast<int>(std::lround(twips / TwipsParPixel()));
-}
-
-double EnTwips(int pixels) {
-    return pixels * TwipsParPixel();
+void InstallerTwipsEcran() {
+    InstallerTwipsParPixel([] {
+        QScreen* ecran = Ecran();
+        const double ppp = ecran ? ecran->logicalDotsPerInch() : 96.0;
+        return ppp > 0 ? 1440.0 / ppp : 15.0;
+    });
 }
 
 double LargeurEcranTwips() {

@@ -1,4 +1,4 @@
-#include "Message.h"
+#include "base/Message.h"
 #include <QHash>
 
 namespace {
@@ -19,8 +19,7 @@ QString texteCode(const QString& code) {
     };
     if (code.left(3) == u"Inf" && code.mid(3, 3) == u"Bou") {
         auto it = inf_bou.constFind(code);
-        if (it != inf_bou.constEnd())
-            return *it;
+        if (it != inf_bou.constEnd()) return *it;
     }
     return QStringLiteral("Le message ") + code + QStringLiteral(" n'est pas répertorié");
 }
@@ -63,4 +62,6 @@ int AfficherMessage(const QString& titre, int boutons, const QString& texte) {
     return AfficherMessage(codes, titre, boutons, t);
 }
 
-void InstallerAfficheur(Afficheur a) { afficheur() = std::move(a); }
+void InstallerAfficheur(Afficheur a) {
+    afficheur() = std::move(a);
+}

@@ -1,6 +1,6 @@
-#include "Parametres.h"
-#include "Erreur.h"
-#include "Repondeur.h"
+#include "base/Erreur.h"
+#include "base/Parametres.h"
+#include "tests/common/Repondeur.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -33,7 +33,7 @@ protected:
 };
 
 QStringList valeurs(const Parametres& p) {
-    return {p.Port,      p.Vitesse,   p.Parite,     p.BitsDonnees, p.StopBit,  p.MMLecture,
+    return {p.Port,      p.Vitesse,    p.Parite,     p.BitsDonnees, p.StopBit,  p.MMLecture,
             p.SSLecture, p.MMClasseur, p.SSClasseur, p.MMEnregt,    p.SSEnregt, p.VitesseMoyenne};
 }
 
@@ -41,9 +41,8 @@ QStringList valeurs(const Parametres& p) {
 
 TEST_F(Reglages, SansFichierLesValeursParDefautRestent) {
     LireSetup();
-    EXPECT_EQ(valeurs(parametres()),
-              QStringList({"Com1", "19200", "Impaire", "8", "1", "05", "00", "00", "30", "10",
-                           "00", "55"}));
+    EXPECT_EQ(valeurs(parametres()), QStringList({"Com1", "19200", "Impaire", "8", "1", "05", "00",
+                                                  "00", "30", "10", "00", "55"}));
     EXPECT_FALSE(QFile::exists(setup()));
 }
 
@@ -123,6 +122,7 @@ TEST(FichierExiste, RegleDuChemin) {
 TEST(Windows1252, AccentsEtSignesSurUnOctet) {
     const QString t = QStringLiteral("Parité données € œ");
     const QByteArray b = VersWindows1252(t);
-    EXPECT_EQ(b, QByteArray("Parit\xe9 donn\xe9" "es \x80 \x9c"));
+    EXPECT_EQ(b, QByteArray("Parit\xe9 donn\xe9"
+                            "es \x80 \x9c"));
     EXPECT_EQ(DeWindows1252(b), t);
 }

@@ -1,10 +1,11 @@
-#include "Message.h"
-#include "Repondeur.h"
+#include "base/Message.h"
+#include "tests/common/Repondeur.h"
 #include <gtest/gtest.h>
 
 namespace {
-const QString info = QStringLiteral("La feuille n'est pas assez grande pour supporter les boutons "
-                                    "en taille standard \r\n Ils seront redimentionnés à l'affichage");
+const QString info =
+    QStringLiteral("La feuille n'est pas assez grande pour supporter les boutons "
+                   "en taille standard \r\n Ils seront redimentionnés à l'affichage");
 }
 
 TEST(AfficherMessage, TexteLibreEtReponse) {

@@ -7,8 +7,10 @@ struct Parametres {
     QString MMLecture, SSLecture, MMClasseur, SSClasseur, MMEnregt, SSEnregt, VitesseMoyenne;
 };
 
-// L'enregistrement de tout le programme.
+// L'enregistrement de tout le programme : celui que le programme a installé, sinon un
+// enregistrement par défaut (programmes de test).
 Parametres& parametres();
+void InstallerParametres(Parametres* p);
 
 // Dossier du programme (celui de l'exécutable) ; les tests le remplacent.
 QString DossierProgramme();
@@ -21,7 +23,8 @@ void ValeursParDefautTemps();
 // Valeurs série par défaut, puis lecture du fichier s'il existe. Lève Erreur quand le fichier a
 // moins de 12 lignes ou qu'une ligne n'a pas de "*/" : les lignes lues avant sont gardées.
 void LireSetup();
-// Écrit les 12 lignes. En cas d'échec, prévient l'opérateur, garde les valeurs en mémoire et rend false.
+// Écrit les 12 lignes. En cas d'échec, prévient l'opérateur, garde les valeurs en mémoire et rend
+// false.
 bool EcrireSetup();
 // Fichier existant : dossier et nom rognés ; dossier/nom quand les deux sont non vides.
 bool FichierExiste(const QString& dossier, const QString& nom);

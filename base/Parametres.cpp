@@ -1,6 +1,6 @@
-#include "Parametres.h"
-#include "Erreur.h"
-#include "Message.h"
+#include "base/Parametres.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,10 +36,10 @@ const std::array<Ligne, 12> lignes = {{
 }};
 
 // Les 32 caractères de 0x80 à 0x9F en Windows-1252 (0 = non attribué).
-constexpr char16_t cp1252[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t cp1252[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString rognerEspaces(const QString& t) {
     qsizetype debut = 0, fin = t.size();
@@ -50,20 +50,35 @@ QString rognerEspaces(const QString& t) {
     return t.mid(debut, fin - debut);
 }
 
-QString cheminSetup() { return QDir(DossierProgramme()).filePath(QStringLiteral("Setup.ini")); }
+QString cheminSetup() {
+    return QDir(DossierProgramme()).filePath(QStringLiteral("Setup.ini"));
+}
 
 } // namespace
 
-Parametres& parametres() {
-    static Parametres p;
+namespace {
+Parametres*& installes() {
+    static Parametres* p = nullptr;
     return p;
+}
+} // namespace
+
+Parametres& parametres() {
+    static Parametres parDefaut;
+    return installes() ? *installes() : parDefaut;
+}
+
+void InstallerParametres(Parametres* p) {
+    installes() = p;
 }
 
 QString DossierProgramme() {
     return dossierImpose().isEmpty() ? QCoreApplication::applicationDirPath() : dossierImpose();
 }
 
-void DefinirDossierProgramme(const QString& dossier) { dossierImpose() = dossier; }
+void DefinirDossierProgramme(const QString& dossier) {
+    dossierImpose() = dossier;
+}
 
 QByteArray VersWindows1252(const QString& texte) {
     QByteArray b;
@@ -76,8 +91,7 @@ QByteArray VersWindows1252(const QString& texte) {
         }
         char octet = '?';
         for (int i = 0; i < 32; ++i)
-            if (cp1252[i] == u && u != 0)
-                octet = static_cast<char>(0x80 + i);
+            if (cp1252[i] == u && u != 0) octet = static_cast<char>(0x80 + i);
         b.append(octet);
     }
     return b;
@@ -119,19 +133,18 @@ void ValeursParDefautSerie() {
 void LireSetup() {
     Parametres& p = parametres();
     ValeursParDefautSerie();
-    if (!FichierExiste(DossierProgramme(), QStringLiteral("Setup.ini")))
-        return;
+    if (!FichierExiste(DossierProgramme(), QStringLiteral("Setup.ini"))) return;
 
     QFile f(cheminSetup());
     if (!f.open(QIODevice::ReadOnly))
-        throw Erreur(QStringLiteral("Impossible de lire %1 : %2").arg(f.fileName(), f.errorString()));
+        throw Erreur(
+            QStringLiteral("Impossible de lire %1 : %2").arg(f.fileName(), f.errorString()));
     // Fins de ligne CR LF des postes existants, LF d'un fichier retouché ailleurs.
     QString contenu = DeWindows1252(f.readAll());
     contenu.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     contenu.replace(u'\r', u'\n');
     QStringList texte = contenu.split(u'\n');
-    if (!texte.isEmpty() && texte.last().isEmpty())
-        texte.removeLast();
+    if (!texte.isEmpty() && texte.last().isEmpty()) texte.removeLast();
 
     for (size_t i = 0; i < lignes.size(); ++i) {
         const int n = static_cast<int>(i) + 1;

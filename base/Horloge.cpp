@@ -1,4 +1,4 @@
-#include "Horloge.h"
+#include "base/Horloge.h"
 
 namespace {
 std::function<QTime()>& horlogeInstallee() {
@@ -12,6 +12,10 @@ QTime HeureSysteme() {
     return h ? h() : QTime::currentTime();
 }
 
-QString HeureDuJour() { return HeureSysteme().toString(QStringLiteral("HH:mm:ss")); }
+QString HeureDuJour() {
+    return HeureSysteme().toString(QStringLiteral("HH:mm:ss"));
+}
 
-void InstallerHorloge(std::function<QTime()> horloge) { horlogeInstallee() = std::move(horloge); }
+void InstallerHorloge(std::function<QTime()> horloge) {
+    horlogeInstallee() = std::move(horloge);
+}
