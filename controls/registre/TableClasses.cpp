@@ -3,6 +3,7 @@
 #include "controls/GProgressBar/GProgressBar.h"
 #include "controls/GXPCheckBox/GXPCheckBox.h"
 #include "controls/GXPRadioButton/GXPRadioButton.h"
+#include "controls/GXPUpDown/GXPUpDown.h"
 #include "controls/GXPCmdButton/GXPCmdButton.h"
 #include "controls/commun/GSubClasser.h"
 
@@ -84,10 +85,9 @@ const QList<Entree>& Table() {
                               {QStringLiteral("GXPCheckBoxProp"), PageCouleur, PageFonte}),
         Controle<GXPRadioButton>("GXPRadioButton", "{3BD22DEA-371A-4193-BF77-DE96D9154CDB}",
                                  {QStringLiteral("GXPRadioButtonProp"), PageCouleur, PageFonte}),
+        Controle<GXPUpDown>("GXPUpDown", "{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}",
+                            {QStringLiteral("GXPUpDownProp")}),
         // En chantier : identité seule, pas encore de fabrique.
-        Entree{Identite("GXPUpDown", "{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}", "controle", true,
-                        {QStringLiteral("GXPUpDownProp")}),
-               {}, {}, {}, {}},
         Entree{Identite("GTextBox", "{26B83F52-058C-43FE-B2E2-1697ACC4C287}", "controle", true,
                         {QStringLiteral("GTextBoxProp"), PageCouleur, PageFonte}),
                {}, {}, {}, {}},
