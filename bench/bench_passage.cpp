@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QTime>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -34,20 +35,41 @@ void BM_EnregistrementQuatreCourses(benchmark::State& state) {
 }
 BENCHMARK(BM_EnregistrementQuatreCourses)->Unit(benchmark::kMicrosecond);
 
-void BM_ClassementPassage190x50(benchmark::State& state) {
-    QLocale::setDefault(QLocale(QLocale::French));
-    Course c(1);
-    PreparerCourseDeMesure(c, 1, "00:01:18");
+// 190 concurrents qui ont fait 40 tours, sans place ni clé de classement encore.
+std::unique_ptr<Course> courseClassable() {
+    auto c = std::make_unique<Course>(1);
+    PreparerCourseDeMesure(*c, 1, "00:01:18");
     for (int r = 2; r < 192; ++r)
         for (int k = 1; k <= 40; ++k)
-            c.MSFlexGrid.setTextMatrix(r, 2 * k + 6, "00:01:2" + QString::number(r % 10) + ",000");
+            c->MSFlexGrid.setTextMatrix(r, 2 * k + 6, "00:01:2" + QString::number(r % 10) + ",000");
     for (int r = 2; r < 192; ++r) {
-        c.MSFlexGrid.setTextMatrix(r, 5, "40");
-        c.MSFlexGrid.setTextMatrix(r, 6, "00:55:00,000");
+        c->MSFlexGrid.setTextMatrix(r, 5, "40");
+        c->MSFlexGrid.setTextMatrix(r, 6, "00:55:00,000");
     }
+    return c;
+}
+
+// Signaux de modèle reçus par une vue pendant un classement, sur une course fraîche (chaque place
+// change) : c'est ce qui coûte un dessin à la fenêtre de chronométrage.
+void compterSignaux(benchmark::State& state) {
+    auto c = courseClassable();
+    const GrilleConcurrents& g = c->MSFlexGrid;
+    int donnees = 0, dispositions = 0;
+    QObject::connect(&g, &QAbstractItemModel::dataChanged, [&] { ++donnees; });
+    QObject::connect(&g, &QAbstractItemModel::layoutChanged, [&] { ++dispositions; });
+    ClassementPassage(*c);
+    ClassementProvisoire(c->MSFlexGrid);
+    state.counters["dataChanged"] = donnees;
+    state.counters["layoutChanged"] = dispositions;
+}
+
+void BM_ClassementPassage190x50(benchmark::State& state) {
+    QLocale::setDefault(QLocale(QLocale::French));
+    compterSignaux(state);
+    auto c = courseClassable();
     for (auto _ : state) {
-        ClassementPassage(c);
-        ClassementProvisoire(c.MSFlexGrid);
+        ClassementPassage(*c);
+        ClassementProvisoire(c->MSFlexGrid);
     }
 }
 BENCHMARK(BM_ClassementPassage190x50)->Unit(benchmark::kMillisecond);
