@@ -63,9 +63,9 @@ QString FermerPort(PortSerie& MSComm) {
     return QStringLiteral("Port ") + port + QStringLiteral(" déjà Fermer");
 }
 
-QString DemarrerDecodeur(PortSerie& MSComm) {
+QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge) {
     try {
-        MSComm.Output(CommandeDepart1);
+        if (reglerHorloge) MSComm.Output(CommandeDepart1);
         MSComm.Output(CommandeDepart2);
         QCoreApplication::processEvents();
     } catch (const Erreur& e) {

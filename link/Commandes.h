@@ -29,5 +29,7 @@ void SignalerProblemeConnexion(
 
 QString OuvrirPort(PortSerie& MSComm);
 QString FermerPort(PortSerie& MSComm);
-QString DemarrerDecodeur(PortSerie& MSComm);
+// reglerHorloge faux : la séance est relancée sans remettre l'horloge du décodeur à 00:00:00 (les
+// courses qui tiennent déjà le décodeur comptent leurs temps sur elle).
+QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge = true);
 QString ArreterDecodeur(PortSerie& MSComm);

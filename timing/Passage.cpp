@@ -6,7 +6,8 @@
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
-    if (!course.enCours()) return {};
+    // Une course suspendue ne compte rien : ses temps reprendront avec elle.
+    if (!course.enCours() || course.Bt_Suspendre.Caption == u"Reprise") return {};
     GrilleConcurrents& g = course.MSFlexGrid;
     // Un code vide (concurrent retiré) ne correspond jamais.
     const QString& codeLigne = g.TextMatrix(ligne, 2);
@@ -16,6 +17,9 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     if (decalage != SansDecalage) {
         if (decalage.startsWith(u'-')) {
             QString d = decalage.mid(1);
+            // Passé avant le départ de la course (l'horloge du décodeur tournait pour une autre) :
+            // ce n'est pas un tour, il ferait un tour de près de 24 h.
+            if (MillisecondesDe(tempsPassage) < MillisecondesDe(d)) return TexteOui;
             tempsPassage = SoustraireTemps(tempsPassage, d);
         } else {
             QString d = decalage;

@@ -6,8 +6,8 @@
 inline const QString TexteOui = QStringLiteral("Oui");
 inline const QString TexteNon = QStringLiteral("Non");
 
-// Texte vide : course arrêtée. "Non" : la ligne porte un autre code. "Oui" : c'est ce concurrent
-// (tour compté ou non). tempsPassage reçoit le temps corrigé du décalage de la course ;
+// Texte vide : course arrêtée ou suspendue. "Non" : la ligne porte un autre code. "Oui" : c'est ce
+// concurrent (tour compté ou non). tempsPassage reçoit le temps corrigé du décalage de la course ;
 // minimumApplique reçoit le minimum appliqué. ErreurConversion sur un champ non numérique.
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne);

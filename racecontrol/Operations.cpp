@@ -1,0 +1,270 @@
+#include "racecontrol/Operations.h"
+#include "base/Horloge.h"
+#include "base/Message.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "racecontrol/ActionTableur.h"
+#include "racecontrol/HorlogeDecodeur.h"
+#include "timing/Classement.h"
+#include "timing/Nombres.h"
+#include "timing/Programme.h"
+#include "timing/Temps.h"
+#include "workbooks/Classeurs.h"
+
+namespace {
+
+const QString Erreur_ = QStringLiteral("Erreur");
+
+// Ouvre le décodeur ; remiseAZero dit si son horloge vient d'être remise à 00:00:00.
+QString ouvrirDecodeur(const QString& demande, bool& remiseAZero) {
+    PortSerie& port = liaison().MSComm;
+    remiseAZero = false;
+    QString r;
+    if (!port.PortOpen() && demande == u"Oui") {
+        r = OuvrirPort(port);
+        if (r != Erreur_) {
+            r = DemarrerDecodeur(port);
+            remiseAZero = r.isEmpty();
+        }
+    } else {
+        AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
+                        QStringLiteral("Le port de comminication est déjà ouvert !"));
+        // Les courses qui tiennent déjà le décodeur comptent leurs temps sur son horloge : elle
+        // n'est remise à zéro que quand aucune autre ne le tient.
+        const bool autres = programme().NbCoursesEnCours > 1;
+        r = DemarrerDecodeur(port, !autres);
+        remiseAZero = r.isEmpty() && !autres;
+    }
+    if (remiseAZero) HorlogeDecodeurReglee();
+    return r;
+}
+
+// Une course qui part ou reprend pendant que l'horloge du décodeur tourne déjà : ses passages
+// comptent depuis maintenant, pas depuis la remise à zéro faite pour une autre course.
+void decalerSurHorlogeEnMarche(Course& course) {
+    course.S_Duree.Caption = TexteDecalage(DecalageMs(course.S_Duree.Caption) - HeureDecodeurMs());
+}
+
+void poser(Bouton& b, const QString* legende, uint32_t couleur, bool actif) {
+    if (legende) b.Caption = *legende;
+    b.BackColor = couleur;
+    b.Enabled = actif;
+}
+
+// Une action sur le classeur de la course : vérifie qu'il y en a un, montre le cadre, prend le
+// tableur, le rend, cache le cadre.
+bool actionClasseur(Course& course, CadreProgression& cadre, const QString& legende,
+                    const QString& fin,
+                    const std::function<bool(Tableur&, const QString&)>& travail) {
+    const QString chemin = programme().CheminClasseur[static_cast<size_t>(course.numero())];
+    if (chemin.trimmed().isEmpty()) {
+        AfficherMessage(QStringLiteral("Classeur de la course"), Boutons::Information,
+                        QStringLiteral("La course %1 n'a pas de classeur : choisissez-le dans "
+                                       "« Choix des épreuves » !")
+                            .arg(course.numero()));
+        return false;
+    }
+    cadre.afficherCadre(legende);
+    const bool ok = ActionTableur([&](Tableur& t) { return travail(t, chemin); });
+    cadre.masquerCadre();
+    course.signalerChangement();
+    // Le message de fin ne suit qu'une mise à jour faite : une panne a déjà été dite.
+    if (ok && fin.isEmpty())
+        AfficherMessage(QStringLiteral("Fin de mise à jour"), Boutons::Exclamation,
+                        QStringLiteral("La mise à jour des données est terminée !\r"));
+    return ok;
+}
+
+void arreterSiPlusPersonne() {
+    Programme& p = programme();
+    if (p.NbCoursesEnCours < 0) p.NbCoursesEnCours = 0;
+    if (p.NbCoursesEnCours == 0) ArreterDecodeur(liaison().MSComm);
+}
+
+} // namespace
+
+QString OuvrirDecodeur(const QString& demande) {
+    bool remiseAZero = false;
+    return ouvrirDecodeur(demande, remiseAZero);
+}
+
+bool Suspendue(const Course& course) {
+    return course.enCours() && course.Bt_Suspendre.Caption == TexteReprise;
+}
+
+bool TientDesPassages(const Course& course) {
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    for (int r = 2; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 6).isEmpty()) return true;
+    return false;
+}
+
+void DepartArret(Course& course, CadreProgression& cadre) {
+    Programme& p = programme();
+    p.NomFeuilleActive = NomFenetreChronometrage;
+    if (course.Bt_Depart_Arret.Caption == TexteDepart) {
+        p.NbCoursesEnCours += 1;
+        bool remiseAZero = false;
+        const QString r = ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
+        MSComm_OnComm(liaison());
+        const bool part = r != Erreur_;
+        if (part) {
+            course.L_HeureDebut.Caption = HeureDuJour();
+            poser(course.Bt_Suspendre, nullptr, Couleur::Magenta, true);
+            course.Bt_Reinitialisation.Enabled = false;
+            poser(course.Bt_Depart_Arret, &TexteArret, Couleur::Rouge, true);
+        } else {
+            // Le port n'a pas pu s'ouvrir : la course ne tient pas le décodeur.
+            p.NbCoursesEnCours -= 1;
+        }
+        course.L_HeureDebutDecodeur.Caption = p.HeureReferenceDecodeur;
+        course.S_Duree.Caption = p.HeureReferenceDecodeur;
+        if (part && !remiseAZero && liaison().MSComm.PortOpen()) decalerSurHorlogeEnMarche(course);
+        course.signalerChangement();
+        return;
+    }
+    if (AfficherMessage(QStringLiteral("Sortie du sytème"), Boutons::OkAnnuler,
+                        QStringLiteral("Etes-vous sur de vouloir Arrêter la course ?")) !=
+        Reponse::Ok)
+        return;
+    p.NbCoursesEnCours -= 1;
+    poser(course.Bt_Suspendre, nullptr, Couleur::Vert, false);
+    course.Bt_Reinitialisation.Enabled = true;
+    poser(course.Bt_Depart_Arret, &TexteDepart, Couleur::Vert, true);
+    QString debut = course.L_HeureDebut.Caption;
+    QString fin = HeureDuJour();
+    course.L_Duree.Caption = EcartTemps(debut, fin);
+    course.signalerChangement();
+    arreterSiPlusPersonne();
+    ExporterCourse(course, cadre, QString());
+}
+
+void SuspendreReprendre(Course& course, CadreProgression& cadre) {
+    Programme& p = programme();
+    p.NomFeuilleActive = NomFenetreChronometrage;
+    if (course.Bt_Suspendre.Caption != TexteReprise) {
+        course.Bt_Depart_Arret.Enabled = false;
+        poser(course.Bt_Suspendre, &TexteReprise, Couleur::Cyan, true);
+        p.NbCoursesEnCours -= 1;
+        course.S_Duree.Caption = course.L_Duree.Caption;
+        course.signalerChangement();
+        arreterSiPlusPersonne();
+        ExporterCourse(course, cadre, QString());
+        return;
+    }
+    p.NbCoursesEnCours += 1;
+    bool remiseAZero = false;
+    ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
+    MSComm_OnComm(liaison());
+    if (course.L_HeureDebutDecodeur.Caption != p.HeureReferenceDecodeur) {
+        QString debut = course.L_HeureDebutDecodeur.Caption;
+        QString d = EcartTemps(debut, p.HeureReferenceDecodeur);
+        course.L_HeureDebutDecodeur.Caption = p.HeureReferenceDecodeur;
+        QString decalage = course.S_Duree.Caption;
+        if (decalage.startsWith(u'-')) {
+            QString sansSigne = decalage.mid(1);
+            course.S_Duree.Caption = SoustraireTemps(d, sansSigne);
+        } else {
+            course.S_Duree.Caption = AjouterTemps(decalage, d);
+        }
+    }
+    if (!remiseAZero && liaison().MSComm.PortOpen()) decalerSurHorlogeEnMarche(course);
+    course.Bt_Depart_Arret.Enabled = true;
+    poser(course.Bt_Suspendre, &TexteSuspendre, Couleur::Magenta, true);
+    course.signalerChangement();
+}
+
+void RemiseAZero(Course& course) {
+    GrilleConcurrents& g = course.MSFlexGrid;
+    {
+        for (int r = 1; r < g.Rows(); ++r) {
+            if (r > 1) g.setTextMatrix(r, 1, CleDossard(LectureSouple(g.TextMatrix(r, 3)) + 1000));
+            for (int c = 5; c < g.Cols(); ++c)
+                g.setTextMatrix(r, c, QString());
+        }
+    }
+    course.L_MinimumB.Visible = false;
+    course.L_MinimumA.Visible = true;
+    course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    const QString zero = QStringLiteral("00:00:00");
+    course.L_HeureDebut.Caption = zero;
+    course.L_Duree.Caption = zero;
+    course.L_Meilleur.Caption = zero;
+    course.signalerChangement();
+}
+
+bool ImporterCourse(Course& course, CadreProgression& cadre) {
+    // Une course en marche ou qui tient des passages est actualisée, jamais rechargée : le
+    // chargement effacerait ses passages, ses tours et ses places.
+    const bool actualiser =
+        course.enCours() || TientDesPassages(course) || course.MSFlexGrid.Row() >= 10;
+    const bool ok = actionClasseur(course, cadre, QStringLiteral("Progression de l'importation"),
+                                   QString(), [&](Tableur& t, const QString& chemin) {
+                                       return actualiser
+                                                  ? ActualiserConcurrents(course, cadre, chemin, t)
+                                                  : ChargerCourse(course, cadre, chemin, t);
+                                   });
+    // Les tours restants du meneur repartent du total seulement pour une course neuve.
+    if (ok && !actualiser) {
+        course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+        course.signalerChangement();
+    }
+    return ok;
+}
+
+bool ExporterCourse(Course& course, CadreProgression& cadre, const QString& fin) {
+    return actionClasseur(course, cadre, QStringLiteral("Progression de l'exportation"), fin,
+                          [&](Tableur& t, const QString& chemin) {
+                              return EnregistrerClassement(course, cadre, chemin, t);
+                          });
+}
+
+bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin) {
+    // La récupération met la course en suspension : une course qui tient le décodeur le
+    // garderait pour toujours (son compte ne serait jamais rendu).
+    if (course.enCours() && !Suspendue(course)) {
+        AfficherMessage(QStringLiteral("Récupération"), Boutons::Information,
+                        QStringLiteral("La course %1 est en cours : suspendez-la ou arrêtez-la "
+                                       "avant de la récupérer !")
+                            .arg(course.numero()));
+        return false;
+    }
+    return actionClasseur(course, cadre, QStringLiteral("Progression de l'exportation"), fin,
+                          [&](Tableur& t, const QString& chemin) {
+                              return RestaurerClassement(course, cadre, chemin, t);
+                          });
+}
+
+void Actualisation() {
+    Programme& p = programme();
+    for (int n = 1; n <= 4; ++n) {
+        Course& c = p.course(n);
+        if (c.Bt_Depart_Arret.Caption != TexteArret) continue;
+        if (n == 1) ClassementPassage(c);
+        ClassementProvisoire(c.MSFlexGrid);
+        c.signalerChangement();
+    }
+    GrilleConcurrents& g = p.course(1).MSFlexGrid;
+    g.setLeftCol(g.LeftCol() + 2);
+}
+
+void SauverEtFermer(CadreProgression& cadre) {
+    Programme& p = programme();
+    for (int n = 1; n <= 4; ++n) {
+        Course& c = p.course(n);
+        if (c.enCours() && p.CheminClasseur[static_cast<size_t>(n)].trimmed().size() >= 2)
+            ExporterCourse(c, cadre, QStringLiteral("Non"));
+    }
+    PortSerie& port = liaison().MSComm;
+    if (port.PortOpen()) {
+        // Sans boîte de message : personne n'est peut-être plus là pour la fermer.
+        try {
+            port.Output(CommandeArret);
+            MSComm_OnComm(liaison());
+        } catch (...) {
+        }
+        port.setPortOpen(false);
+    }
+    p.NbCoursesEnCours = 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Les opérations d'une course, telles que les boutons de son panneau de commande les lancent :
+// départ et arrêt, suspension et reprise, remise à zéro, importation, exportation, récupération,
+// et l'ouverture du décodeur. Elles travaillent sur le modèle de la course ; la fenêtre dessine.
+#include "racecontrol/CadreProgression.h"
+#include "timing/Course.h"
+#include <QString>
+
+inline const QString NomFenetreChronometrage = QStringLiteral("Frm_Chronometrage");
+inline const QString TexteReprise = QStringLiteral("Reprise");
+inline const QString TexteSuspendre = QStringLiteral("Suspendre");
+
+// Ouvre le port et démarre le décodeur ; rend le résultat de la dernière opération de la liaison.
+QString OuvrirDecodeur(const QString& demande);
+
+void DepartArret(Course& course, CadreProgression& cadre);
+void SuspendreReprendre(Course& course, CadreProgression& cadre);
+void RemiseAZero(Course& course);
+// fin vide : message de fin de mise à jour ; "Non" (sauvegardes du cycle) : rien.
+bool ImporterCourse(Course& course, CadreProgression& cadre);
+bool ExporterCourse(Course& course, CadreProgression& cadre, const QString& fin);
+bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin);
+// Le bouton "Actualisation" : classements des courses en marche, tableau de la course 1 décalé.
+void Actualisation();
+
+// Une course tient des passages : une importation l'actualise au lieu de la recharger.
+bool TientDesPassages(const Course& course);
+// La course est suspendue (bouton "Reprise") : ses passages ne comptent pas.
+bool Suspendue(const Course& course);
+
+// Fin polie du programme (Annuler au démarrage, signal de fin, fin de session) : chaque course en
+// marche est enregistrée dans son classeur, puis le décodeur est arrêté et le port fermé.
+void SauverEtFermer(CadreProgression& cadre);
