@@ -14,8 +14,8 @@ namespace Kelmor {
 // Contrôle lu depuis le sac (propriétés persistées ; absentes = défauts), enfant de parent.
 // nom devient le nom d'objet du contrôle (le libellé par défaut d'un bouton).
 // nullptr quand l'identifiant ne désigne aucun contrôle de la bibliothèque.
-KELMOR_EXPORT QWidget* create(const QString& identifiant, QWidget* parent,
-                              const SacProprietes& sac, const QString& nom = QString());
+KELMOR_EXPORT QWidget* create(const QString& identifiant, QWidget* parent, const SacProprietes& sac,
+                              const QString& nom = QString());
 // Nouveau contrôle posé (valeurs initiales, comme à la pose dans un concepteur).
 KELMOR_EXPORT QWidget* create(const QString& identifiant, QWidget* parent = nullptr);
 
@@ -28,8 +28,8 @@ struct Classe {
     QString clsid;           // "{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}"
     QString genre;           // "controle", "classe", "page"
     bool creable;
-    QStringList pages;       // pages de propriétés, dans l'ordre
-    QString interfaceDefaut; // "{6A0DB6AD-...}" (_GXPCmdButton), vide quand non publiée
+    QStringList pages;           // pages de propriétés, dans l'ordre
+    QString interfaceDefaut;     // "{6A0DB6AD-...}" (_GXPCmdButton), vide quand non publiée
     QString interfaceEvenements; // "{F1882539-...}" (__GXPCmdButton)
 };
 KELMOR_EXPORT const QList<Classe>& classes();

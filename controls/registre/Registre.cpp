@@ -78,8 +78,8 @@ QObject* FabriqueClasse::CreateInstance(QObject* parent) const {
         return nullptr;
     if (e->classe.genre == QLatin1String("controle"))
         return create(m_identifiantProg, static_cast<QWidget*>(parent));
-    QWidget* parentWidget = parent && parent->isWidgetType() ? static_cast<QWidget*>(parent)
-                                                             : nullptr;
+    QWidget* parentWidget =
+        parent && parent->isWidgetType() ? static_cast<QWidget*>(parent) : nullptr;
     QObject* o = e->fabrique(parentWidget);
     if (o && parent && !parentWidget) o->setParent(parent);
     Compter(o);
@@ -172,7 +172,8 @@ int DllUnregisterServer() {
     for (const Kelmor::Classe& c : Kelmor::classes()) {
         reg.remove(QStringLiteral("CLSID/") + c.clsid);
         reg.remove(QStringLiteral("ProgID/") + c.identifiantProg);
-        if (!c.interfaceDefaut.isEmpty()) reg.remove(QStringLiteral("Interface/") + c.interfaceDefaut);
+        if (!c.interfaceDefaut.isEmpty())
+            reg.remove(QStringLiteral("Interface/") + c.interfaceDefaut);
         if (!c.interfaceEvenements.isEmpty())
             reg.remove(QStringLiteral("Interface/") + c.interfaceEvenements);
     }
@@ -180,8 +181,7 @@ int DllUnregisterServer() {
     return reg.status() == QSettings::NoError ? S_OK_ : SELFREG_E_CLASS_;
 }
 
-int DllGetClassObject(const char* rclsid, const char* riid,
-                                                             void** ppv) {
+int DllGetClassObject(const char* rclsid, const char* riid, void** ppv) {
     if (!ppv) return E_INVALIDARG_;
     *ppv = nullptr;
     if (!rclsid) return E_INVALIDARG_;

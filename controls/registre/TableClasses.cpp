@@ -1,10 +1,11 @@
 #include "controls/registre/TableClasses.h"
 
 #include "controls/GProgressBar/GProgressBar.h"
+#include "controls/GTextBox/GTextBox.h"
 #include "controls/GXPCheckBox/GXPCheckBox.h"
+#include "controls/GXPCmdButton/GXPCmdButton.h"
 #include "controls/GXPRadioButton/GXPRadioButton.h"
 #include "controls/GXPUpDown/GXPUpDown.h"
-#include "controls/GXPCmdButton/GXPCmdButton.h"
 #include "controls/commun/GSubClasser.h"
 
 #include <QWidget>
@@ -42,8 +43,7 @@ Entree Controle(const char* nom, const char* clsid, QStringList pages, const cha
     return e;
 }
 
-template <class C>
-Entree ClasseCreable(const char* nom, const char* clsid) {
+template <class C> Entree ClasseCreable(const char* nom, const char* clsid) {
     Entree e;
     e.classe = Identite(nom, clsid, "classe", true);
     e.fabrique = [](QWidget* parent) -> QObject* { return new C(parent); };
@@ -87,10 +87,8 @@ const QList<Entree>& Table() {
                                  {QStringLiteral("GXPRadioButtonProp"), PageCouleur, PageFonte}),
         Controle<GXPUpDown>("GXPUpDown", "{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}",
                             {QStringLiteral("GXPUpDownProp")}),
-        // En chantier : identité seule, pas encore de fabrique.
-        Entree{Identite("GTextBox", "{26B83F52-058C-43FE-B2E2-1697ACC4C287}", "controle", true,
-                        {QStringLiteral("GTextBoxProp"), PageCouleur, PageFonte}),
-               {}, {}, {}, {}},
+        Controle<GTextBox>("GTextBox", "{26B83F52-058C-43FE-B2E2-1697ACC4C287}",
+                           {QStringLiteral("GTextBoxProp"), PageCouleur, PageFonte}),
         ClasseCreable<GSubClasser>("GSubClasser", "{4303E0E1-993D-4DE5-8C1E-E6B6D0A8CE85}"),
         ClasseCreable<cControls>("cControls", "{583B22D1-8D76-4767-9C4E-BE421C90A456}"),
         ClasseCreable<cMessage>("cMessage", "{30EAD4C6-F5CF-44FD-9255-436EEC540343}"),
