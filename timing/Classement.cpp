@@ -15,6 +15,7 @@ QString CleDossard(double valeur) {
 }
 
 void ClassementProvisoire(GrilleConcurrents& grille) {
+    const GrilleConcurrents::Lot lot(grille);
     grille.Trier(1);
     for (int r = 2; r < grille.Rows(); ++r)
         grille.setTextMatrix(r, 0, QString::number(r - 1));
@@ -23,6 +24,7 @@ void ClassementProvisoire(GrilleConcurrents& grille) {
 void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
                        const QString& tailleCircuitA, const QString& /*toursCircuitB*/,
                        const QString& tailleCircuitB) {
+    const GrilleConcurrents::Lot lot(g);
     const int R = g.Rows() - 1;
     const int C = g.Cols();
     const double toursA = LectureStricte(toursCircuitA);

@@ -1,5 +1,6 @@
 #include "timing/GrilleConcurrents.h"
 #include <algorithm>
+#include <numeric>
 
 namespace {
 const QString vide;
@@ -23,35 +24,90 @@ Qt::Alignment versQt(int a) {
 
 GrilleConcurrents::GrilleConcurrents(QObject* parent) : QAbstractTableModel(parent) {}
 
+GrilleConcurrents::Lot::Lot(GrilleConcurrents& grille) : m_grille(grille) {
+    ++m_grille.m_lots;
+}
+
+GrilleConcurrents::Lot::~Lot() {
+    if (--m_grille.m_lots == 0) m_grille.fermerLot();
+}
+
+void GrilleConcurrents::fermerLot() {
+    // La taille a pu baisser pendant le lot : seule la partie encore dans la grille est signalée.
+    const int bas = std::min(m_bas, Rows() - 1), droite = std::min(m_droite, m_colonnes - 1);
+    const int haut = m_haut, gauche = m_gauche;
+    m_haut = m_gauche = 0;
+    m_bas = m_droite = -1;
+    if (haut <= bas && gauche <= droite) emit dataChanged(index(haut, gauche), index(bas, droite));
+}
+
+void GrilleConcurrents::signalerZone(int haut, int gauche, int bas, int droite) {
+    if (haut > bas || gauche > droite) return;
+    if (m_lots == 0) {
+        emit dataChanged(index(haut, gauche), index(bas, droite));
+        return;
+    }
+    if (m_haut > m_bas) {
+        m_haut = haut, m_gauche = gauche, m_bas = bas, m_droite = droite;
+        return;
+    }
+    m_haut = std::min(m_haut, haut);
+    m_gauche = std::min(m_gauche, gauche);
+    m_bas = std::max(m_bas, bas);
+    m_droite = std::max(m_droite, droite);
+}
+
 void GrilleConcurrents::setRows(int n) {
     n = std::max(n, 0);
-    if (n == Rows()) return;
-    beginResetModel();
-    m_lignes.resize(static_cast<size_t>(n), Ligne(static_cast<size_t>(m_colonnes)));
-    m_lignesFixes = std::min(m_lignesFixes, n);
-    endResetModel();
+    const int avant = Rows();
+    if (n == avant) return;
+    if (n > avant) {
+        beginInsertRows({}, avant, n - 1);
+        m_lignes.resize(static_cast<size_t>(n), Ligne(static_cast<size_t>(m_colonnes)));
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, n, avant - 1);
+        m_lignes.resize(static_cast<size_t>(n));
+        m_lignesFixes = std::min(m_lignesFixes, n);
+        endRemoveRows();
+    }
 }
 
 void GrilleConcurrents::setCols(int n) {
     n = std::max(n, 0);
-    if (n == m_colonnes) return;
-    beginResetModel();
+    const int avant = m_colonnes;
+    if (n == avant) return;
+    if (n > avant)
+        beginInsertColumns({}, avant, n - 1);
+    else
+        beginRemoveColumns({}, n, avant - 1);
     m_colonnes = n;
     for (auto& l : m_lignes)
         l.resize(static_cast<size_t>(n));
     m_largeurs.resize(static_cast<size_t>(n), -1);
     m_colonnesFixes = std::min(m_colonnesFixes, n);
     m_leftCol = std::clamp(m_leftCol, m_colonnesFixes, std::max(m_colonnesFixes, n - 1));
-    endResetModel();
+    if (n > avant)
+        endInsertColumns();
+    else
+        endRemoveColumns();
 }
 
+// Le nombre de lignes et de colonnes fixes ne déplace aucune cellule, mais la vue les gèle : elle
+// relit sa disposition.
 void GrilleConcurrents::setFixedRows(int n) {
-    m_lignesFixes = std::clamp(n, 0, Rows());
+    n = std::clamp(n, 0, Rows());
+    if (n == m_lignesFixes) return;
+    emit layoutAboutToBeChanged();
+    m_lignesFixes = n;
     emit layoutChanged();
 }
 
 void GrilleConcurrents::setFixedCols(int n) {
-    m_colonnesFixes = std::clamp(n, 0, m_colonnes);
+    n = std::clamp(n, 0, m_colonnes);
+    if (n == m_colonnesFixes) return;
+    emit layoutAboutToBeChanged();
+    m_colonnesFixes = n;
     m_leftCol = std::max(m_leftCol, m_colonnesFixes);
     emit layoutChanged();
 }
@@ -61,8 +117,7 @@ GrilleConcurrents::Cellule* GrilleConcurrents::cellule(int r, int c) {
 }
 
 void GrilleConcurrents::signalerCellule(int r, int c) {
-    const QModelIndex i = index(r, c);
-    emit dataChanged(i, i);
+    signalerZone(r, c, r, c);
 }
 
 const QString& GrilleConcurrents::TextMatrix(int r, int c) const {
@@ -139,16 +194,43 @@ void GrilleConcurrents::setLeftCol(int c) {
 void GrilleConcurrents::Trier(int colonne) {
     if (colonne < 0 || colonne >= m_colonnes || m_lignesFixes >= Rows()) return;
     const auto c = static_cast<size_t>(colonne);
-    std::stable_sort(m_lignes.begin() + m_lignesFixes, m_lignes.end(),
-                     [c](const Ligne& a, const Ligne& b) { return a[c].texte < b[c].texte; });
-    emit dataChanged(index(m_lignesFixes, 0), index(Rows() - 1, m_colonnes - 1));
+    const auto premiere = static_cast<size_t>(m_lignesFixes);
+    // L'ordre est calculé à part : la grille ne change (et ne le dit) que si une ligne bouge.
+    std::vector<int> ordre(m_lignes.size() - premiere);
+    std::iota(ordre.begin(), ordre.end(), m_lignesFixes);
+    std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
+        return m_lignes[size_t(a)][c].texte < m_lignes[size_t(b)][c].texte;
+    });
+    if (std::is_sorted(ordre.begin(), ordre.end())) return;
+
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    std::vector<int> nouvelle(m_lignes.size());
+    std::iota(nouvelle.begin(), nouvelle.end(), 0);
+    std::vector<Ligne> triees;
+    triees.reserve(m_lignes.size());
+    for (size_t r = 0; r < premiere; ++r)
+        triees.push_back(std::move(m_lignes[r]));
+    for (int ancienne : ordre) {
+        nouvelle[size_t(ancienne)] = static_cast<int>(triees.size());
+        triees.push_back(std::move(m_lignes[size_t(ancienne)]));
+    }
+    m_lignes = std::move(triees);
+    const QModelIndexList avant = persistentIndexList();
+    QModelIndexList apres;
+    apres.reserve(avant.size());
+    for (const QModelIndex& i : avant)
+        apres.append(index(nouvelle[size_t(i.row())], i.column()));
+    changePersistentIndexList(avant, apres);
+    // Ce qu'un lot ouvert avait touché parmi ces lignes est peut-être ailleurs maintenant.
+    if (m_lots > 0 && m_haut <= m_bas && m_bas >= m_lignesFixes)
+        signalerZone(m_lignesFixes, m_gauche, Rows() - 1, m_droite);
+    emit layoutChanged({}, VerticalSortHint);
 }
 
 void GrilleConcurrents::Effacer() {
     for (auto& l : m_lignes)
         std::fill(l.begin(), l.end(), Cellule{});
-    if (Rows() > 0 && m_colonnes > 0)
-        emit dataChanged(index(0, 0), index(Rows() - 1, m_colonnes - 1));
+    signalerZone(0, 0, Rows() - 1, m_colonnes - 1);
 }
 
 int GrilleConcurrents::rowCount(const QModelIndex& parent) const {

@@ -1,7 +1,8 @@
 #pragma once
-// Tableau des concurrents d'une course : une grille de cellules texte avec lignes et colonnes fixes,
-// couleurs, alignement, gras, largeurs en twips, cellule courante, première colonne visible et tri
-// ordinal stable sur une colonne. C'est aussi le modèle que la fenêtre de chronométrage affiche.
+// Tableau des concurrents d'une course : une grille de cellules texte avec lignes et colonnes
+// fixes, couleurs, alignement, gras, largeurs en twips, cellule courante, première colonne visible
+// et tri ordinal stable sur une colonne. C'est aussi le modèle que la fenêtre de chronométrage
+// affiche.
 #include <QAbstractTableModel>
 #include <QString>
 #include <QStringList>
@@ -16,14 +17,36 @@ public:
     static constexpr uint32_t CouleurDefaut = 0xFFFFFFFFu;
     // Alignements de cellule (valeurs de la grille classique).
     enum Alignement {
-        GaucheHaut = 0, GaucheCentre = 1, GaucheBas = 2, CentreHaut = 3, CentreCentre = 4,
-        CentreBas = 5, DroiteHaut = 6, DroiteCentre = 7, DroiteBas = 8, General = 9
+        GaucheHaut = 0,
+        GaucheCentre = 1,
+        GaucheBas = 2,
+        CentreHaut = 3,
+        CentreCentre = 4,
+        CentreBas = 5,
+        DroiteHaut = 6,
+        DroiteCentre = 7,
+        DroiteBas = 8,
+        General = 9
     };
 
     // Rôles du modèle pour la vue (le cœur ne dépend pas de QtGui) : couleurs 32 bits et gras.
     enum Role { RoleFond = Qt::UserRole + 1, RoleEncre, RoleGras };
 
     explicit GrilleConcurrents(QObject* parent = nullptr);
+
+    // Lot de modifications : pendant sa vie, les cellules écrites ne signalent rien ; le dernier
+    // lot fermé (ils s'emboîtent) envoie un seul dataChanged qui couvre tout ce qui a été touché,
+    // pour que la vue se redessine une fois par lot et non une fois par cellule.
+    class Lot {
+    public:
+        explicit Lot(GrilleConcurrents& grille);
+        ~Lot();
+        Lot(const Lot&) = delete;
+        Lot& operator=(const Lot&) = delete;
+
+    private:
+        GrilleConcurrents& m_grille;
+    };
 
     int Rows() const { return static_cast<int>(m_lignes.size()); }
     void setRows(int n);
@@ -47,8 +70,8 @@ public:
     bool CellFontBold(int r, int c) const;
     void setCellFontBold(int r, int c, bool gras);
 
-    // Couleurs de toute la grille : cellules ordinaires, fixes et sélectionnées (CouleurDefaut : celles
-    // de la vue). Une couleur posée sur une cellule passe avant.
+    // Couleurs de toute la grille : cellules ordinaires, fixes et sélectionnées (CouleurDefaut :
+    // celles de la vue). Une couleur posée sur une cellule passe avant.
     uint32_t BackColor() const { return m_couleurs[0]; }
     void setBackColor(uint32_t c) { poserCouleur(0, c); }
     uint32_t ForeColor() const { return m_couleurs[1]; }
@@ -82,6 +105,7 @@ public:
     void setLeftCol(int c);
 
     // Tri ordinal, sensible à la casse, croissant et stable des lignes non fixes sur une colonne.
+    // Les index persistants (ligne courante, sélection d'une vue) suivent leur ligne.
     void Trier(int colonne);
     // Vide toutes les cellules et remet les styles par défaut, sans changer la taille.
     void Effacer();
@@ -112,6 +136,8 @@ private:
     bool dedans(int r, int c) const { return r >= 0 && c >= 0 && r < Rows() && c < m_colonnes; }
     Cellule* cellule(int r, int c);
     void signalerCellule(int r, int c);
+    void signalerZone(int haut, int gauche, int bas, int droite);
+    void fermerLot();
 
     std::vector<Ligne> m_lignes;
     std::vector<int> m_largeurs;
@@ -122,4 +148,7 @@ private:
     int m_colonnesFixes = 0;
     int m_row = 0, m_col = 0, m_rowSel = 0, m_colSel = 0, m_leftCol = 0;
     QString m_format;
+    // Lots ouverts et zone touchée pendant eux (haut > bas : rien de touché).
+    int m_lots = 0;
+    int m_haut = 0, m_gauche = 0, m_bas = -1, m_droite = -1;
 };

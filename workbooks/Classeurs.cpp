@@ -159,6 +159,8 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
     try {
         p = preparer(course, barre, chemin, tableur);
         GrilleConcurrents& g = course.MSFlexGrid;
+        // La vue redessine le tableau une fois rempli, pas à chaque cellule.
+        const GrilleConcurrents::Lot lot(g);
         const int n = std::max(p.inscrits, 0);
         disposerTableau(g, n, LectureDecimale(course.L_NbrTours.Caption));
         const int colonnes = g.Cols();
@@ -263,6 +265,7 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
     try {
         p = preparer(course, barre, chemin, tableur);
         GrilleConcurrents& g = course.MSFlexGrid;
+        const GrilleConcurrents::Lot lot(g);
         const BlocCellules inscrits = p.emarg->Lire(7, 1, 6 + InscritsActualises, LargeurInscrit);
         // Les dossards des nouveaux venus avant tout changement : le tableau ne reste pas à moitié.
         for (int i = 1; i <= InscritsActualises; ++i) {
@@ -463,6 +466,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas
         // le code, vidé pour un abandon ou une mise hors course.
         double toursMax = 0;
+        const GrilleConcurrents::Lot lot(g);
         for (int t = 2; t < R; ++t) {
             const size_t i = static_cast<size_t>(t - 2);
             const bool enregistree = K >= 7 && i < lignes.size() && !lignes[i][4].estVide();
