@@ -1,4 +1,5 @@
 #include "tests/workbooks/Banc.h"
+#include "workbooks/uno/ClasseurExemple.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "tools/classeurs/FabriqueClasseur.h"
-#include "workbooks/uno/TableurLibreOffice.h"
+#include "workbooks/uno/ClasseurExemple.h"
 
 void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClasseur& m) {
     QStringList feuilles{QStringLiteral("Renseignements"), QStringLiteral("Emarg"),

@@ -5,8 +5,6 @@
 // ne répond plus, l'opération en cours lève Erreur, l'instance est arrêtée et remplacée.
 #include "workbooks/Tableur.h"
 #include <QString>
-#include <QStringList>
-#include <QVariantList>
 #include <functional>
 #include <memory>
 
@@ -33,12 +31,3 @@ void DefinirDelaiReponse(int ms);
 void NettoyerEnUrgence();
 // Numéro du processus soffice courant (0 sans instance) : les tests le tuent ou le figent.
 long long ProcessusTableur();
-
-// Pour la fabrique de classeurs d'exemple : un nouveau classeur .xls (ancien format) avec ces
-// feuilles, enregistré puis laissé ouvert.
-std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
-                                        const QStringList& feuilles);
-// Valeurs telles quelles (nombres ou textes) : un classeur d'exemple a des dossards numériques.
-void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes);
-// Protection avec mot de passe (les classeurs d'exemple d'un organisateur prudent).
-void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse);
