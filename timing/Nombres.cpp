@@ -1,36 +1,45 @@
 #include "timing/Nombres.h"
 #include "base/Erreur.h"
 #include <QLocale>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 double LectureSouple(QStringView texte) {
-    double valeur = 0;
-    double signe = 1;
-    double echelle = 0; // > 0 après le point décimal
-    bool debut = true;
+    // Les caractères retenus sont lus d'une seule conversion (le double le plus proche) : ajouter
+    // les décimales une à une cumule les erreurs d'arrondi ("0,95" lu 0,9500000000000001).
+    std::string nombre;
+    bool debut = true, point = false, chiffres = false;
+    int entiers = 0; // chiffres significatifs avant le point
     for (QChar ch : texte) {
         if (ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r') continue;
         if (debut && (ch == u'-' || ch == u'+')) {
-            signe = ch == u'-' ? -1 : 1;
+            if (ch == u'-') nombre += '-';
             debut = false;
             continue;
         }
         debut = false;
         if (ch >= u'0' && ch <= u'9') {
-            int chiffre = ch.unicode() - u'0';
-            if (echelle > 0) {
-                valeur += chiffre * echelle;
-                echelle /= 10;
-            } else {
-                valeur = valeur * 10 + chiffre;
-            }
-        } else if (ch == u'.' && echelle == 0) {
-            echelle = 0.1;
+            if (!point && (entiers > 0 || ch != u'0')) ++entiers;
+            nombre += static_cast<char>(ch.unicode());
+            chiffres = true;
+        } else if (ch == u'.' && !point) {
+            nombre += '.';
+            point = true;
         } else {
             break;
         }
     }
-    return signe * valeur;
+    if (!chiffres) return 0;
+    double valeur = 0;
+    const char* fin = nombre.data() + nombre.size();
+    const auto [p, e] = std::from_chars(nombre.data(), fin, valeur);
+    if (e == std::errc::result_out_of_range) {
+        // Trop grand : l'infini, comme l'ancienne lecture ; trop petit : zéro.
+        const double signe = nombre.front() == '-' ? -1 : 1;
+        return entiers > 0 ? signe * HUGE_VAL : signe * 0.0;
+    }
+    return valeur;
 }
 
 double LectureStricte(const QString& texte) {

@@ -1,6 +1,7 @@
 #include "base/Erreur.h"
 #include "timing/Nombres.h"
 #include <QLocale>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,10 +20,25 @@ TEST(LectureSouple, Table) {
         EXPECT_DOUBLE_EQ(LectureSouple(QString::fromUtf8(texte)), attendu) << texte;
 }
 
+// Une seule conversion : le double le plus proche du texte, exactement (à 1 ULP près, "0,95"
+// devenait 0,9500000000000001).
+TEST(LectureSouple, LeDoubleLePlusProche) {
+    const std::pair<const char*, double> cas[] = {
+        {"0.95", 0.95}, {"0.1", 0.1},         {"123.456", 123.456},
+        {"-0.3", -0.3}, {" 2 . 675x", 2.675}, {"1000000000000000000000000000000000000000", 1e39},
+    };
+    for (auto [texte, attendu] : cas)
+        EXPECT_EQ(LectureSouple(QString::fromUtf8(texte)), attendu) << texte;
+    EXPECT_EQ(LectureSouple(QString(400, u'9')), HUGE_VAL);
+    EXPECT_EQ(LectureSouple("-" + QString(400, u'9')), -HUGE_VAL);
+    EXPECT_EQ(LectureSouple("0." + QString(400, u'0') + "1"), 0);
+}
+
 TEST(LectureDecimale, VirguleOuPoint) {
     EXPECT_DOUBLE_EQ(LectureDecimale("1,5"), 1.5);
     EXPECT_DOUBLE_EQ(LectureDecimale("1.5"), 1.5);
     EXPECT_DOUBLE_EQ(LectureDecimale(""), 0);
+    EXPECT_EQ(LectureDecimale("0,95"), 0.95);
 }
 
 TEST(LectureStricte, SelonLaRegion) {

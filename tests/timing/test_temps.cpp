@@ -60,6 +60,8 @@ TEST(CalculVitesse, Table) {
     EXPECT_EQ(CalculVitesse("12,5", "00:25:00,000"), "30");
     EXPECT_EQ(CalculVitesse("1.2", "00:01:20,000"), "54");
     EXPECT_EQ(CalculVitesse("1", "00:00:07,000"), "514,286");
+    // 17,8125 tout juste : arrondi au pair, si la longueur est lue sans erreur.
+    EXPECT_EQ(CalculVitesse("0,95", "00:03:12,000"), "17,812");
     EXPECT_EQ(CalculVitesse("5", "00:00:00,500"), "");
     EXPECT_EQ(CalculVitesse("5", ""), "");
     QLocale::setDefault(QLocale::c());
