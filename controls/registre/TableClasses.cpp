@@ -7,6 +7,8 @@
 #include "controls/GXPRadioButton/GXPRadioButton.h"
 #include "controls/GXPUpDown/GXPUpDown.h"
 #include "controls/commun/GSubClasser.h"
+#include "controls/pages/PageProprietes.h"
+#include "controls/pages/Pages.h"
 
 #include <QWidget>
 
@@ -59,6 +61,8 @@ Entree ClasseInterne(const char* nom, const char* clsid) {
 Entree Page(const char* nom, const char* clsid) {
     Entree e;
     e.classe = Identite(nom, clsid, "page", true);
+    const QString page = QString::fromLatin1(nom);
+    e.fabrique = [page](QWidget* parent) -> QObject* { return CreerPage(page, parent); };
     return e;
 }
 

@@ -21,7 +21,10 @@ TEST(Registre, CreationParIdentifiant) {
     for (const Cas c :
          {Cas{"Kelmor.GXPCmdButton", "GXPCmdButton"}, Cas{"kelmor.gprogressbar", "GProgressBar"},
           Cas{"{7200BCF7-B62E-4B5C-87C3-D52E583CAB21}", "GXPCmdButton"},
-          Cas{"eb547520-df60-4131-9d27-db26b3978800", "GProgressBar"}}) {
+          Cas{"eb547520-df60-4131-9d27-db26b3978800", "GProgressBar"},
+          Cas{"Kelmor.GXPCheckBox", "GXPCheckBox"}, Cas{"Kelmor.GXPRadioButton", "GXPRadioButton"},
+          Cas{"{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}", "GXPUpDown"},
+          Cas{"Kelmor.GTextBox", "GTextBox"}}) {
         QWidget* w = Kelmor::create(QString::fromLatin1(c.id), &f, SacProprietes());
         ASSERT_NE(w, nullptr) << c.id;
         EXPECT_STREQ(w->metaObject()->className(), c.classe);
@@ -29,6 +32,7 @@ TEST(Registre, CreationParIdentifiant) {
     }
     EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GInconnu"), &f, SacProprietes()), nullptr);
     EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GSubClasser"), &f), nullptr); // pas un contrôle
+    EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GTextBoxProp"), &f), nullptr); // une page
     EXPECT_EQ(Kelmor::classes().size(), 17);
 }
 
@@ -88,6 +92,30 @@ TEST(Registre, PointsEntreeParLeurNom) {
             reg.value(QStringLiteral("TypeLib/{4A4B76A3-E3BF-4D79-B6DF-499E2F842F9D}/9.1/Default"))
                 .toString(),
             QStringLiteral("Kelmor"));
+        // Interfaces publiées du bouton et de la barre, et leurs événements.
+        struct Interface {
+            const char* iid;
+            const char* nom;
+        };
+        for (const Interface i :
+             {Interface{"{6A0DB6AD-DA0D-4337-A23C-B05EF547C559}", "_GXPCmdButton"},
+              Interface{"{F1882539-B58F-417C-B680-D2B9864134A2}", "__GXPCmdButton"},
+              Interface{"{3B99F794-CBA0-460C-9DA5-97F4E75B8987}", "_GProgressBar"},
+              Interface{"{B901C2C5-FF61-460D-BD3D-6E0DB326421E}", "__GProgressBar"}})
+            EXPECT_EQ(reg.value(QStringLiteral("Interface/%1/Default").arg(QLatin1String(i.iid)))
+                          .toString(),
+                      QLatin1String(i.nom));
+        // Toutes les classes, les pages des contrôles dans leur ordre.
+        reg.beginGroup(QStringLiteral("CLSID"));
+        EXPECT_EQ(reg.childGroups().size(), 18); // 17 et l'inscription étrangère
+        EXPECT_EQ(reg.value(QStringLiteral("{2E84844B-DBA1-4171-A436-BDFA08B6B6F7}/PropertyPages"))
+                      .toStringList(),
+                  QStringList({"GXPUpDownProp"}));
+        EXPECT_EQ(reg.value(QStringLiteral("{26B83F52-058C-43FE-B2E2-1697ACC4C287}/PropertyPages"))
+                      .toStringList(),
+                  QStringList({"GTextBoxProp", "StandardColor", "StandardFont"}));
+        EXPECT_TRUE(reg.value(QStringLiteral("{DFEC7EAF-204A-4E0B-BA25-C23CD7621D74}/NonCreable"))
+                        .toBool());
     }
 
     void* f = nullptr;
@@ -116,10 +144,35 @@ TEST(Registre, PointsEntreeParLeurNom) {
     delete sousClasseur;
     EXPECT_EQ(dechargeable(), 0);
 
+    // Les classes créables rendent de vrais objets : collections, messages, pages.
+    struct Creable {
+        const char* clsid;
+        const char* classe;
+    };
+    for (const Creable c : {Creable{"{583B22D1-8D76-4767-9C4E-BE421C90A456}", "cControls"},
+                            Creable{"{30EAD4C6-F5CF-44FD-9255-436EEC540343}", "cMessage"},
+                            Creable{"{915A9013-6795-479C-9690-9C5E6F5ACCE7}", "GTextBoxProp"},
+                            Creable{"{4E6F224F-ABF9-4FAE-A4E2-C1084E5C214C}", "GXPCheckBox"}}) {
+        ASSERT_EQ(fabrique(c.clsid, nullptr, &f), 0) << c.classe;
+        QObject* o = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
+        ASSERT_NE(o, nullptr) << c.classe;
+        const QString nom = QString::fromLatin1(o->metaObject()->className());
+        EXPECT_TRUE(nom == QLatin1String(c.classe) || o->inherits("PageProprietes")) << c.classe;
+        EXPECT_EQ(dechargeable(), 1);
+        delete o;
+        EXPECT_EQ(dechargeable(), 0);
+    }
+    ASSERT_EQ(fabrique("{30EAD4C6-F5CF-44FD-9255-436EEC540343}", nullptr, &f), 0);
+    auto* message = static_cast<Kelmor::FabriqueClasse*>(f)->CreateInstance(nullptr);
+    EXPECT_TRUE(message->setProperty("MsgCode", WM_KILLFOCUS));
+    EXPECT_EQ(qobject_cast<cMessage*>(message)->MsgCode, WM_KILLFOCUS);
+    delete message;
+
     ASSERT_EQ(desinscrire(), 0);
     {
         QSettings reg(chemin, QSettings::IniFormat);
         EXPECT_FALSE(reg.contains(QStringLiteral("ProgID/Kelmor.GXPCmdButton/CLSID")));
+        EXPECT_FALSE(reg.childGroups().contains(QStringLiteral("Interface")));
         EXPECT_TRUE(reg.childGroups().contains(QStringLiteral("CLSID")));
         EXPECT_EQ(reg.value(QStringLiteral("CLSID/{AUTRE}/ProgID")).toString(),
                   QStringLiteral("Autre.Chose"));
