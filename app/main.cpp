@@ -3,15 +3,59 @@
 #include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
+#include "racecontrol/Operations.h"
 #include "shell/BoiteMessage.h"
 #include "shell/Ecran.h"
 #include "shell/Fenetres.h"
 #include "shell/Frm_Transpondeur.h"
 #include "shell/MesurePolice.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
 #include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QFont>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int tuyauFin[2] = {-1, -1};
+
+// Le signal ne fait qu'écrire un octet : la fin propre se déroule dans la boucle d'événements.
+void surSignalFin(int) {
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(tuyauFin[0], &c, 1);
+}
+
+// Fin demandée poliment (SIGTERM : "Détruire" d'un autre exemplaire, fin de session, arrêt du
+// poste ; SIGINT ; SIGHUP) : chaque course en marche est enregistrée, le port fermé, puis le
+// programme se termine. Rien n'est perdu.
+void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, tuyauFin) != 0) return;
+    auto* avis = new QSocketNotifier(tuyauFin[1], QSocketNotifier::Read, qApp);
+    QObject::connect(avis, &QSocketNotifier::activated, qApp, [avis, chronometrage] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(tuyauFin[1], &c, 1);
+        avis->setEnabled(false);
+        CadreProgressionMemoire sansFenetre;
+        if (*chronometrage)
+            SauverEtFermer((*chronometrage)->cadre());
+        else
+            SauverEtFermer(sansFenetre);
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action {};
+    action.sa_handler = surSignalFin;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(s, &action, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -32,6 +76,13 @@ int main(int argc, char** argv) {
     InstallerTwipsEcran();
     InstallerMesurePolice(police);
     InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+
+    QPointer<Frm_Chronometrage> chronometrage;
+    EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [&chronometrage] {
+        chronometrage = new Frm_Chronometrage;
+        return chronometrage.data();
+    });
+    InstallerFinPolie(&chronometrage);
 
     // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,5 +1,365 @@
 #include "shell/chronometrage/Frm_Chronometrage.h"
+#include "base/Couleurs.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
+#include "racecontrol/Cycle.h"
+#include "racecontrol/Operations.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/chronometrage/Correction.h"
+#include "shell/chronometrage/VueGrille.h"
+#include "timing/Programme.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <exception>
+
+namespace {
+
+const QString NomFenetre = QStringLiteral("Frm_Chronometrage");
+
+void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
+    if (w) w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
+}
+
+// Un clic de bouton est un point d'entrée : ce qui reste est dit, le programme continue.
+void Proteger(const std::function<void()>& action) {
+    QString description;
+    try {
+        action();
+        return;
+    } catch (const Erreur& e) {
+        description = e.description();
+    } catch (const std::exception& e) {
+        description = QString::fromLocal8Bit(e.what());
+    }
+    AfficherMessage(QStringLiteral("Chronométrage"), Boutons::Information,
+                    description + QStringLiteral(" !"));
+}
+
+// Titre et valeur d'un champ de la course, dans l'ordre du panneau.
+struct ChampAffiche {
+    const char* nom;
+    const char16_t* titre;
+    Champ Course::*champ;
+};
+const ChampAffiche ChampsAffiches[] = {
+    {"L_NbrTours", u"A faire", &Course::L_NbrTours},
+    {"L_Toursfait", u"Reste", &Course::L_Toursfait},
+    {"L_HeureDebut", u"Début", &Course::L_HeureDebut},
+    {"L_Duree", u"Durée", &Course::L_Duree},
+    {"L_Meilleur", u"Meilleur", &Course::L_Meilleur},
+    {"L_MinimumA", u"Minimum", &Course::L_MinimumA},
+    {"L_MinimumB", u"Minimum", &Course::L_MinimumB},
+    {"L_Ecart", u"Temp tour", &Course::L_Ecart},
+    {"L_NbrTourCircuitA_", u"Tours circuit 1", &Course::L_NbrTourCircuitA},
+    {"L_TailleCircuitA_", u"Taille circuit 1", &Course::L_TailleCircuitA},
+    {"L_NbrTourCircuitB_", u"Tours circuit 2", &Course::L_NbrTourCircuitB},
+    {"L_TailleCircuitB_", u"Taille circuit 2", &Course::L_TailleCircuitB},
+};
+
+struct BoutonPanneau {
+    const char* nom;
+    Bouton Course::*bouton;
+};
+const BoutonPanneau BoutonsPanneau[] = {
+    {"Bt_Depart_Arret", &Course::Bt_Depart_Arret},
+    {"Bt_Suspendre", &Course::Bt_Suspendre},
+    {"Bt_Reinitialisation", &Course::Bt_Reinitialisation},
+    {"Bt_Importation", &Course::Bt_Importation},
+    {"Bt_Exportation", &Course::Bt_Exportation},
+    {"Bt_Recuperation", &Course::Bt_Recuperation},
+};
+
+} // namespace
+
+// Le cadre de progression partagé par les quatre courses, avec la barre de Kelmor.
+class Frm_Chronometrage::Cadre : public CadreProgression {
+public:
+    explicit Cadre(Frm_Chronometrage* fenetre) : m_fenetre(fenetre) {
+        F_ProgressBar = new QGroupBox(fenetre);
+        F_ProgressBar->setObjectName(QStringLiteral("F_ProgressBar"));
+        F_ProgressBar->hide();
+        ProgressBar1 = CreerControle(QStringLiteral("Kelmor.GProgressBar"), F_ProgressBar,
+                                     {{QStringLiteral("UseGradientColors"), true}});
+        if (ProgressBar1) ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    }
+    void afficherCadre(const QString& legende) override {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        F_ProgressBar->setTitle(legende);
+        const double largeur = 8760;
+        Placer(F_ProgressBar, (EnTwips(m_fenetre->width()) - largeur) / 2, 2540, largeur, 700);
+        Placer(ProgressBar1, 120, 280, largeur - 240, 300);
+        F_ProgressBar->show();
+        F_ProgressBar->raise();
+    }
+    void masquerCadre() override {
+        F_ProgressBar->hide();
+        QApplication::restoreOverrideCursor();
+    }
+    void setVisible(bool v) override { poser("Visible", v); }
+    void setMin(int v) override { poser("Min", float(v)); }
+    void setMax(int v) override { poser("Max", float(v)); }
+    void setValue(int v) override { poser("Value", float(v)); }
+    int Value() const override {
+        return ProgressBar1 ? int(ProgressBar1->property("Value").toFloat()) : 0;
+    }
+
+    QGroupBox* F_ProgressBar = nullptr;
+    QWidget* ProgressBar1 = nullptr;
+
+private:
+    void poser(const char* nom, const QVariant& v) {
+        if (ProgressBar1) ProgressBar1->setProperty(nom, v);
+    }
+    Frm_Chronometrage* m_fenetre;
+};
 
 Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("Frm_Chronometrage"));
+    setObjectName(NomFenetre);
+    setWindowTitle(QStringLiteral("Chronométrage"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    m_fCourse = new QGroupBox(QStringLiteral("Courses en cours"), this);
+    m_fCourse->setObjectName(QStringLiteral("F_Course"));
+    for (int n = 1; n <= 4; ++n) {
+        QWidget* b = creerBouton(m_fCourse, QStringLiteral("Bt_Course%1").arg(n),
+                                 QStringLiteral("Pas de course"));
+        m_panneaux[size_t(n - 1)].Bt_Course = b;
+        Placer(b, 120 + (n - 1) * 2040, 280, 1935, 420);
+        ConnecterClic(b, [this, n] {
+            MarquerBoutonCourse(QString::number(n));
+            AfficherCadreCourse(QString::number(n));
+        });
+    }
+    m_btActualisation =
+        creerBouton(m_fCourse, QStringLiteral("Bt_Actualisation"), QStringLiteral("Actualisation"));
+    Placer(m_btActualisation, 120 + 4 * 2040, 280, 1935, 420);
+    ConnecterClic(m_btActualisation, [] { Proteger([] { Actualisation(); }); });
+    auto* titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
+    titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
+    Placer(titreHeure, 120 + 5 * 2040, 230, 1400, 240);
+    m_heureFin = new QLabel(QStringLiteral("00:00:00"), m_fCourse);
+    m_heureFin->setObjectName(QStringLiteral("L_HeureFin"));
+    Placer(m_heureFin, 120 + 5 * 2040, 470, 1400, 240);
+    Placer(m_fCourse, 0, 0, 120 + 5 * 2040 + 1500, 800);
+
+    m_cadre = std::make_unique<Cadre>(this);
+    m_cycle = new Cycle(*m_cadre, this);
+    connect(m_cycle, &Cycle::heureFinChangee, m_heureFin, &QLabel::setText);
+
+    for (int n = 1; n <= 4; ++n)
+        creerPanneau(n);
+    m_cadre->F_ProgressBar->raise();
+}
+
+Frm_Chronometrage::~Frm_Chronometrage() {
+    if (QApplication::overrideCursor() && m_cadre && m_cadre->F_ProgressBar->isVisible())
+        QApplication::restoreOverrideCursor();
+    DetruireControles(this);
+}
+
+CadreProgression& Frm_Chronometrage::cadre() {
+    return *m_cadre;
+}
+
+QWidget* Frm_Chronometrage::creerBouton(QWidget* parent, const QString& nom,
+                                        const QString& legende) {
+    QWidget* b = CreerControle(
+        QStringLiteral("Kelmor.GXPCmdButton"), parent,
+        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+    if (!b) b = new QWidget(parent); // Kelmor absent : le panneau reste utilisable par programme
+    b->setObjectName(nom);
+    FixerLegende(b, legende);
+    return b;
+}
+
+void Frm_Chronometrage::creerPanneau(int n) {
+    Panneau& p = m_panneaux[size_t(n - 1)];
+    Course& course = programme().course(n);
+    p.F_Course = new QGroupBox(course.F_Course.Caption, this);
+    p.F_Course->setObjectName(QStringLiteral("F_Course%1").arg(n));
+    p.F_Tours = new QGroupBox(QStringLiteral("Panneau de commande"), p.F_Course);
+    p.F_Tours->setObjectName(QStringLiteral("F_Tours%1").arg(n));
+
+    auto* disposition = new QGridLayout(p.F_Tours);
+    disposition->setContentsMargins(6, 4, 6, 4);
+    disposition->setHorizontalSpacing(8);
+    disposition->setVerticalSpacing(2);
+    int colonne = 0;
+    for (const ChampAffiche& c : ChampsAffiches) {
+        const QString nom = QString::fromLatin1(c.nom) + QString::number(n);
+        // Les deux minimums partagent une place : un seul est visible.
+        const bool minimumB = QByteArray(c.nom) == "L_MinimumB";
+        const int col = minimumB ? colonne - 1 : colonne;
+        if (!minimumB) {
+            auto* titre = new QLabel(QString::fromUtf16(c.titre), p.F_Tours);
+            disposition->addWidget(titre, 0, col);
+        }
+        auto* valeur = new QLabel(p.F_Tours);
+        valeur->setObjectName(nom);
+        valeur->setFrameShape(QFrame::Panel);
+        valeur->setFrameShadow(QFrame::Sunken);
+        disposition->addWidget(valeur, 1, col);
+        p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
+        if (!minimumB) ++colonne;
+    }
+    int i = 0;
+    for (const BoutonPanneau& b : BoutonsPanneau) {
+        const QString nom = QString::fromLatin1(b.nom);
+        QWidget* w = creerBouton(p.F_Tours, nom + QString::number(n), (course.*b.bouton).Caption);
+        w->setMinimumSize(EnPixels(1200), EnPixels(400));
+        disposition->addWidget(w, 2, i * 2, 1, 2);
+        p.boutons[nom] = w;
+        ++i;
+    }
+    const auto connecter = [&](const char* nom, std::function<void(Course&)> action) {
+        ConnecterClic(p.boutons[QString::fromLatin1(nom)],
+                      [n, action] { Proteger([&] { action(programme().course(n)); }); });
+    };
+    connecter("Bt_Depart_Arret", [this](Course& c) { DepartArret(c, *m_cadre); });
+    connecter("Bt_Suspendre", [this](Course& c) { SuspendreReprendre(c, *m_cadre); });
+    connecter("Bt_Reinitialisation", [](Course& c) { RemiseAZero(c); });
+    connecter("Bt_Importation", [this](Course& c) { ImporterCourse(c, *m_cadre); });
+    connecter("Bt_Exportation", [this](Course& c) { ExporterCourse(c, *m_cadre, QString()); });
+    connecter("Bt_Recuperation", [this](Course& c) { RecupererCourse(c, *m_cadre, QString()); });
+
+    p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
+    p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));
+    p.grille->surClic = [this, n](int bouton, int ligne) {
+        Proteger([&] { MSFlexGrid_MouseUp(programme().course(n), bouton, ligne, this); });
+    };
+    connect(&course, &Course::modifie, this, [this, n] { afficherCourse(n); });
+    afficherCourse(n);
+}
+
+QWidget* Frm_Chronometrage::bouton(int n, const QString& nom) const {
+    const auto& b = m_panneaux[size_t(n - 1)].boutons;
+    const auto it = b.find(nom);
+    return it == b.end() ? nullptr : it->second;
+}
+
+QLabel* Frm_Chronometrage::etiquette(int n, const QString& nom) const {
+    const auto& e = m_panneaux[size_t(n - 1)].etiquettes;
+    const auto it = e.find(nom);
+    return it == e.end() ? nullptr : it->second;
+}
+
+void Frm_Chronometrage::afficherCourse(int n) {
+    Panneau& p = m_panneaux[size_t(n - 1)];
+    Course& course = programme().course(n);
+    for (const ChampAffiche& c : ChampsAffiches) {
+        QLabel* l = p.etiquettes[QString::fromLatin1(c.nom)];
+        const Champ& champ = course.*c.champ;
+        l->setText(champ.Caption);
+        l->setVisible(champ.Visible);
+        l->setToolTip(champ.ToolTipText);
+    }
+    for (const BoutonPanneau& b : BoutonsPanneau) {
+        QWidget* w = p.boutons[QString::fromLatin1(b.nom)];
+        const Bouton& etat = course.*b.bouton;
+        FixerLegende(w, etat.Caption);
+        FixerActif(w, etat.Enabled);
+        if (etat.BackColor != 0)
+            w->setProperty("BackColor", QVariant::fromValue(quint32(etat.BackColor)));
+    }
+}
+
+void Frm_Chronometrage::Form_Load() {
+    programme().NomFeuilleActive = NomFenetre;
+    DisposerFenetre(QStringLiteral("Init"));
+    MarquerBoutonCourse(QStringLiteral("1"));
+    AfficherCadreCourse(QStringLiteral("1"));
+    m_charge = true;
+}
+
+void Frm_Chronometrage::Form_Activate() {
+    Programme& p = programme();
+    p.HeureReferenceDecodeur = QStringLiteral("00:00:00");
+    p.NomFeuilleActive = NomFenetre;
+    m_cycle->Timer1.start();
+    DisposerFenetre(QStringLiteral("Init"));
+}
+
+void Frm_Chronometrage::MarquerBoutonCourse(const QString& n) {
+    for (const Panneau& p : m_panneaux)
+        p.Bt_Course->setProperty("BackColor", QVariant::fromValue(quint32(CouleurNormale)));
+    bool ok = false;
+    const int i = n.toInt(&ok);
+    if (ok && i >= 1 && i <= 4)
+        m_panneaux[size_t(i - 1)].Bt_Course->setProperty(
+            "BackColor", QVariant::fromValue(quint32(CouleurSelection)));
+}
+
+void Frm_Chronometrage::AfficherCadreCourse(const QString& n) {
+    bool ok = false;
+    const int i = n.toInt(&ok);
+    if (!ok || i < 1 || i > 4) return;
+    for (int k = 1; k <= 4; ++k) {
+        m_panneaux[size_t(k - 1)].F_Course->setVisible(k == i);
+        programme().course(k).F_Course.Visible = k == i;
+    }
+}
+
+void Frm_Chronometrage::DisposerFenetre(const QString& mode) {
+    if (isMinimized()) return;
+    if (!isMaximized() && !isFullScreen()) {
+        if (mode == u"Init") {
+            const double largeur = LargeurEcranTwips() - 240, hauteur = HauteurEcranTwips() - 2170;
+            if (largeur > 0 && hauteur > 0) {
+                resize(EnPixels(largeur), EnPixels(hauteur));
+                move(EnPixels((LargeurEcranTwips() - largeur) / 2), EnPixels(1650));
+            }
+        } else {
+            resize(std::max(width(), EnPixels(9650)), std::max(height(), EnPixels(5000)));
+        }
+    }
+    Programme& prog = programme();
+    for (int n = 1; n <= 4; ++n) {
+        Panneau& p = m_panneaux[size_t(n - 1)];
+        const QString& chemin = prog.CheminClasseur[size_t(n)];
+        FixerLegende(p.Bt_Course, chemin.isEmpty() ? QStringLiteral("Pas de course")
+                                                   : prog.NomCourse[size_t(n)]);
+        p.Bt_Course->setVisible(!chemin.isEmpty());
+    }
+    const double largeurFenetre = EnTwips(width()), hauteurFenetre = EnTwips(height());
+    const double largeurCourses = EnTwips(m_fCourse->width());
+    m_fCourse->move(EnPixels((largeurFenetre - largeurCourses) / 2), 0);
+    const double basCourses = EnTwips(m_fCourse->geometry().bottom() + 1);
+    for (int n = 1; n <= 4; ++n) {
+        Panneau& p = m_panneaux[size_t(n - 1)];
+        const double largeur = largeurFenetre - 480;
+        const double hauteur = hauteurFenetre - basCourses - 240;
+        Placer(p.F_Course, 120, basCourses + 120, largeur, hauteur);
+        if (!prog.NomCourse[size_t(n)].isEmpty()) p.F_Course->setTitle(prog.NomCourse[size_t(n)]);
+        const QSize voulu = p.F_Tours->sizeHint();
+        const double largeurTours = std::min(EnTwips(voulu.width()), largeur - 240);
+        const double hauteurTours = EnTwips(voulu.height());
+        Placer(p.F_Tours, (largeur - largeurTours) / 2 + 120, 240, largeurTours, hauteurTours);
+        Placer(p.grille, 120, hauteurTours + 360, largeur - 240, hauteur - (hauteurTours + 480));
+    }
+}
+
+void Frm_Chronometrage::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    QWidget::changeEvent(e);
+}
+
+void Frm_Chronometrage::showEvent(QShowEvent* e) {
+    if (!m_charge) Form_Load();
+    Form_Activate();
+    QWidget::showEvent(e);
+}
+
+void Frm_Chronometrage::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (m_charge) DisposerFenetre(QString());
+}
+
+void Frm_Chronometrage::closeEvent(QCloseEvent* e) {
+    // Cachée, pas détruite : l'état des courses survit jusqu'à la fin du programme.
+    e->ignore();
+    hide();
 }

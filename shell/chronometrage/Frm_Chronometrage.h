@@ -1,9 +1,67 @@
 #pragma once
 // La fenêtre de chronométrage : les quatre courses, leurs panneaux de commande et leurs tableaux.
+// Elle dessine les modèles des courses et transforme les clics en opérations des courses ; elle
+// ne garde aucun état de chronométrage à elle.
+#include "racecontrol/CadreProgression.h"
 #include <QWidget>
+#include <array>
+#include <map>
+#include <memory>
+
+class Course;
+class Cycle;
+class QGroupBox;
+class QLabel;
+class VueGrille;
 
 class Frm_Chronometrage : public QWidget {
     Q_OBJECT
 public:
     explicit Frm_Chronometrage(QWidget* parent = nullptr);
+    ~Frm_Chronometrage() override;
+
+    void Form_Load();
+    void Form_Activate();
+    void DisposerFenetre(const QString& mode);
+    void MarquerBoutonCourse(const QString& n);
+    void AfficherCadreCourse(const QString& n);
+
+    // Le cadre de progression des actions sur les classeurs.
+    CadreProgression& cadre();
+    Cycle& cycle() { return *m_cycle; }
+    VueGrille* grille(int n) const { return m_panneaux[size_t(n - 1)].grille; }
+    QWidget* bouton(int n, const QString& nom) const;
+    QWidget* boutonCourse(int n) const { return m_panneaux[size_t(n - 1)].Bt_Course; }
+    QWidget* boutonActualisation() const { return m_btActualisation; }
+    QGroupBox* panneau(int n) const { return m_panneaux[size_t(n - 1)].F_Course; }
+    QLabel* etiquette(int n, const QString& nom) const;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    struct Panneau {
+        QGroupBox* F_Course = nullptr;
+        QGroupBox* F_Tours = nullptr;
+        QWidget* Bt_Course = nullptr;
+        std::map<QString, QWidget*> boutons;
+        std::map<QString, QLabel*> etiquettes;
+        VueGrille* grille = nullptr;
+    };
+    class Cadre;
+
+    QWidget* creerBouton(QWidget* parent, const QString& nom, const QString& legende);
+    void creerPanneau(int n);
+    void afficherCourse(int n);
+
+    std::array<Panneau, 4> m_panneaux;
+    QGroupBox* m_fCourse = nullptr;
+    QWidget* m_btActualisation = nullptr;
+    QLabel* m_heureFin = nullptr;
+    std::unique_ptr<Cadre> m_cadre;
+    Cycle* m_cycle = nullptr;
+    bool m_charge = false;
 };

@@ -1,0 +1,194 @@
+#include "shell/chronometrage/VueGrille.h"
+#include "base/Twips.h"
+#include "timing/GrilleConcurrents.h"
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace {
+
+// Couleurs de la grille : rouge + 256 x vert + 65536 x bleu ; CouleurDefaut laisse celle de la vue.
+bool couleur(uint32_t valeur, QColor& c) {
+    if (valeur == GrilleConcurrents::CouleurDefaut || (valeur & 0x80000000u)) return false;
+    c = QColor(int(valeur & 0xFF), int((valeur >> 8) & 0xFF), int((valeur >> 16) & 0xFF));
+    return true;
+}
+
+Qt::Alignment alignement(int a) {
+    switch (a) {
+    case GrilleConcurrents::GaucheHaut:
+        return Qt::AlignLeft | Qt::AlignTop;
+    case GrilleConcurrents::GaucheCentre:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    case GrilleConcurrents::GaucheBas:
+        return Qt::AlignLeft | Qt::AlignBottom;
+    case GrilleConcurrents::CentreHaut:
+        return Qt::AlignHCenter | Qt::AlignTop;
+    case GrilleConcurrents::CentreCentre:
+        return Qt::AlignCenter;
+    case GrilleConcurrents::CentreBas:
+        return Qt::AlignHCenter | Qt::AlignBottom;
+    case GrilleConcurrents::DroiteHaut:
+        return Qt::AlignRight | Qt::AlignTop;
+    case GrilleConcurrents::DroiteCentre:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case GrilleConcurrents::DroiteBas:
+        return Qt::AlignRight | Qt::AlignBottom;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+constexpr int LargeurParDefautTwips = 960;
+
+} // namespace
+
+VueGrille::VueGrille(GrilleConcurrents& grille, QWidget* parent)
+    : QAbstractScrollArea(parent), m_grille(grille) {
+    setFocusPolicy(Qt::StrongFocus);
+    horizontalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(1);
+    // Chaque signal demande un dessin ; Qt les fond en un seul au prochain tour de boucle.
+    const auto dessin = [this] { aRedessiner(); };
+    connect(&grille, &QAbstractItemModel::dataChanged, this, dessin);
+    connect(&grille, &QAbstractItemModel::layoutChanged, this, dessin);
+    connect(&grille, &QAbstractItemModel::modelReset, this, dessin);
+    connect(&grille, &QAbstractItemModel::rowsInserted, this, dessin);
+    connect(&grille, &QAbstractItemModel::rowsRemoved, this, dessin);
+    connect(&grille, &QAbstractItemModel::columnsInserted, this, dessin);
+    connect(&grille, &QAbstractItemModel::columnsRemoved, this, dessin);
+    connect(&grille, &QAbstractItemModel::headerDataChanged, this, dessin);
+    connect(&grille, &GrilleConcurrents::apparenceChangee, this, dessin);
+    connect(&grille, &GrilleConcurrents::premiereColonneChangee, this, dessin);
+    majBarres();
+}
+
+int VueGrille::hauteurLigne() const {
+    return fontMetrics().height() + 4;
+}
+
+int VueGrille::largeurColonne(int c) const {
+    const int t = m_grille.ColWidth(c);
+    return std::max(0, EnPixels(t < 0 ? LargeurParDefautTwips : t));
+}
+
+void VueGrille::aRedessiner() {
+    majBarres();
+    viewport()->update();
+}
+
+void VueGrille::majBarres() {
+    const int fixesC = m_grille.FixedCols(), fixesL = m_grille.FixedRows();
+    QScrollBar* h = horizontalScrollBar();
+    const int maxH = std::max(0, m_grille.Cols() - 1 - fixesC);
+    h->setRange(0, maxH);
+    {
+        const QSignalBlocker bloque(h);
+        h->setValue(std::clamp(m_grille.LeftCol() - fixesC, 0, maxH));
+    }
+    const int visibles = std::max(1, viewport()->height() / std::max(1, hauteurLigne()) - fixesL);
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, m_grille.Rows() - fixesL - visibles));
+    v->setPageStep(visibles);
+}
+
+void VueGrille::scrollContentsBy(int, int) {
+    const int gauche = m_grille.FixedCols() + horizontalScrollBar()->value();
+    if (gauche != m_grille.LeftCol()) m_grille.setLeftCol(gauche);
+    viewport()->update();
+}
+
+void VueGrille::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    majBarres();
+}
+
+int VueGrille::ligneEn(const QPoint& p) const {
+    const int h = hauteurLigne();
+    if (p.y() < 0 || h <= 0) return -1;
+    const int i = p.y() / h;
+    const int fixes = m_grille.FixedRows();
+    const int r = i < fixes ? i : i + verticalScrollBar()->value();
+    return r < m_grille.Rows() ? r : -1;
+}
+
+void VueGrille::mouseReleaseEvent(QMouseEvent* e) {
+    const int ligne = ligneEn(e->position().toPoint());
+    if (e->button() == Qt::LeftButton && ligne >= m_grille.FixedRows()) {
+        m_grille.setRow(ligne);
+        m_grille.setRowSel(ligne);
+        viewport()->update();
+    }
+    const int bouton = e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4;
+    if (surClic && ligne >= 0) surClic(bouton, ligne);
+    QAbstractScrollArea::mouseReleaseEvent(e);
+}
+
+void VueGrille::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    const QPalette& pal = palette();
+    p.fillRect(viewport()->rect(), pal.color(QPalette::Base));
+    const int h = hauteurLigne();
+    const int rows = m_grille.Rows(), cols = m_grille.Cols();
+    const int fixesL = std::min(m_grille.FixedRows(), rows);
+    const int fixesC = std::min(m_grille.FixedCols(), cols);
+    const int largeurVue = viewport()->width(), hauteurVue = viewport()->height();
+
+    // Colonnes à dessiner : les fixes, puis les défilantes à partir de LeftCol.
+    std::vector<std::pair<int, int>> colonnes; // (colonne, x)
+    int x = 0;
+    for (int c = 0; c < fixesC && x < largeurVue; ++c) {
+        colonnes.emplace_back(c, x);
+        x += largeurColonne(c);
+    }
+    for (int c = std::max(fixesC, m_grille.LeftCol()); c < cols && x < largeurVue; ++c) {
+        colonnes.emplace_back(c, x);
+        x += largeurColonne(c);
+    }
+    std::vector<int> lignes;
+    for (int r = 0; r < fixesL; ++r)
+        lignes.push_back(r);
+    for (int r = fixesL + verticalScrollBar()->value();
+         r < rows && int(lignes.size()) * h < hauteurVue; ++r)
+        lignes.push_back(r);
+
+    QFont normale = font(), grasse = font();
+    grasse.setBold(true);
+    QColor fondGrille = pal.color(QPalette::Base), encreGrille = pal.color(QPalette::Text);
+    QColor fondFixe = pal.color(QPalette::Button), encreFixe = pal.color(QPalette::ButtonText);
+    QColor fondSel = pal.color(QPalette::Highlight),
+           encreSel = pal.color(QPalette::HighlightedText);
+    couleur(m_grille.BackColor(), fondGrille);
+    couleur(m_grille.ForeColor(), encreGrille);
+    couleur(m_grille.BackColorFixed(), fondFixe);
+    couleur(m_grille.ForeColorFixed(), encreFixe);
+    couleur(m_grille.BackColorSel(), fondSel);
+    couleur(m_grille.ForeColorSel(), encreSel);
+    const QColor trait = pal.color(QPalette::Mid);
+    const int ligneCourante = m_grille.Row();
+
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        const int r = lignes[i];
+        const int y = int(i) * h;
+        for (const auto& [c, cx] : colonnes) {
+            const int w = largeurColonne(c);
+            if (w <= 0) continue;
+            const QRect cellule(cx, y, w, h);
+            const bool fixe = r < fixesL || c < fixesC;
+            const bool selection = !fixe && r == ligneCourante && ligneCourante >= fixesL;
+            QColor fond = fixe ? fondFixe : selection ? fondSel : fondGrille;
+            QColor encre = fixe ? encreFixe : selection ? encreSel : encreGrille;
+            couleur(m_grille.CellBackColor(r, c), fond);
+            couleur(m_grille.CellForeColor(r, c), encre);
+            p.fillRect(cellule, fond);
+            p.setPen(trait);
+            p.drawRect(cellule.adjusted(0, 0, -1, -1));
+            const QString& texte = m_grille.TextMatrix(r, c);
+            if (texte.isEmpty()) continue;
+            p.setFont(m_grille.CellFontBold(r, c) ? grasse : normale);
+            p.setPen(encre);
+            p.drawText(cellule.adjusted(3, 0, -3, 0),
+                       alignement(m_grille.CellAlignment(r, c)) | Qt::TextSingleLine, texte);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Le tableau des concurrents à l'écran : une vue dessinée sur le modèle de la grille, lignes et
+// colonnes fixes gelées, première colonne défilante suivie (LeftCol), largeurs en twips, couleurs
+// et gras des cellules. Elle se redessine une fois par lot de changements, jamais par cellule.
+#include <QAbstractScrollArea>
+#include <functional>
+
+class GrilleConcurrents;
+
+class VueGrille : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit VueGrille(GrilleConcurrents& grille, QWidget* parent = nullptr);
+
+    // Clic droit sur une ligne (bouton 2, ligne sous le pointeur).
+    std::function<void(int bouton, int ligne)> surClic;
+
+    // Ligne sous un point de la zone dessinée (-1 hors des lignes).
+    int ligneEn(const QPoint& p) const;
+    int hauteurLigne() const;
+    int largeurColonne(int c) const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void majBarres();
+    void aRedessiner();
+
+    GrilleConcurrents& m_grille;
+};
