@@ -1,14 +1,23 @@
 // Galerie : chaque contrôle de Kelmor dans ses aspects, pour qu'une personne les regarde.
-//   galerie                       la fenêtre, vivante (survol, clic, clavier)
-//   galerie --capture fichier.png  la capture de la fenêtre, puis fin
+// Un double clic sur un contrôle ouvre sa feuille de propriétés.
+//   galerie                        la fenêtre, vivante (survol, clic, clavier)
+//   galerie --capture fichier.png  la capture de la fenêtre et celle d'une feuille de
+//                                  propriétés (fichier-proprietes.png), puis fin
 #include "Kelmor.h"
-#include "controls/GProgressBar/GProgressBar.h"
+#include "controls/GTextBox/GTextBox.h"
+#include "controls/GXPCheckBox/GXPCheckBox.h"
 #include "controls/GXPCmdButton/GXPCmdButton.h"
+#include "controls/GXPUpDown/GXPUpDown.h"
 #include "controls/commun/GSubClasser.h"
+#include "controls/pages/FeuilleProprietes.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 
@@ -21,7 +30,7 @@ QLabel* Legende(const QString& texte, QWidget* parent) {
 }
 
 // L'aspect demandé, par les mêmes voies qu'en vrai : survol et appui annoncés au sous-classeur
-// du bouton, défaut par le conteneur.
+// du contrôle, défaut par le conteneur.
 void Montrer(GXPCmdButton* b, bool survole, bool parDefaut, bool enfonce) {
     GSubClasser envoi;
     if (survole) envoi.SendMessage(b->hwnd(), WM_MOUSEHOVER, 0, 0);
@@ -29,6 +38,33 @@ void Montrer(GXPCmdButton* b, bool survole, bool parDefaut, bool enfonce) {
     b->AmbientChanged(QStringLiteral("DisplayAsDefault"));
     if (enfonce) envoi.SendMessage(b->hwnd(), WM_LBUTTONDOWN, 0, GSubClasser::MergeHiLo(10, 20));
 }
+
+// Double clic sur un contrôle (ou une de ses parties) : sa feuille de propriétés.
+class OuvreurFeuilles : public QObject {
+public:
+    using QObject::QObject;
+    void suivre(QWidget* controle) {
+        m_controles.insert(controle);
+        controle->installEventFilter(this);
+        for (QWidget* partie : controle->findChildren<QWidget*>())
+            partie->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override {
+        if (e->type() != QEvent::MouseButtonDblClick) return false;
+        for (auto* w = qobject_cast<QWidget*>(objet); w; w = w->parentWidget())
+            if (m_controles.contains(w)) {
+                FeuilleProprietes feuille({w}, w->window());
+                feuille.exec();
+                return true;
+            }
+        return false;
+    }
+
+private:
+    QSet<QWidget*> m_controles;
+};
 
 } // namespace
 
@@ -57,6 +93,15 @@ int main(int argc, char** argv) {
     auto* grille = new QGridLayout(&fenetre);
     grille->setSpacing(10);
     grille->setContentsMargins(16, 16, 16, 16);
+    OuvreurFeuilles ouvreur;
+    auto creer = [&](const char* classe, QWidget* parent, const QVariantMap& sac,
+                     const QString& nom = QString()) {
+        QWidget* w = Kelmor::create(QStringLiteral("Kelmor.") + QLatin1String(classe), parent,
+                                    SacProprietes(sac), nom);
+        ouvreur.suivre(w);
+        return w;
+    };
+    int ligne = 0;
 
     // Boutons : normal, survolé, par défaut, enfoncé, inactif.
     struct Aspect {
@@ -72,18 +117,17 @@ int main(int argc, char** argv) {
     QList<GXPCmdButton*> boutons;
     int col = 0;
     for (const Aspect& a : aspects) {
-        SacProprietes sac;
-        sac.WriteProperty(QStringLiteral("Caption"), QString::fromUtf8(a.libelle));
-        sac.WriteProperty(QStringLiteral("Enabled"), a.actif, true);
-        sac.WriteProperty(QStringLiteral("HandPointer"), true, false);
-        auto* b = qobject_cast<GXPCmdButton*>(
-            Kelmor::create(QStringLiteral("Kelmor.GXPCmdButton"), &fenetre, sac));
+        auto* b = qobject_cast<GXPCmdButton*>(creer("GXPCmdButton", &fenetre,
+                                                    {{"Caption", QString::fromUtf8(a.libelle)},
+                                                     {"Enabled", a.actif},
+                                                     {"HandPointer", true}}));
         b->setFixedSize(96, 25);
-        grille->addWidget(b, 0, col, Qt::AlignCenter);
-        grille->addWidget(Legende(QString::fromUtf8(a.legende), &fenetre), 1, col);
+        grille->addWidget(b, ligne, col, Qt::AlignCenter);
+        grille->addWidget(Legende(QString::fromUtf8(a.legende), &fenetre), ligne + 1, col);
         boutons << b;
         ++col;
     }
+    ligne += 2;
 
     // Barres : pavés, bande pleine, dégradé ; puis les mêmes à la verticale.
     struct Mode {
@@ -109,9 +153,9 @@ int main(int argc, char** argv) {
           {"ValuePrefix", QStringLiteral("Classeur ")},
           {"ValueSuffix", QStringLiteral(" %")}}},
     };
-    int ligne = 2;
+    const int premiereBarre = ligne;
     for (const Mode& m : modes) {
-        auto* p = Kelmor::create(QStringLiteral("Kelmor.GProgressBar"), &fenetre, m.proprietes);
+        auto* p = creer("GProgressBar", &fenetre, m.proprietes);
         p->setFixedSize(360, 22);
         grille->addWidget(Legende(QString::fromUtf8(m.legende), &fenetre), ligne, 0);
         grille->addWidget(p, ligne, 1, 1, 3);
@@ -124,30 +168,134 @@ int main(int argc, char** argv) {
         QVariantMap props = m.proprietes;
         props.insert(QStringLiteral("Orientation"), 1);
         props.insert(QStringLiteral("ShowValue"), false);
-        auto* p = Kelmor::create(QStringLiteral("Kelmor.GProgressBar"), verticales, props);
+        auto* p = creer("GProgressBar", verticales, props);
         p->setFixedSize(22, 96);
         h->addWidget(p);
     }
-    grille->addWidget(verticales, 2, 4, 3, 1, Qt::AlignCenter);
-    grille->addWidget(Legende(QStringLiteral("Verticales"), &fenetre), 5, 4);
+    grille->addWidget(verticales, premiereBarre, 4, 3, 1, Qt::AlignCenter);
+    grille->addWidget(Legende(QStringLiteral("Verticales"), &fenetre), ligne, 4);
+    ++ligne;
 
-    fenetre.show();
-    // Aucun bouton n'a le focus : chacun garde l'aspect qu'on lui donne.
-    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-    for (int k = 0; k < boutons.size(); ++k)
-        Montrer(boutons[k], aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
+    // Cases à cocher : décochée, cochée, survolée, inactive, libellé à gauche, fond transparent.
+    auto* cases = new QGroupBox(QStringLiteral("Cases à cocher"), &fenetre);
+    auto* gc = new QGridLayout(cases);
+    const QList<QVariantMap> lesCases = {
+        {{"Caption", QStringLiteral("&Inscrit")}},
+        {{"Caption", QStringLiteral("Chronométré")}, {"Value", 1}},
+        {{"Caption", QStringLiteral("Survolée")}, {"Value", 1}},
+        {{"Caption", QStringLiteral("Inactive")}, {"Value", 1}, {"Enabled", false}},
+        {{"Caption", QStringLiteral("À droite")}, {"Alignment", 1}},
+        {{"Caption", QStringLiteral("Transparente")}, {"BackStyle", 0}, {"Value", 1}},
+    };
+    QList<GXPCheckBox*> casesACocher;
+    for (qsizetype k = 0; k < lesCases.size(); ++k) {
+        auto* c = qobject_cast<GXPCheckBox*>(creer("GXPCheckBox", cases, lesCases[k]));
+        c->setFixedSize(130, 19);
+        gc->addWidget(c, int(k / 3), int(k % 3));
+        casesACocher << c;
+    }
+    grille->addWidget(cases, ligne, 0, 1, 3);
 
-    if (capture.isEmpty()) return app.exec();
-    QTimer::singleShot(50, &app, [&] {
+    // Boutons radio : un choix exclusif dans le cadre, un inactif.
+    auto* radios = new QGroupBox(QStringLiteral("Boutons radio"), &fenetre);
+    auto* gr = new QVBoxLayout(radios);
+    const QList<QVariantMap> lesRadios = {
+        {{"Caption", QStringLiteral("Course 1")}, {"BackColor", 0xD8E9ECu}},
+        {{"Caption", QStringLiteral("Course 2")}, {"BackColor", 0xD8E9ECu}, {"Value", true}},
+        {{"Caption", QStringLiteral("Course 3")}, {"BackColor", 0xD8E9ECu}, {"Enabled", false}},
+    };
+    for (const QVariantMap& r : lesRadios)
+        gr->addWidget(creer("GXPRadioButton", radios, r));
+    grille->addWidget(radios, ligne, 3, 1, 2);
+    ++ligne;
+
+    // Doubles flèches : verticale, horizontale, moitié enfoncée, inactive ; la valeur à côté.
+    auto* fleches = new QGroupBox(QStringLiteral("Doubles flèches"), &fenetre);
+    auto* gf = new QHBoxLayout(fleches);
+    const QList<QPair<const char*, QVariantMap>> lesFleches = {
+        {"Verticale", {{"Value", 5}}},
+        {"Horizontale", {{"Value", 3}, {"Orientation", 0}}},
+        {"Enfoncée", {{"Value", 7}}},
+        {"Inactive", {{"Value", 2}, {"Enabled", false}}},
+    };
+    QList<GXPUpDown*> doubles;
+    for (const auto& [legende, sac] : lesFleches) {
+        auto* u = qobject_cast<GXPUpDown*>(creer("GXPUpDown", fleches, sac));
+        auto* valeur = new QLabel(QString::number(u->Value()), fleches);
+        QObject::connect(u, &GXPUpDown::Change,
+                         [u, valeur] { valeur->setText(QString::number(u->Value())); });
+        gf->addWidget(u);
+        gf->addWidget(valeur);
+        gf->addWidget(new QLabel(QString::fromUtf8(legende), fleches));
+        gf->addSpacing(12);
+        doubles << u;
+    }
+    grille->addWidget(fleches, ligne, 0, 1, 3);
+    ++ligne;
+
+    // Zones de saisie : légende, obligatoire, coins arrondis, mot de passe, inactive, lignes.
+    auto* zones = new QGroupBox(QStringLiteral("Zones de saisie"), &fenetre);
+    auto* gz = new QGridLayout(zones);
+    const QList<QVariantMap> lesZones = {
+        {{"Legende", QStringLiteral("Nom")}, {"Text", QStringLiteral("Dupont")}},
+        {{"Legende", QStringLiteral("Dossard")},
+         {"Obligatoire", true},
+         {"Text", QString()},
+         {"CarPermis", QStringLiteral("0123456789")}},
+        {{"Legende", QStringLiteral("Club")}, {"Rond", true}, {"Text", QStringLiteral("VC Lyon")}},
+        {{"Legende", QStringLiteral("Code")},
+         {"CarMotDePasse", QStringLiteral("*")},
+         {"Text", QStringLiteral("000255")}},
+        {{"Legende", QStringLiteral("Tours")}, {"Enabled", false}, {"Text", QStringLiteral("12")}},
+        {{"Legende", QStringLiteral("Notes")},
+         {"Multiligne", true},
+         {"ScrollBars", 2},
+         {"Text", QStringLiteral("Abandon au tour 8\nReparti")}},
+    };
+    for (qsizetype k = 0; k < lesZones.size(); ++k) {
+        auto* z = creer("GTextBox", zones, lesZones[k]);
+        z->setFixedSize(200, k == 5 ? 50 : 25);
+        gz->addWidget(z, int(k / 2), int(k % 2));
+    }
+    grille->addWidget(zones, ligne - 1, 3, 2, 2);
+
+    auto aspects_ = [&] {
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         for (int k = 0; k < boutons.size(); ++k)
             Montrer(boutons[k], aspects[k].survole, aspects[k].parDefaut, aspects[k].enfonce);
+        GSubClasser envoi;
+        envoi.SendMessage(casesACocher[2]->hwnd(), WM_MOUSEHOVER, 0, 0);
+        // La moitié basse enfoncée : l'appui annoncé au sous-classeur de la double flèche.
+        envoi.SendMessage(doubles[2]->hwnd(), WM_LBUTTONDOWN, 1, GSubClasser::MergeHiLo(12, 7));
+    };
+    fenetre.show();
+    // Aucun contrôle n'a le focus : chacun garde l'aspect qu'on lui donne.
+    aspects_();
+
+    if (capture.isEmpty()) return app.exec();
+    QTimer::singleShot(50, &app, [&] {
+        aspects_();
         if (!fenetre.grab().save(capture)) {
             std::fprintf(stderr, "galerie : impossible d'écrire « %s »\n", qPrintable(capture));
             app.exit(1);
             return;
         }
-        app.quit();
+        // La feuille de propriétés d'une zone de saisie, comme l'ouvre un double clic.
+        const QFileInfo info(capture);
+        const QString seconde = info.path() + QLatin1Char('/') + info.completeBaseName() +
+                                QStringLiteral("-proprietes.") + info.suffix();
+        auto* zone = zones->findChild<GTextBox*>();
+        auto* feuille = new FeuilleProprietes({zone}, &fenetre);
+        feuille->setAttribute(Qt::WA_DeleteOnClose);
+        feuille->show();
+        QTimer::singleShot(50, &app, [&app, feuille, seconde] {
+            if (!feuille->grab().save(seconde)) {
+                std::fprintf(stderr, "galerie : impossible d'écrire « %s »\n", qPrintable(seconde));
+                app.exit(1);
+                return;
+            }
+            app.quit();
+        });
     });
     return app.exec();
 }
