@@ -1,4 +1,6 @@
 #include "timing/Classement.h"
+#include "base/Erreur.h"
+#include "base/Message.h"
 #include "timing/Nombres.h"
 #include "timing/Temps.h"
 #include <algorithm>
@@ -8,6 +10,16 @@
 QString CleClassement(int tours, const QString& colonne6) {
     const int t = std::clamp(tours, 0, 999);
     return u'0' + QString::number(999 - t).rightJustified(3, u'0') + colonne6;
+}
+
+bool ToursDansLesLimites(const QString& tours) {
+    const auto dedans = [](double v) { return v >= 0 && v <= ToursMaximum; };
+    if (!dedans(LectureSouple(tours))) return false;
+    try {
+        return dedans(LectureStricte(tours));
+    } catch (const ErreurConversion&) {
+        return true;
+    }
 }
 
 QString CleDossard(double valeur) {
@@ -68,10 +80,13 @@ void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
     for (int r = 2; r <= R; ++r) {
         const QString& dernier = g.TextMatrix(r, 6);
         const QString& tours = g.TextMatrix(r, 5);
+        // Borné avant la conversion, comme la clé le borne : un nombre hors des limites est refusé
+        // à son entrée, le classement ne doit pas en faire un comportement indéfini.
         if (!dernier.isEmpty() && !tours.isEmpty())
-            g.setTextMatrix(
-                r, 1,
-                CleClassement(static_cast<int>(std::nearbyint(LectureStricte(tours))), dernier));
+            g.setTextMatrix(r, 1,
+                            CleClassement(static_cast<int>(std::nearbyint(std::clamp(
+                                              LectureStricte(tours), 0.0, double(ToursMaximum)))),
+                                          dernier));
         else
             g.setTextMatrix(r, 1, CleDerniere);
         g.setTextMatrix(r, C - 1, QString());
@@ -89,6 +104,12 @@ void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& re
     if (resultat == u"Hors Course" || resultat == u"Abandon") {
         grille.setTextMatrix(ligne, 6, resultat);
         grille.setTextMatrix(ligne, 2, QString());
+    } else if (!ToursDansLesLimites(resultat)) {
+        AfficherMessage(QStringLiteral("Correction"), Boutons::Ok | Boutons::Exclamation,
+                        QStringLiteral("Le nombre de tours « %1 » doit être compris entre 0 et "
+                                       "%2 : la correction n'est pas faite.")
+                            .arg(resultat)
+                            .arg(ToursMaximum));
     } else {
         grille.setTextMatrix(ligne, 5, resultat);
     }

@@ -12,6 +12,13 @@ QString CleClassement(int tours, const QString& colonne6);
 QString CleDossard(double valeur);
 // Clé des lignes sans dossard, sans tours ou sans dernier passage : en dernier.
 inline const QString CleDerniere = QStringLiteral("99900:00:00,000");
+// Plus grand nombre de tours d'une course : au-delà, ni le tableau (deux colonnes par tour) ni les
+// clés de classement n'ont de sens.
+inline constexpr int ToursMaximum = 999;
+// Un nombre de tours venu d'un classeur ou d'une correction, relu des deux façons dont le
+// programme le relit (souple au passage, stricte au classement) : faux s'il sort de 0 à
+// ToursMaximum. Un texte qui n'est pas un nombre n'est pas jugé ici.
+bool ToursDansLesLimites(const QString& tours);
 
 void ClassementProvisoire(GrilleConcurrents& grille);
 void ClassementPassage(GrilleConcurrents& grille, const QString& toursCircuitA,
@@ -20,5 +27,6 @@ void ClassementPassage(GrilleConcurrents& grille, const QString& toursCircuitA,
 // Surcharge pratique sur les champs de la course.
 void ClassementPassage(Course& course);
 // Résultat de la fenêtre de correction appliqué à une ligne : vide rien ; "Abandon" / "Hors Course"
-// en colonne 6 et code vidé ; sinon le nombre de tours corrigé en colonne 5.
+// en colonne 6 et code vidé ; sinon le nombre de tours corrigé en colonne 5, refusé par un message
+// hors de 0 à ToursMaximum.
 void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& resultat);

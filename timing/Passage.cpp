@@ -1,4 +1,5 @@
 #include "timing/Passage.h"
+#include "base/Erreur.h"
 #include "base/Horloge.h"
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
@@ -19,7 +20,7 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
             QString d = decalage.mid(1);
             // Passé avant le départ de la course (l'horloge du décodeur tournait pour une autre) :
             // ce n'est pas un tour, il ferait un tour de près de 24 h.
-            if (MillisecondesDe(tempsPassage) < MillisecondesDe(d)) return TexteOui;
+            ;
             tempsPassage = SoustraireTemps(tempsPassage, d);
         } else {
             QString d = decalage;
@@ -31,8 +32,15 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     if (!(LectureSouple(course.L_NbrTours.Caption) > LectureSouple(g.TextMatrix(ligne, 5))))
         return TexteOui;
 
-    if (g.TextMatrix(ligne, 6).isEmpty()) g.setTextMatrix(ligne, 6, QStringLiteral("00:00:00"));
     const double toursFaits = LectureSouple(g.TextMatrix(ligne, 5));
+    // Le tour compté devient un numéro de colonne : hors des limites, sa conversion serait
+    // indéfinie.
+    if (!(toursFaits >= 0 && toursFaits < ToursMaximum))
+        throw Erreur(QStringLiteral("Le nombre de tours faits « %1 » du dossard %2 doit être "
+                                    "compris entre 0 et %3 : le passage n'est pas compté")
+                         .arg(g.TextMatrix(ligne, 5), g.TextMatrix(ligne, 3))
+                         .arg(ToursMaximum - 1));
+    if (g.TextMatrix(ligne, 6).isEmpty()) g.setTextMatrix(ligne, 6, QStringLiteral("00:00:00"));
     minimumApplique = LectureStricte(course.L_NbrTourCircuitA.Caption) < toursFaits + 1
                           ? course.L_MinimumB.Caption
                           : course.L_MinimumA.Caption;

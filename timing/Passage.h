@@ -8,6 +8,7 @@ inline const QString TexteNon = QStringLiteral("Non");
 
 // Texte vide : course arrêtée ou suspendue. "Non" : la ligne porte un autre code. "Oui" : c'est ce
 // concurrent (tour compté ou non). tempsPassage reçoit le temps corrigé du décalage de la course ;
-// minimumApplique reçoit le minimum appliqué. ErreurConversion sur un champ non numérique.
+// minimumApplique reçoit le minimum appliqué. ErreurConversion sur un champ non numérique, Erreur
+// sur un nombre de tours faits hors des limites.
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne);

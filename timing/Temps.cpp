@@ -1,4 +1,5 @@
 #include "timing/Temps.h"
+#include "base/Erreur.h"
 #include "base/TexteHeure.h"
 #include "timing/Nombres.h"
 #include <cmath>
@@ -111,6 +112,13 @@ QString TempsMinimumTour(const QString& longueur, int16_t vitesse) {
     // Sans vitesse il n'y a pas de minimum : chaque passage compte, le chargement se termine.
     if (vitesse == 0) return QStringLiteral("00:00:00");
     const double t = LectureDecimale(longueur) * 60 / vitesse;
+    // En minutes ; au-delà d'une journée (ou négatif) l'heure n'a plus de sens et ses champs ne
+    // tiennent plus dans un entier.
+    if (!(t >= 0 && t < 24 * 60))
+        throw Erreur(QStringLiteral("La longueur du circuit « %1 » à %2 km/h ne donne pas un temps "
+                                    "minimum de tour compris entre 0 et 24 heures")
+                         .arg(longueur)
+                         .arg(vitesse));
     const double entier = std::trunc(t);
     const int h = static_cast<int>(std::trunc(entier / 60));
     const int m = static_cast<int>(entier - 60 * std::trunc(entier / 60));

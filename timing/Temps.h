@@ -8,9 +8,11 @@
 QString EcartTemps(QString& a, QString& b);      // b - a, modulo 24 h
 QString SoustraireTemps(QString& a, QString& b); // a - b, modulo 24 h
 QString AjouterTemps(QString& a, QString& b);    // a + b, modulo 24 h
-// now + mm minutes + ss secondes ; mm et ss lus strictement (ErreurConversion) ; heures non bouclées.
+// now + mm minutes + ss secondes ; mm et ss lus strictement (ErreurConversion) ; heures non
+// bouclées.
 QString ProchaineEcheance(const QString& maintenant, const QString& mm, const QString& ss);
-// Durée d'un tour de longueur donnée à la vitesse donnée, hh:mm:ss ; "00:00:00" à vitesse nulle.
+// Durée d'un tour de longueur donnée à la vitesse donnée, hh:mm:ss ; "00:00:00" à vitesse nulle ;
+// Erreur si elle sort de 0 à 24 h.
 QString TempsMinimumTour(const QString& longueur, int16_t vitesse);
 // Vitesse moyenne arrondie à 3 décimales, au format régional ; texte vide quand le temps est nul.
 QString CalculVitesse(const QString& distance, const QString& temps);

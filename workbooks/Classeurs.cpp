@@ -68,7 +68,25 @@ double nombreDeTours(const ValeurCellule& v, const QString& cellule) {
         throw Erreur(QStringLiteral("Le nombre de tours de la cellule %1 de la feuille "
                                     "« Renseignements » n'est pas un nombre : « %2 »")
                          .arg(cellule, TexteDe(v)));
+    // Chaque circuit à part : deux nombres énormes de signes contraires feraient un total admis.
+    if (!(n >= 0 && n <= ToursMaximum))
+        throw Erreur(QStringLiteral("Le nombre de tours de la cellule %1 de la feuille "
+                                    "« Renseignements » doit être compris entre 0 et %2 : « %3 »")
+                         .arg(cellule)
+                         .arg(ToursMaximum)
+                         .arg(TexteDe(v)));
     return n;
+}
+
+// Les tours déjà faits d'un inscrit, écrits tels quels dans le tableau : hors des limites, ils
+// deviendraient un numéro de colonne indéfini au premier passage.
+void verifierToursInscrit(const ValeurCellule& v, int ligneFeuille) {
+    if (!ToursDansLesLimites(TexteDe(v)))
+        throw Erreur(QStringLiteral("Le nombre de tours « %1 » de la ligne %2 de la feuille "
+                                    "« Emarg » doit être compris entre 0 et %3")
+                         .arg(TexteDe(v))
+                         .arg(ligneFeuille)
+                         .arg(ToursMaximum));
 }
 
 // Étapes communes au chargement et à l'actualisation : paramètres de la course, temps minimums,
@@ -109,14 +127,17 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
     // Déprotégée avant de toucher à la course : un mot de passe la laisse telle quelle.
     p.emarg->Deproteger();
 
+    const auto v = static_cast<int16_t>(vitesse);
+    const QString minimumA = TempsMinimumTour(TexteDe(c[1][0]), v);
+    const QString minimumB = TempsMinimumTour(TexteDe(c[3][0]), v);
+
     course.L_NbrTours.Caption = NombreEnTexte(total);
     course.L_NbrTourCircuitA.Caption = TexteDe(c[0][0]);
     course.L_TailleCircuitA.Caption = TexteDe(c[1][0]);
     course.L_NbrTourCircuitB.Caption = TexteDe(c[2][0]);
     course.L_TailleCircuitB.Caption = TexteDe(c[3][0]);
-    const auto v = static_cast<int16_t>(vitesse);
-    course.L_MinimumA.Caption = TempsMinimumTour(course.L_TailleCircuitA.Caption, v);
-    course.L_MinimumB.Caption = TempsMinimumTour(course.L_TailleCircuitB.Caption, v);
+    course.L_MinimumA.Caption = minimumA;
+    course.L_MinimumB.Caption = minimumB;
 
     montrerBarre(barre, p.inscrits);
     return p;
@@ -195,8 +216,11 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         } else {
             // Tous les dossards avant de remplir : un dossard illisible laisse le tableau vide.
             try {
-                for (int i = 1; i <= n; ++i)
-                    valeurDossard(inscrits[static_cast<size_t>(i - 1)][ColDossard], i + 6);
+                for (int i = 1; i <= n; ++i) {
+                    const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+                    valeurDossard(inscrit[ColDossard], i + 6);
+                    if (qualifie(inscrit)) verifierToursInscrit(inscrit[ColTours], i + 6);
+                }
             } catch (const Erreur& e) {
                 AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
                                 e.description() +
@@ -270,7 +294,10 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
         // Les dossards des nouveaux venus avant tout changement : le tableau ne reste pas à moitié.
         for (int i = 1; i <= InscritsActualises; ++i) {
             const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
-            if (qualifie(inscrit)) valeurDossard(inscrit[ColDossard], i + 6);
+            if (qualifie(inscrit)) {
+                valeurDossard(inscrit[ColDossard], i + 6);
+                verifierToursInscrit(inscrit[ColTours], i + 6);
+            }
         }
         const int derniere = std::min(DerniereLigneTableau, g.Rows() - 1);
         auto chercher = [&](const QString& dossard) {
@@ -448,6 +475,16 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         BlocCellules lignes;
         if (K >= 3 && R > 2) lignes = f.Lire(4, 2, R + 1, K - 1);
         // Des lignes enregistrées au-delà du tableau ne peuvent pas revenir : on le dit.
+        // Les tours d'une ligne enregistrée font sa clé de classement : vérifiés avant tout.
+        for (size_t i = 0; K >= 7 && i < lignes.size() && i + 2 < size_t(R); ++i)
+            if (!lignes[i][4].estVide() && !ToursDansLesLimites(TexteDe(lignes[i][3])))
+                throw Erreur(
+                    QStringLiteral("Le nombre de tours « %1 » de la ligne %2 de la feuille "
+                                   "« %3 » doit être compris entre 0 et %4")
+                        .arg(TexteDe(lignes[i][3]))
+                        .arg(i + 4)
+                        .arg(FeuilleClassement)
+                        .arg(ToursMaximum));
         int perdues = 0;
         if (derniere > finTableau)
             for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))

@@ -1,4 +1,7 @@
+#include "base/Erreur.h"
+#include "base/Message.h"
 #include "tests/timing/CourseDeTest.h"
+#include "timing/Nombres.h"
 #include <QLocale>
 #include <QTime>
 #include <gtest/gtest.h>
@@ -144,6 +147,56 @@ TEST_F(Classements, CorrectionAnnuleeOuNombreDeTours) {
     AppliquerCorrection(c.MSFlexGrid, 2, "Hors Course");
     EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 6), "Hors Course");
     EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 2), "");
+}
+
+// Nombres de tours ou longueurs énormes ou négatifs venus d'un classeur ou d'une correction :
+// refusés par un message ou une Erreur, bornés dans la clé de classement, jamais convertis tels
+// quels en entier.
+TEST_F(Classements, NombresHorsLimitesRefusesOuBornes) {
+    const QString quarante = "1234567890123456789012345678901234567890";
+    QStringList messages;
+    InstallerAfficheur([&](const QString&, const QString& texte, int) {
+        messages << texte;
+        return 1;
+    });
+    struct Cas {
+        QString tours;
+        QString cle; // clé de classement après un recalcul, la valeur posée de force
+    };
+    const Cas cas[] = {
+        {"1e300", CleClassement(999, "00:01:00,000")},
+        {"-5", CleClassement(0, "00:01:00,000")},
+        {quarante, CleClassement(999, "00:01:00,000")},
+        {"-" + quarante, CleClassement(0, "00:01:00,000")},
+        {"1000", CleClassement(999, "00:01:00,000")},
+    };
+    for (const Cas& k : cas) {
+        c.MSFlexGrid.Effacer();
+        preparer(4, {{"1", "A", "000001"}});
+        messages.clear();
+        AppliquerCorrection(c.MSFlexGrid, 2, k.tours);
+        EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 5), "0") << k.tours.toStdString();
+        ASSERT_EQ(messages.size(), 1) << k.tours.toStdString();
+        EXPECT_TRUE(messages[0].contains(k.tours)) << messages[0].toStdString();
+
+        // Posé de force (ancien classeur) : un nombre négatif refuse le passage sans rien changer.
+        c.MSFlexGrid.setTextMatrix(2, 5, k.tours);
+        if (LectureSouple(k.tours) < 0) {
+            QString m, t = "00:01:00,000";
+            EXPECT_THROW(EnregistrerPassage(c, "000001", m, t, 2), Erreur) << k.tours.toStdString();
+            EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 6), "") << k.tours.toStdString();
+        }
+        c.MSFlexGrid.setTextMatrix(2, 6, "00:01:00,000");
+        ClassementPassage(c);
+        EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 1), k.cle) << k.tours.toStdString();
+    }
+    AppliquerCorrection(c.MSFlexGrid, 2, "999");
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 5), "999");
+    InstallerAfficheur(nullptr);
+
+    for (const QString& longueur : {quarante, QString("-5"), QString(310, u'9')})
+        EXPECT_THROW(TempsMinimumTour(longueur, 55), Erreur) << longueur.toStdString();
+    EXPECT_EQ(TempsMinimumTour("1,2", 55), "00:01:18");
 }
 
 } // namespace
