@@ -1,0 +1,147 @@
+#include "base/Horloge.h"
+#include "base/Message.h"
+#include "link/Liaison.h"
+#include "link/Reception.h"
+#include "racecontrol/Cycle.h"
+#include "racecontrol/HorlogeDecodeur.h"
+#include "racecontrol/Operations.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
+#include <map>
+#include <vector>
+
+namespace {
+
+// Un scénario de courses échelonnées, joué sur une horloge du poste simulée : l'horloge du
+// décodeur est celle que ses commandes de remise à zéro ont posée (vue par le décodeur simulé).
+struct Evenement {
+    int64_t t;
+    enum Genre { Depart, Suspension, Reprise, Passage } genre;
+    int course;
+    const char* code = nullptr;
+    // Heure du passage sur la ligne quand l'enregistrement arrive en retard (-1 : t).
+    int64_t heurePassage = -1;
+};
+
+const std::vector<Evenement> Scenario = {
+    {0, Evenement::Depart, 1},
+    {60000, Evenement::Passage, 1, "100001"},
+    {120000, Evenement::Passage, 1, "100001"},
+    {180000, Evenement::Depart, 2},
+    {200000, Evenement::Passage, 1, "100001"},
+    {240000, Evenement::Passage, 2, "200002"},
+    {300000, Evenement::Suspension, 1},
+    {330000, Evenement::Passage, 1, "100001"}, // pendant la suspension : rien
+    {330500, Evenement::Passage, 2, "200002"},
+    {360000, Evenement::Reprise, 1},
+    {410000, Evenement::Passage, 3, "300003"}, // avant le départ de la course 3 : rien
+    {420000, Evenement::Depart, 3},
+    {421000, Evenement::Passage, 3, "300003", 415000}, // passé avant le départ, reçu après
+    {430000, Evenement::Passage, 1, "100001"},
+    {450000, Evenement::Passage, 3, "300003"},
+    {470000, Evenement::Passage, 2, "200002"},
+    {500000, Evenement::Passage, 3, "300003"},
+    {520000, Evenement::Passage, 1, "100001"},
+};
+
+class Operations : public BancLiaison {
+protected:
+    void SetUp() override {
+        BancLiaison::SetUp();
+        InstallerHorlogeMonotone([this] { return t; });
+        InstallerHorloge([this] { return QTime(8, 0).addMSecs(int(t)); });
+    }
+    void TearDown() override {
+        InstallerHorloge(nullptr);
+        InstallerHorlogeMonotone(nullptr);
+        BancLiaison::TearDown();
+    }
+
+    // Joue le scénario pour les courses données ; les passages des autres n'arrivent à personne.
+    void jouer(const std::vector<int>& courses) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("100001")}, false);
+        PreparerCourse(2, {QStringLiteral("200002")}, false);
+        PreparerCourse(3, {QStringLiteral("300003")}, false);
+        const auto active = [&](int n) {
+            return std::find(courses.begin(), courses.end(), n) != courses.end();
+        };
+        int64_t remiseAZero = 0;
+        CadreProgressionMemoire cadre;
+        for (const Evenement& e : Scenario) {
+            t = e.t;
+            Course& c = programme().course(e.course);
+            switch (e.genre) {
+            case Evenement::Depart:
+            case Evenement::Reprise:
+                if (!active(e.course)) continue;
+                if (e.genre == Evenement::Depart)
+                    DepartArret(c, cadre);
+                else
+                    SuspendreReprendre(c, cadre);
+                for (const CommandeHote& h : sim->commandes(300))
+                    if (h.genre == CommandeHote::Horloge) remiseAZero = t;
+                break;
+            case Evenement::Suspension:
+                if (!active(e.course)) continue;
+                // La durée que le cycle de la seconde aurait affichée.
+                c.L_Duree.Caption = QTime(0, 0)
+                                        .addMSecs(int(t - depart[e.course]))
+                                        .toString(QStringLiteral("HH:mm:ss"));
+                SuspendreReprendre(c, cadre);
+                break;
+            case Evenement::Passage:
+                if (!liaison().MSComm.PortOpen()) continue;
+                const int64_t passage = e.heurePassage < 0 ? t : e.heurePassage;
+                // Le décodeur ne peut pas dater un passage d'avant sa remise à zéro.
+                if (passage < remiseAZero) continue;
+                QString lot = Rec(e.code, passage - remiseAZero);
+                TraiterReception(lot, liaison().MSComm, programme());
+                break;
+            }
+            if (e.genre == Evenement::Depart) depart[e.course] = t;
+        }
+    }
+
+    // Colonnes 5 à la fin de la ligne du concurrent : tours, dernier passage, places et temps.
+    QStringList ligne(int n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        QStringList l;
+        for (int c = 5; c < g.Cols(); ++c)
+            l << g.TextMatrix(2, c);
+        return l;
+    }
+
+    int64_t t = 0;
+    std::map<int, int64_t> depart;
+};
+
+} // namespace
+
+// Des départs échelonnés, une suspension et une reprise pendant que d'autres courses tiennent le
+// décodeur : chaque course a exactement les tours et les temps qu'elle aurait courue seule.
+TEST_F(Operations, departsEchelonnesCommeSeules) {
+    std::map<int, QStringList> seules;
+    for (int n : {1, 2, 3}) {
+        jouer({n});
+        seules[n] = ligne(n);
+        // Les courses arrêtées rendent le décodeur.
+        for (int k = 1; k <= 4; ++k)
+            if (programme().course(k).enCours() && !Suspendue(programme().course(k))) {
+                repondeur.repondre(Reponse::Ok);
+                CadreProgressionMemoire cadre;
+                DepartArret(programme().course(k), cadre);
+            }
+    }
+    jouer({1, 2, 3});
+    EXPECT_EQ(programme().NbCoursesEnCours, 3);
+    for (int n : {1, 2, 3})
+        EXPECT_EQ(ligne(n), seules[n]) << n;
+    // Course 1 : 5:00 de course à la suspension, puis 1:10 et 2:40 après la reprise.
+    EXPECT_EQ(Tours(1, 2), QStringLiteral("5"));
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:07:40,000"));
+    EXPECT_EQ(DernierPassage(2, 2), QStringLiteral("00:04:50,000"));
+    EXPECT_EQ(Tours(3, 2), QStringLiteral("2"));
+    EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:20,000"));
+    EXPECT_EQ(programme().course(3).L_Meilleur.Caption, QStringLiteral("00:00:30,000"));
+}
