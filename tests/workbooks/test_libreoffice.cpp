@@ -216,6 +216,27 @@ TEST_F(VraiTableur, UneActionImbriqueeSurLeMemeClasseurEstRefusee) {
     EXPECT_EQ(TexteDe(banc->valeur(chemin, FeuilleClassement, 4, 6)), "10:00:01,000");
 }
 
+// Pendant qu'un appel attend soffice (ici figé jusqu'au délai), la boucle d'événements continue
+// de servir ses minuteries : le décodeur n'attend pas la fin de l'enregistrement.
+TEST_F(VraiTableur, LaBoucleDEvenementsResteServiePendantUnAppelSansReponse) {
+    int tics = 0;
+    QTimer minuterie;
+    QObject::connect(&minuterie, &QTimer::timeout, [&] { ++tics; });
+    DefinirDelaiReponse(1500);
+    {
+        auto t = CreerTableur();
+        ::kill(static_cast<pid_t>(ProcessusTableur()), SIGSTOP);
+        minuterie.start(20);
+        EXPECT_FALSE(ChargerCourse(course, barre, chemin, *t));
+        minuterie.stop();
+        t->Quitter();
+    }
+    DefinirDelaiReponse(30000);
+    EXPECT_TRUE(dernierMessage().contains("ne répond plus")) << dernierMessage().toStdString();
+    // 1,5 s d'attente : 75 tics sur une machine libre.
+    EXPECT_GE(tics, 25);
+}
+
 TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {
     // Tué entre deux actions : la suivante a une instance neuve.
     const auto pid = static_cast<pid_t>(ProcessusTableur());

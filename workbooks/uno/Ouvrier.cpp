@@ -13,8 +13,6 @@ struct File {
     std::mutex mutex;
     std::condition_variable arrivee;
     std::deque<std::function<void()>> travaux;
-    std::mutex mutexFin;
-    std::condition_variable fin;
 };
 
 File& file() {
@@ -45,18 +43,6 @@ void Poster(std::function<void()> travail) {
         f.travaux.push_back(std::move(travail));
     }
     f.arrivee.notify_one();
-}
-
-void AttendreSansBoucle(const std::function<bool()>& fini) {
-    File& f = file();
-    std::unique_lock v(f.mutexFin);
-    f.fin.wait(v, fini);
-}
-
-void SignalerFin() {
-    File& f = file();
-    { std::lock_guard v(f.mutexFin); }
-    f.fin.notify_all();
 }
 
 } // namespace lo

@@ -18,10 +18,6 @@ namespace lo {
 
 // Met un travail au bout de la file.
 void Poster(std::function<void()> travail);
-// Bloque jusqu'à la fin d'un travail de la file, sans servir d'événements.
-void AttendreSansBoucle(const std::function<bool()>& fini);
-// Signale aux attentes bloquées qu'un travail vient de finir.
-void SignalerFin();
 
 // Un travail de la file ; son résultat ou son exception revient par le QFuture.
 template <class F> auto Lancer(F f) -> QFuture<std::invoke_result_t<F&>> {
@@ -39,7 +35,6 @@ template <class F> auto Lancer(F f) -> QFuture<std::invoke_result_t<F&>> {
             promesse->setException(std::current_exception());
         }
         promesse->finish();
-        SignalerFin();
     });
     return futur;
 }
@@ -57,7 +52,6 @@ template <class R> void Attendre(QFuture<R> futur) {
     }
     // Le programme qui se termine fait sortir toutes les boucles : la fin s'attend alors sans
     // elles (le chien de garde borne l'attente).
-    AttendreSansBoucle([&] { return futur.isFinished(); });
     futur.waitForFinished();
 }
 

@@ -68,7 +68,7 @@ void Reserve::arreter(bool poli) {
     if (attente) {
         try {
             // Sans boucle : l'arrêt se fait à la fin du programme.
-            AttendreSansBoucle([&] { return attente->isFinished(); });
+            attente->waitForFinished();
             auto enCours = attente->result();
             if (enCours) enCours->arreter(poli);
             if (!poli) new std::shared_ptr<Instance>(enCours); // jamais détruite : voir arreter
