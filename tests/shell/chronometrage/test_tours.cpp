@@ -4,6 +4,7 @@
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/Frm_Tours.h"
 #include "tests/common/ImpressionQt.h"
+#include "tests/common/Repondeur.h"
 #include "timing/Classement.h"
 #include "timing/Course.h"
 #include "timing/Programme.h"
@@ -350,6 +351,15 @@ TEST_F(ToursCorrection, TableauRechargePendantLOuvertureRienNEstEcrit) {
     });
     EXPECT_EQ(grille().Rows(), 4);
     EXPECT_EQ(ligneDe(QStringLiteral("31")), -1);
+}
+
+TEST_F(ToursCorrection, NombreAuDelaDuMaximumRefuseParUnMessage) {
+    Repondeur repondeur;
+    grille().setTextMatrix(2, 5, QString::number(ToursMaximum));
+    clicDroit(2, [](Frm_Tours& f) { Jouer(f, {"+1"}); });
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages().first().texte.contains(QStringLiteral("« 1000 »")));
+    EXPECT_EQ(cellule(2, 5), QString::number(ToursMaximum));
 }
 
 // Un tour enregistré pendant que la fenêtre est ouverte n'est pas effacé par une fermeture qui ne
