@@ -81,9 +81,10 @@ void VueGrille::majBarres() {
     const int fixesC = m_grille.FixedCols(), fixesL = m_grille.FixedRows();
     QScrollBar* h = horizontalScrollBar();
     const int maxH = std::max(0, m_grille.Cols() - 1 - fixesC);
-    h->setRange(0, maxH);
     {
+        // La barre suit LeftCol ; elle ne le réécrit pas en se recalant.
         const QSignalBlocker bloque(h);
+        h->setRange(0, maxH);
         h->setValue(std::clamp(m_grille.LeftCol() - fixesC, 0, maxH));
     }
     const int visibles = std::max(1, viewport()->height() / std::max(1, hauteurLigne()) - fixesL);

@@ -1,7 +1,105 @@
+#include "racecontrol/Cycle.h"
+#include "racecontrol/Operations.h"
+#include "shell/Controles.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/chronometrage/VueGrille.h"
+#include "tests/common/Repondeur.h"
+#include "timing/Classement.h"
+#include "timing/Programme.h"
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
-TEST(Chronometrage, fenetreNommee) {
+namespace {
+
+// Quatre courses chargées comme par l'importation : n concurrents, 50 tours, des passages.
+void RemplirCourses(int concurrents, int tours) {
+    Programme& p = programme();
+    for (int n = 1; n <= 4; ++n) {
+        p.CheminClasseur[size_t(n)] = QStringLiteral("/tmp/course%1.xls").arg(n);
+        p.NomCourse[size_t(n)] = QStringLiteral("Course %1 des Alpes").arg(n);
+        Course& c = p.course(n);
+        c.L_NbrTours.Caption = QString::number(tours);
+        c.L_NbrTourCircuitA.Caption = QString::number(tours);
+        c.L_NbrTourCircuitB.Caption = QStringLiteral("0");
+        c.L_TailleCircuitA.Caption = QStringLiteral("1,5");
+        c.L_TailleCircuitB.Caption = QStringLiteral("1,5");
+        c.Bt_Depart_Arret.Caption = TexteArret;
+        c.Bt_Depart_Arret.BackColor = Couleur::Rouge;
+        c.Bt_Suspendre = {TexteSuspendre, Couleur::Magenta, true, true};
+        GrilleConcurrents& g = c.MSFlexGrid;
+        g.setRows(concurrents + 2);
+        g.setCols(2 * (tours + 1) + 7);
+        g.setFormatString(QStringLiteral("Place|||Dossards|Nom du coureur|Tours fait|Temps"));
+        for (int r = 2; r < g.Rows(); ++r) {
+            g.setTextMatrix(r, 3, QString::number(r - 1));
+            g.setTextMatrix(r, 4, QStringLiteral("COUREUR %1").arg(r - 1));
+            g.setTextMatrix(r, 5, QString::number(r % 7));
+            g.setTextMatrix(r, 6, QStringLiteral("00:%1:00,000").arg(10 + r % 40));
+            g.setTextMatrix(r, 1, CleClassement(r % 7, g.TextMatrix(r, 6)));
+        }
+        ClassementProvisoire(g);
+        c.signalerChangement();
+    }
+}
+
+} // namespace
+
+TEST(Chronometrage, panneauxBoutonsEtFermeture) {
+    ReinitialiserProgramme();
+    Repondeur repondeur;
+    RemplirCourses(20, 10);
+    programme().course(1).MSFlexGrid.setLeftCol(7);
     Frm_Chronometrage f;
-    EXPECT_EQ(f.objectName(), QStringLiteral("Frm_Chronometrage"));
+    f.show();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Chronométrage"));
+    EXPECT_TRUE(f.panneau(1)->isVisible());
+    EXPECT_FALSE(f.panneau(3)->isVisible());
+    EXPECT_EQ(f.panneau(2)->title(), QStringLiteral("Course 2 des Alpes"));
+    EXPECT_EQ(f.bouton(1, QStringLiteral("Bt_Depart_Arret"))->property("Caption").toString(),
+              QStringLiteral("Arrêt"));
+    EXPECT_EQ(f.bouton(1, QStringLiteral("Bt_Depart_Arret"))->property("BackColor").toUInt(),
+              Couleur::Rouge);
+    // Le choix d'une course montre son panneau et marque son bouton.
+    CliquerControle(f.boutonCourse(3));
+    EXPECT_TRUE(f.panneau(3)->isVisible());
+    EXPECT_FALSE(f.panneau(1)->isVisible());
+    EXPECT_EQ(f.boutonCourse(3)->property("BackColor").toUInt(), CouleurSelection);
+    EXPECT_EQ(f.boutonCourse(1)->property("BackColor").toUInt(), CouleurNormale);
+    // Un champ changé par une opération est redessiné.
+    programme().course(3).L_Meilleur.Caption = QStringLiteral("00:01:02,345");
+    programme().course(3).signalerChangement();
+    EXPECT_EQ(f.etiquette(3, QStringLiteral("L_Meilleur"))->text(), QStringLiteral("00:01:02,345"));
+    // "Actualisation" décale le tableau de la course 1 de deux colonnes.
+    const int gauche = programme().course(1).MSFlexGrid.LeftCol();
+    CliquerControle(f.boutonActualisation());
+    EXPECT_EQ(programme().course(1).MSFlexGrid.LeftCol(), gauche + 2);
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    // Fermer cache la fenêtre sans la détruire ; l'heure de référence revient à zéro.
+    programme().HeureReferenceDecodeur = QStringLiteral("01:00:00");
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    f.show();
+    EXPECT_EQ(programme().HeureReferenceDecodeur, QStringLiteral("00:00:00"));
+    EXPECT_TRUE(f.cycle().Timer1.isActive());
+}
+
+TEST(Chronometrage, ligneSousLePointeurSuitLeDefilement) {
+    ReinitialiserProgramme();
+    RemplirCourses(190, 50);
+    Frm_Chronometrage f;
+    f.resize(1200, 800);
+    f.show();
+    VueGrille* v = f.grille(1);
+    const int h = v->hauteurLigne();
+    EXPECT_EQ(v->ligneEn(QPoint(5, h / 2)), 0);
+    EXPECT_EQ(v->ligneEn(QPoint(5, 2 * h + h / 2)), 2);
+    v->verticalScrollBar()->setValue(10);
+    // Les lignes fixes restent en haut ; les suivantes ont défilé.
+    EXPECT_EQ(v->ligneEn(QPoint(5, h / 2)), 0);
+    EXPECT_EQ(v->ligneEn(QPoint(5, 2 * h + h / 2)), 12);
+    const QString capture = qEnvironmentVariable("VIVO_CAPTURES");
+    if (!capture.isEmpty()) f.grab().save(capture + QStringLiteral("/chronometrage.png"));
 }
