@@ -20,7 +20,7 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
             QString d = decalage.mid(1);
             // Passé avant le départ de la course (l'horloge du décodeur tournait pour une autre) :
             // ce n'est pas un tour, il ferait un tour de près de 24 h.
-            ;
+            if (MillisecondesDe(tempsPassage) < MillisecondesDe(d)) return TexteOui;
             tempsPassage = SoustraireTemps(tempsPassage, d);
         } else {
             QString d = decalage;
