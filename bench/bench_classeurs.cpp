@@ -83,13 +83,15 @@ int main(int argc, char** argv) {
         }
         courseEnCours(course);
 
-        // La boucle d'événements est sondée par une minuterie à 0 ms : le plus long écart entre
-        // deux passages est le plus long moment où un enregistrement du décodeur attendrait.
+        // La boucle d'événements est sondée par une minuterie à 1 ms : le plus long écart entre
+        // deux passages est le plus long moment où un enregistrement du décodeur attendrait. À 0
+        // ms, la sonde occuperait le processeur pendant l'attente et ralentirait soffice lui-même.
         QElapsedTimer horloge;
         horloge.start();
         qint64 dernier = 0, pire = 0;
         QTimer sonde;
-        sonde.setInterval(0);
+        sonde.setTimerType(Qt::PreciseTimer);
+        sonde.setInterval(1);
         QObject::connect(&sonde, &QTimer::timeout, [&] {
             const qint64 maintenant = horloge.nsecsElapsed();
             pire = std::max(pire, maintenant - dernier);
