@@ -178,6 +178,8 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
 void RemiseAZero(Course& course) {
     GrilleConcurrents& g = course.MSFlexGrid;
     {
+        // Toute la table change : un seul avis à la vue.
+        const GrilleConcurrents::Lot lot(g);
         for (int r = 1; r < g.Rows(); ++r) {
             if (r > 1) g.setTextMatrix(r, 1, CleDossard(LectureSouple(g.TextMatrix(r, 3)) + 1000));
             for (int c = 5; c < g.Cols(); ++c)

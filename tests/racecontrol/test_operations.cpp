@@ -1,5 +1,6 @@
 #include "base/Horloge.h"
 #include "base/Message.h"
+#include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
 #include "racecontrol/Cycle.h"
@@ -144,4 +145,60 @@ TEST_F(Operations, departsEchelonnesCommeSeules) {
     EXPECT_EQ(Tours(3, 2), QStringLiteral("2"));
     EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:20,000"));
     EXPECT_EQ(programme().course(3).L_Meilleur.Caption, QStringLiteral("00:00:30,000"));
+}
+
+// Les échéances se comparent modulo 24 h : celles calculées juste avant minuit (24 h et plus)
+// tombent encore, et une échéance d'avant minuit passe encore après minuit.
+TEST(Cycle, echeancesAutourDeMinuit) {
+    struct Cas {
+        const char* maintenant;
+        const char* echeance;
+        bool passee;
+    };
+    const Cas cas[] = {
+        {"14:00:00", "00:00:00", true}, // pas encore calculée : le premier tic la fait
+        {"14:00:00", "", true},          {"14:00:31", "14:00:30", true},
+        {"14:00:30", "14:00:30", false}, {"14:00:29", "14:00:30", false},
+        {"23:59:59", "24:04:59", false}, {"00:05:00", "24:04:59", true},
+        {"00:04:59", "24:04:59", false}, {"00:00:01", "23:59:59", true},
+        {"12:30:00", "23:59:59", false}, // plus de 12 h d'avance : pas encore
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(
+            EcheancePassee(QString::fromLatin1(c.maintenant), QString::fromLatin1(c.echeance)),
+            c.passee)
+            << c.maintenant << " " << c.echeance;
+}
+
+TEST_F(Operations, departManqueRendLeDecodeurEtRazRemetLesCles) {
+    ReinitialiserProgramme();
+    PreparerCourse(1, {QStringLiteral("100001")}, false);
+    CadreProgressionMemoire cadre;
+    // Un port qui ne s'ouvre pas : la course reste au départ et ne tient pas le décodeur.
+    parametres().Port = QStringLiteral("Com7");
+    DepartArret(programme().course(1), cadre);
+    EXPECT_EQ(programme().course(1).Bt_Depart_Arret.Caption, TexteDepart);
+    EXPECT_EQ(programme().NbCoursesEnCours, 0);
+    parametres().Port = QStringLiteral("Com1");
+
+    // Une action de classeur sans classeur : un message qui nomme la course, rien d'autre.
+    repondeur.vider();
+    EXPECT_FALSE(ExporterCourse(programme().course(1), cadre, QString()));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("course 1")));
+    EXPECT_FALSE(cadre.CadreVisible);
+
+    // RAZ : clé 1000 + dossard, tout vidé à partir de la colonne 5, lignes 1 et suivantes.
+    GrilleConcurrents& g = programme().course(1).MSFlexGrid;
+    g.setTextMatrix(2, 3, QStringLiteral("12"));
+    g.setTextMatrix(2, 6, QStringLiteral("00:01:00,000"));
+    g.setTextMatrix(1, 6, QStringLiteral("3"));
+    programme().course(1).L_NbrTours.Caption = QStringLiteral("7");
+    RemiseAZero(programme().course(1));
+    EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("101200:00'00\"000"));
+    for (int c = 5; c < g.Cols(); ++c) {
+        EXPECT_TRUE(g.TextMatrix(2, c).isEmpty()) << c;
+        EXPECT_TRUE(g.TextMatrix(1, c).isEmpty()) << c;
+    }
+    EXPECT_EQ(programme().course(1).L_Toursfait.Caption, QStringLiteral("7"));
 }
