@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <exception>
+#include <utility>
 
 namespace {
 const QString titreReception = QStringLiteral("Réception du décodeur");
@@ -34,6 +35,9 @@ void Liaison::surOnComm() {
     try {
         MSComm_OnComm(*this);
         return;
+    } catch (const ErreurPortPerdu&) {
+        // PortPerdu en fait déjà le message : un débranchement n'en montre qu'un.
+        return;
     } catch (const Erreur& e) {
         description = e.description();
     } catch (const std::exception& e) {
@@ -46,6 +50,25 @@ void Liaison::surOnComm() {
     AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
                     description + QStringLiteral(" !"));
     m_erreurMontree = false;
+}
+
+void Liaison::SignalerEndommages(int nombre) {
+    m_endommagesEnAttente += nombre;
+    if (m_avisEndommages) return;
+    m_avisEndommages = true;
+    while (m_endommagesEnAttente > 0) {
+        const int n = std::exchange(m_endommagesEnAttente, 0);
+        const QString texte =
+            n == 1 ? QStringLiteral("Un enregistrement endommagé (somme de contrôle fausse) a été "
+                                    "mis de côté : ce passage n'est pas chronométré. Vérifiez le "
+                                    "câble du décodeur !")
+                   : QStringLiteral("%1 enregistrements endommagés (somme de contrôle fausse) ont "
+                                    "été mis de côté : ces passages ne sont pas chronométrés. "
+                                    "Vérifiez le câble du décodeur !")
+                         .arg(n);
+        AfficherMessage(titreReception, Boutons::Ok + Boutons::Information, texte);
+    }
+    m_avisEndommages = false;
 }
 
 void Liaison::surPortPerdu(const QString& description) {

@@ -27,6 +27,10 @@ public:
     const QString& Text_Message() const { return m_texteMessage; }
     void setText_Message(const QString& texte);
 
+    // Des enregistrements endommagés ont été mis de côté : l'opérateur est prévenu une fois par
+    // lot ; ceux des lots reçus pendant que l'avis est ouvert font un seul avis après lui.
+    void SignalerEndommages(int nombre);
+
 signals:
     void Text_MessageChange(const QString& texte);
 
@@ -37,6 +41,8 @@ private:
     Programme& m_courses;
     QString m_texteMessage;
     bool m_erreurMontree = false;
+    bool m_avisEndommages = false;
+    int m_endommagesEnAttente = 0;
 };
 
 // La liaison du programme : celle que le programme a installée, sinon une liaison créée au premier

@@ -194,18 +194,22 @@ void PortSerie::Output(const QByteArray& octets) {
     // Partir tout de suite, sans attendre le retour à la boucle d'événements.
     m_port.flush();
     const auto erreur = m_port.error();
-    if (erreur == QSerialPort::ResourceError || erreur == QSerialPort::WriteError)
+    if (erreur == QSerialPort::ResourceError || m_pertePrevue)
+        throw ErreurPortPerdu(QStringLiteral("Le port %1 (%2) n'accepte plus d'envoi : le décodeur "
+                                             "est peut-être débranché")
+                                  .arg(nomPort(), m_ouvert));
+    if (erreur == QSerialPort::WriteError)
         throw Erreur(QStringLiteral("Le port %1 (%2) n'accepte plus d'envoi : le décodeur est "
                                     "peut-être débranché")
                          .arg(nomPort(), m_ouvert));
 }
 
-QString PortSerie::Input() {
+QString PortSerie::Input(int attenteMs) {
     if (!m_port.isOpen()) return {};
     // Ce que le système a déjà reçu mais que la boucle d'événements n'a pas encore lu.
     m_dansInput = true;
     for (int i = 0; i < 64 && m_port.isOpen(); ++i) {
-        if (m_port.waitForReadyRead(0)) continue;
+        if (m_port.waitForReadyRead(i == 0 ? attenteMs : 0)) continue;
         // Une écriture en cours peut masquer la lecture : un tour de plus tant qu'elle n'est pas
         // finie.
         if (m_port.bytesToWrite() == 0) break;

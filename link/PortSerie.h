@@ -4,6 +4,7 @@
 // événement, notification OnComm sur le fil de l'interface) au-dessus de QSerialPort.
 // Le port ComN est le lien ports/comN du dossier du programme quand il existe, sinon
 // /dev/ttyS<N-1>.
+#include "base/Erreur.h"
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
@@ -32,6 +33,12 @@ struct ReglagesSerie {
     QSerialPort::DataBits bits = QSerialPort::Data8;
     QSerialPort::StopBits arret = QSerialPort::OneStop;
 };
+// Le périphérique a disparu : PortPerdu le signale déjà à l'opérateur.
+class ErreurPortPerdu : public Erreur {
+public:
+    using Erreur::Erreur;
+};
+
 // Lève Erreur quand le texte ne peut pas être appliqué.
 ReglagesSerie LireReglages(const QString& texte);
 
@@ -57,10 +64,14 @@ public:
     // Ouverture : Erreur avec une description française (port, périphérique, cause).
     void setPortOpen(bool ouvert);
 
-    // Envoie les octets tels quels, NUL compris. Erreur quand le port est fermé ou perdu.
+    // Envoie les octets tels quels, NUL compris. Erreur quand le port est fermé, ErreurPortPerdu
+    // quand le périphérique a disparu.
     void Output(const QByteArray& octets);
-    // Tout ce que le système a déjà reçu, un octet par caractère ; le tampon est vidé.
-    QString Input();
+    // Tout ce que le système a déjà reçu, un octet par caractère ; le tampon est vidé. Attend au
+    // plus attenteMs le premier octet, sans rendre la main à la boucle d'événements.
+    QString Input(int attenteMs = 0);
+    // Le périphérique a disparu depuis l'ouverture (PortPerdu est émis ou va l'être).
+    bool Perdu() const { return m_pertePrevue; }
     int CommEvent() const { return m_evenement; }
 
     // Le périphérique réellement ouvert (ou qui le serait), pour les messages.

@@ -6,6 +6,7 @@
 #include "timing/Nombres.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -41,12 +42,55 @@ void OffrirEnregistrement(Programme& prog, const QString& code, const QString& t
     }
 }
 
+const QString marqueEndommage = QStringLiteral("  ← endommagé : somme de contrôle fausse");
+
 } // namespace
+
+bool ControleJuste(const QString& e) {
+    if (e.size() != LongueurEnregistrement) return false;
+    int somme = 0;
+    for (qsizetype i = 1; i <= 32; ++i)
+        somme += e[i].unicode();
+    // Un champ qui n'est pas fait de quatre chiffres ne prouve rien : le bruit l'a touché aussi.
+    int ecrit = 0;
+    for (qsizetype i = 33; i <= 36; ++i) {
+        const char16_t c = e[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        ecrit = ecrit * 10 + (c - u'0');
+    }
+    return somme % 10000 == ecrit;
+}
+
+QString MarquerEndommages(const QString& lot) {
+    QString sortie;
+    qsizetype copie = 0;
+    for (qsizetype i = lot.indexOf(u'<'); i >= 0 && i + LongueurEnregistrement <= lot.size();
+         i = lot.indexOf(u'<', i + 1)) {
+        const QString e = lot.mid(i, LongueurEnregistrement);
+        // Un début coupé par un autre "<" n'est pas un enregistrement : rien à marquer.
+        if (e.indexOf(u'<', 1) >= 0 || ControleJuste(e)) continue;
+        sortie += QStringView(lot).mid(copie, i + LongueurEnregistrement - copie);
+        sortie += marqueEndommage;
+        copie = i + LongueurEnregistrement;
+    }
+    sortie += QStringView(lot).mid(copie);
+    return sortie;
+}
 
 void Attendre(int32_t millisecondes) {
     // Horloge monotone : l'attente ne dépend ni de minuit ni d'un réglage de l'heure.
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(millisecondes);
     while (std::chrono::steady_clock::now() < fin) {
+    }
+}
+
+void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon) {
+    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(millisecondes);
+    for (auto maintenant = std::chrono::steady_clock::now(); maintenant < fin;
+         maintenant = std::chrono::steady_clock::now()) {
+        const auto reste =
+            std::chrono::duration_cast<std::chrono::milliseconds>(fin - maintenant).count();
+        tampon += MSComm.Input(static_cast<int>(std::min<int64_t>(reste, 2)));
     }
 }
 
@@ -60,8 +104,9 @@ void SuiviGrille(Course& course) {
     course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
 }
 
-void TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses) {
+int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses) {
     QString minimum;
+    int endommages = 0;
     for (;;) {
         const qsizetype debut = tampon.indexOf(u'<');
         if (debut < 0) {
@@ -83,28 +128,36 @@ void TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses) {
         }
         const QString enregistrement = tampon.mid(debut, LongueurEnregistrement);
         tampon.remove(0, debut + LongueurEnregistrement);
+        // Un code ou une heure faussés par la ligne donneraient un tour à un autre concurrent.
+        if (!ControleJuste(enregistrement)) {
+            ++endommages;
+            continue;
+        }
         QString code = enregistrement.mid(5, 6);
         code.replace(QStringLiteral("0;"), QStringLiteral("11"));
         OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
     }
-    if (MSComm.PortOpen()) MSComm.Output(Acquittement);
+    // Un périphérique disparu n'a plus rien à acquitter ; sa perte est signalée à part.
+    if (MSComm.PortOpen() && !MSComm.Perdu()) MSComm.Output(Acquittement);
+    return endommages;
 }
 
 void MSComm_OnComm(Liaison& l) {
     PortSerie& MSComm = l.MSComm;
     if (MSComm.CommEvent() != EvenementCom::Reception) return;
     if (!MSComm.PortOpen()) return;
-    Attendre(50);
     // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
+    Attendre(50, MSComm, l.TamponReception);
     l.TamponReception += MSComm.Input();
     const bool configuration = l.versTexteBrut();
-    if (configuration) MSComm.Output(Acquittement);
+    if (configuration && !MSComm.Perdu()) MSComm.Output(Acquittement);
     if (l.TamponReception.isEmpty()) return;
     if (configuration) {
         const QString lot = l.TamponReception;
         l.TamponReception.clear();
-        l.setText_Message(lot + u'\r' + l.Text_Message());
+        l.setText_Message(MarquerEndommages(lot) + u'\r' + l.Text_Message());
     } else {
-        TraiterReception(l.TamponReception, MSComm, l.courses());
+        const int endommages = TraiterReception(l.TamponReception, MSComm, l.courses());
+        if (endommages > 0) l.SignalerEndommages(endommages);
     }
 }

@@ -13,8 +13,16 @@ struct Programme;
 void MSComm_OnComm(Liaison& liaison);
 // Attente active d'au moins ce nombre de millisecondes, sans rendre la main.
 void Attendre(int32_t millisecondes);
-// Consomme les enregistrements complets du tampon et les offre aux courses ; le tampon garde ce
-// qui attend encore sa fin. Acquitte le lot quand le port est ouvert.
-void TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses);
+// La même attente, qui vide le port dans le tampon pendant qu'elle dure : un terminal raccroché
+// jette ce qui n'a pas été lu.
+void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon);
+// La somme des caractères 2 à 33 est celle qu'écrivent les caractères 34 à 37 (quatre chiffres).
+bool ControleJuste(const QString& enregistrement);
+// Le lot tel que montré brut, chaque enregistrement endommagé suivi d'une marque.
+QString MarquerEndommages(const QString& lot);
+// Consomme les enregistrements complets du tampon et offre aux courses ceux dont le contrôle est
+// juste ; le tampon garde ce qui attend encore sa fin. Acquitte le lot quand le port est ouvert.
+// Rend le nombre d'enregistrements endommagés mis de côté.
+int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

@@ -7,8 +7,10 @@
 #include "timing/Programme.h"
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -220,4 +222,42 @@ TEST_F(BancLiaison, DecodeurDebrancheEnCoursDeRoute) {
     ASSERT_EQ(repondeur.messages().size(), 2);
     EXPECT_TRUE(repondeur.messages()[1].texte.startsWith(QStringLiteral("Le port Com1 est "
                                                                         "introuvable")));
+}
+
+TEST_F(BancLiaison, DebrancheDansLAttenteDuLotRienDeLivreNEstPerdu) {
+    // Le premier enregistrement fait entrer l'hôte dans son attente de 50 ms ; une rafale suit,
+    // puis le décodeur est débranché pendant cette attente. Tout ce qu'il a livré est enregistré
+    // et l'opérateur ne voit qu'un message.
+    QStringList codes;
+    QList<QByteArray> lignes;
+    for (int i = 0; i < 91; ++i) {
+        const QByteArray code = QByteArray::number(3000 + i).rightJustified(6, '0');
+        codes.append(QString::fromLatin1(code));
+        lignes.append(Ligne(code, 60000 + i * 3));
+    }
+    PreparerCourse(1, codes);
+    PortSerie& port = liaison().MSComm;
+    ASSERT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 ouvert !"));
+
+    std::atomic<bool> premierLu{false}, rafaleLue{false};
+    std::thread decodeur([&] {
+        sim->envoyer(lignes[0]);
+        premierLu = sim->attendreLecture(2, 2000);
+        QByteArray rafale;
+        for (qsizetype i = 1; i < lignes.size(); ++i)
+            rafale += lignes[i];
+        sim->envoyer(rafale);
+        rafaleLue = sim->attendreLecture(5, 30);
+        sim->debrancher();
+    });
+    const bool perdu = AttendreQue([&] { return !port.PortOpen(); });
+    decodeur.join();
+    ASSERT_TRUE(perdu);
+    ASSERT_TRUE(premierLu);
+    // Le temps qu'une seconde boîte aurait pour paraître.
+    AttendreQue([] { return false; }, 300);
+    EXPECT_TRUE(rafaleLue) << "la rafale est restée dans le terminal pendant l'attente";
+    EXPECT_EQ(LignesEnregistrees(1).size(), lignes.size());
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].titre, titreConnexion);
 }

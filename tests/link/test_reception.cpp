@@ -281,3 +281,73 @@ TEST_F(BancLiaison, UnePanneArreteLeLotSansRienPerdre) {
     ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(2) == QList<int>{2}; }));
     EXPECT_EQ(repondeur.messages().size(), 1);
 }
+
+TEST(Controle, SommeDesCaracteres2a33) {
+    const QString juste = Rec("000255", 31957, false);
+    ASSERT_EQ(juste, QStringLiteral("<STA 000255 00:00'31\"957 01 01 1 1555>"));
+    // Un octet au-delà de 127 compte pour sa valeur d'octet.
+    const QString accent = QString::fromLatin1(Enregistrement("00\xE9"
+                                                              "255",
+                                                              31957));
+    struct Cas {
+        const char* nom;
+        QString enregistrement;
+        bool juste;
+    };
+    const QList<Cas> cas = {
+        {"juste", juste, true},
+        {"0; du décodeur", Rec("10;255", 61000, false), true},
+        {"octet accentué", accent, true},
+        {"code faussé", QString(juste).replace(10, 1, u'6'), false},
+        {"heure faussée", QString(juste).replace(16, 1, u'1'), false},
+        {"contrôle faussé", QString(juste).replace(36, 1, u'6'), false},
+        {"contrôle sans chiffres", QString(juste).replace(33, 4, QStringLiteral("15a5")), false},
+        {"contrôle avec espace", QString(juste).replace(33, 4, QStringLiteral(" 155")), false},
+        {"trop court", juste.left(37), false},
+    };
+    for (const Cas& c : cas)
+        EXPECT_EQ(ControleJuste(c.enregistrement), c.juste) << c.nom;
+}
+
+TEST_F(BancLiaison, EnregistrementEndommageMisDeCote) {
+    const QString faux = Rec("000256", 62000).replace(16, 1, u'9'); // heure faussée
+    PreparerCourse(1,
+                   {QStringLiteral("000255"), QStringLiteral("000256"), QStringLiteral("000257")});
+    QString tampon = Rec("000255", 61000) + faux + Rec("000257", 63000);
+    EXPECT_EQ(TraiterReception(tampon, liaison().MSComm, programme()), 1);
+    EXPECT_EQ(LignesEnregistrees(1), (QList<int>{2, 4}));
+
+    // Par le port : un avis par lot, qui dit combien ont été mis de côté ; le lot est acquitté.
+    ReinitialiserProgramme();
+    PreparerCourse(1,
+                   {QStringLiteral("000255"), QStringLiteral("000256"), QStringLiteral("000257")});
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    sim->envoyer((faux + Rec("000257", 63000) + faux).toLatin1());
+    ASSERT_TRUE(AttendreQue([&] {
+        sim->commandes();
+        return sim->acquittements() >= 1 && !repondeur.messages().isEmpty();
+    }));
+    EXPECT_EQ(LignesEnregistrees(1), QList<int>{4});
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Réception du décodeur"));
+    EXPECT_TRUE(repondeur.messages()[0].texte.startsWith(
+        QStringLiteral("2 enregistrements endommagés (somme de contrôle fausse) ont été mis de "
+                       "côté")))
+        << repondeur.messages()[0].texte.toStdString();
+    sim->envoyer(faux.toLatin1());
+    ASSERT_TRUE(AttendreQue([&] { return repondeur.messages().size() == 2; }));
+    EXPECT_TRUE(repondeur.messages()[1].texte.startsWith(QStringLiteral(
+        "Un enregistrement endommagé (somme de contrôle fausse) a été mis de côté")));
+
+    // En configuration, le texte brut marque l'enregistrement endommagé, et lui seul.
+    repondeur.vider();
+    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    const QString bon = Rec("000255", 64000);
+    sim->envoyer((bon + faux).toLatin1());
+    ASSERT_TRUE(AttendreQue([&] { return liaison().Text_Message().contains(u'←'); }));
+    EXPECT_TRUE(liaison().Text_Message().startsWith(
+        bon + faux.left(38) + QStringLiteral("  ← endommagé : somme de contrôle fausse\r\n\r")))
+        << liaison().Text_Message().toStdString();
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(MarquerEndommages(bon.left(20) + bon), bon.left(20) + bon);
+}

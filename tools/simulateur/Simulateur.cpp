@@ -6,7 +6,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -169,6 +171,24 @@ QList<CommandeHote> SimulateurDecodeur::commandes(int attenteMs) {
     }
     m_attente.remove(0, i);
     return sortie;
+}
+
+int SimulateurDecodeur::nonLus() const {
+    int n = 0;
+    if (m_esclave < 0 || ::ioctl(m_esclave, FIONREAD, &n) != 0) return -1;
+    return n;
+}
+
+bool SimulateurDecodeur::attendreLecture(int minimumMs, int maximumMs) const {
+    // Le minimum laisse au terminal le temps de passer les octets écrits du côté de l'hôte.
+    const auto debut = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(minimumMs));
+    while (nonLus() > 0) {
+        if (std::chrono::steady_clock::now() - debut > std::chrono::milliseconds(maximumMs))
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 void SimulateurDecodeur::debrancher() {

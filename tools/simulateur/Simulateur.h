@@ -48,6 +48,11 @@ public:
     // Tout ce que l'hôte a envoyé depuis le début (journal brut).
     const QByteArray& journal() const { return m_journal; }
 
+    // Octets envoyés que l'hôte n'a pas encore lus (-1 hors pseudo-terminal).
+    int nonLus() const;
+    // Attend au moins minimumMs puis jusqu'à ce que l'hôte ait tout lu ; faux après maximumMs.
+    bool attendreLecture(int minimumMs, int maximumMs) const;
+
     // Comme un décodeur qu'on débranche : l'autre bout voit le périphérique disparaître.
     void debrancher();
 
