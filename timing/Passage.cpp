@@ -45,6 +45,11 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
                           ? course.L_MinimumB.Caption
                           : course.L_MinimumA.Caption;
     QString precedent = g.TextMatrix(ligne, 6);
+    // Un passage plus ancien que le dernier compté (renvoyé par un décodeur qui n'a pas eu son
+    // acquittement, arrivé en désordre) ferait un tour de près de 24 h. Plus de 12 h en arrière,
+    // c'est le passage de minuit d'une course de 24 h : il compte.
+    const int64_t enArriere = MillisecondesDe(precedent) - MillisecondesDe(tempsPassage);
+    if (enArriere > 0 && enArriere < 12 * 3600 * 1000) return TexteOui;
     const QString tempsTour = EcartTemps(precedent, tempsPassage);
     // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
     // compté.

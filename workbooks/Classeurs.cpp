@@ -9,6 +9,7 @@
 #include "workbooks/MesureTexte.h"
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -504,10 +505,29 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         // le code, vidé pour un abandon ou une mise hors course.
         double toursMax = 0;
         const GrilleConcurrents::Lot lot(g);
+        // Un inscrit sans passage n'a pas de ligne enregistrée : celui que le tableau chargé
+        // porte déjà est gardé (après les lignes relues), sinon ses passages après la reprise
+        // ne seraient plus reconnus.
+        QSet<QString> dossardsRelus;
+        for (size_t i = 0; K >= 7 && i < lignes.size() && i + 2 < size_t(R); ++i)
+            if (!lignes[i][4].estVide()) dossardsRelus.insert(TexteDe(lignes[i][1]));
+        QList<QStringList> inscritsGardes;
+        for (int t = 2; t < R; ++t) {
+            const QString& dossard = g.TextMatrix(t, 3);
+            if (dossard.isEmpty() || dossardsRelus.contains(dossard)) continue;
+            QStringList cellules;
+            for (int c = 1; c <= K - 1; ++c)
+                cellules << g.TextMatrix(t, c);
+            inscritsGardes << cellules;
+        }
         for (int t = 2; t < R; ++t) {
             const size_t i = static_cast<size_t>(t - 2);
             const bool enregistree = K >= 7 && i < lignes.size() && !lignes[i][4].estVide();
-            if (enregistree) {
+            if (!enregistree && !inscritsGardes.isEmpty()) {
+                const QStringList cellules = inscritsGardes.takeFirst();
+                for (int c = 1; c <= K - 1; ++c)
+                    g.setTextMatrix(t, c, cellules[c - 1]);
+            } else if (enregistree) {
                 const auto& l = lignes[i];
                 for (int c = 2; c <= K - 1; ++c)
                     g.setTextMatrix(t, c, TexteDe(l[static_cast<size_t>(c - 2)]));

@@ -436,7 +436,9 @@ TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
     EXPECT_EQ(h.TextMatrix(3, 1), CleClassement(1, QStringLiteral("Abandon")));
     EXPECT_EQ(h.TextMatrix(4, 1), CleClassement(0, QStringLiteral("Hors Course")));
     EXPECT_EQ(h.TextMatrix(5, 1), CleClassement(2, QStringLiteral("10:09:00,000")));
-    EXPECT_EQ(ligne(h, 6, 1, 5), (QStringList{"200800:00,00", "", "", "", ""}));
+    // ROBERT n'était pas encore passé : le chargement l'a remis, la récupération le garde avec
+    // sa clé de chargement (ses passages après la reprise sont encore reconnus).
+    EXPECT_EQ(ligne(h, 6, 1, 5), (QStringList{"101600:00'00\"000", "004525", "16", "ROBERT", "0"}));
     EXPECT_EQ(h.TextMatrix(6, 0), "5"); // la place donnée au chargement reste
     EXPECT_EQ(reprise.L_Toursfait.Caption, "5");
     EXPECT_EQ(reprise.L_HeureDebut.Caption, "10:00:00");
@@ -477,10 +479,13 @@ TEST_F(Classeurs, RecuperationSansLigneEnregistree) {
     tableauEnCours(course, 5);
     concurrent(course, 2, {"004521", "12", "DURAND", "0"});
     course.L_NbrTours.Caption = QStringLiteral("8");
+    const QStringList durand = ligne(course.MSFlexGrid, 2, 1, 11);
     ASSERT_TRUE(restaurer(course, chemin));
-    EXPECT_EQ(course.MSFlexGrid.TextMatrix(2, 1), "200400:00,00");
+    // L'inscrit du tableau reste (en tête des lignes non relues) ; les autres lignes sont vidées.
+    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 1, 11), durand);
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(3, 1), "200500:00,00");
     EXPECT_EQ(course.MSFlexGrid.TextMatrix(4, 1), "200600:00,00");
-    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 2, 11), QStringList(10, QString()));
+    EXPECT_EQ(ligne(course.MSFlexGrid, 3, 2, 11), QStringList(10, QString()));
     EXPECT_EQ(course.L_Toursfait.Caption, "8");
     EXPECT_EQ(course.L_HeureDebut.Caption, "00:00:00");
     EXPECT_EQ(barre.Value(), 4);

@@ -1,0 +1,183 @@
+// De bout en bout, comme un organisateur : quatre classeurs d'exemple chargés dans LibreOffice,
+// le décodeur simulé sur un pseudo-terminal, deux départs échelonnés, une correction et un
+// abandon au clic droit, suspension, reprise, arrêt (enregistré), puis la récupération dans un
+// programme neuf rend exactement le tableau enregistré.
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "racecontrol/ActionTableur.h"
+#include "racecontrol/HorlogeDecodeur.h"
+#include "racecontrol/Operations.h"
+#include "shell/Controles.h"
+#include "shell/chronometrage/Correction.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/chronometrage/Frm_Tours.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "workbooks/uno/ClasseurExemple.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+class BoutEnBout : public BancLiaison {
+protected:
+    void SetUp() override {
+        BancLiaison::SetUp();
+        ValeursParDefautTemps();
+        parametres().Port = QStringLiteral("Com1");
+        InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+        InstallerHorlogeMonotone([this] { return t; });
+        PrechaufferTableur();
+        for (int n = 1; n <= 4; ++n) {
+            const QString chemin = QDir(dossier()).filePath(QStringLiteral("course%1.xls").arg(n));
+            auto tableur = CreerTableur();
+            ModeleClasseur m;
+            m.inscrits = 6;
+            FabriquerClasseur(*tableur, chemin, m);
+            // Chaque course a ses propres transpondeurs.
+            if (n > 1) {
+                auto classeur = tableur->Ouvrir(chemin);
+                Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
+                emarg.Deproteger();
+                QList<QVariantList> codes;
+                for (int i = 1; i <= m.inscrits; ++i)
+                    codes.append(QVariantList{n * 10000 + i});
+                EcrireValeurs(emarg, 7, 12, codes);
+                emarg.Proteger();
+                classeur->Enregistrer();
+                classeur->Fermer();
+            }
+            tableur->Quitter();
+            chemins[n] = chemin;
+        }
+    }
+    void TearDown() override {
+        ArreterTableur();
+        InstallerServiceTableur({});
+        InstallerHorlogeMonotone(nullptr);
+        BancLiaison::TearDown();
+    }
+    void choisir() {
+        for (int n = 1; n <= 4; ++n) {
+            programme().CheminClasseur[size_t(n)] = chemins[n];
+            programme().NomCourse[size_t(n)] = QStringLiteral("Course %1").arg(n);
+        }
+    }
+    // Ligne du tableau de la course n dont le dossard est donné.
+    int ligneDe(int n, int dossard) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        for (int r = 2; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, 3) == QString::number(dossard)) return r;
+        return -1;
+    }
+    QByteArray code(int n, int dossard) {
+        return programme().course(n).MSFlexGrid.TextMatrix(ligneDe(n, dossard), 2).toLatin1();
+    }
+    // Le décodeur envoie des passages datés de son horloge (remise à zéro au départ de la course
+    // 1).
+    void passages(const QList<std::pair<QByteArray, int64_t>>& liste) {
+        QByteArray lot;
+        for (const auto& [c, ms] : liste)
+            lot += Ligne(c, ms);
+        const int avant = sim->acquittements();
+        sim->envoyer(lot);
+        ASSERT_TRUE(AttendreQue([&] {
+            sim->commandes();
+            return sim->acquittements() > avant;
+        }));
+    }
+    QList<QStringList> tableau(int n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        QList<QStringList> t;
+        for (int r = 2; r < g.Rows(); ++r) {
+            QStringList l;
+            for (int c = 3; c < g.Cols() - 1; ++c)
+                l << g.TextMatrix(r, c);
+            t << l;
+        }
+        std::sort(t.begin(), t.end());
+        return t;
+    }
+
+    std::map<int, QString> chemins;
+    int64_t t = 0;
+};
+
+// Clique un bouton de la fenêtre d'ajustement dès qu'elle est ouverte.
+void CliquerDansTours(const char* nom) {
+    QTimer::singleShot(50, [nom] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frm_Tours*>(w); f && f->isVisible())
+                if (auto* b = f->findChild<QWidget*>(QString::fromLatin1(nom))) CliquerControle(b);
+    });
+}
+
+} // namespace
+
+TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees) {
+    choisir();
+    Frm_Chronometrage f;
+    f.show();
+    for (int n = 1; n <= 4; ++n) {
+        CliquerControle(f.bouton(n, QStringLiteral("Bt_Importation")));
+        ASSERT_EQ(programme().course(n).MSFlexGrid.Rows(), 8) << n;
+    }
+    EXPECT_EQ(programme().course(1).L_NbrTours.Caption, QStringLiteral("8"));
+
+    // Course 1 part ; course 2 part 3 minutes plus tard, pendant que la 1 tourne.
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
+    ASSERT_EQ(programme().course(1).Bt_Depart_Arret.Caption, TexteArret);
+    const QByteArray a = code(1, DossardExemple(1)), b = code(1, DossardExemple(2));
+    passages({{a, 300000}, {b, 310000}});
+    t = 180000;
+    CliquerControle(f.bouton(2, QStringLiteral("Bt_Depart_Arret")));
+    ASSERT_EQ(programme().NbCoursesEnCours, 2);
+    EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:03:00,000"));
+    const QByteArray c2 = code(2, DossardExemple(1));
+    passages({{a, 600000}, {b, 620000}, {c2, 480000}, {c2, 800000}});
+    EXPECT_EQ(Tours(2, ligneDe(2, DossardExemple(1))), QStringLiteral("2"));
+    EXPECT_EQ(DernierPassage(2, ligneDe(2, DossardExemple(1))), QStringLiteral("00:10:20,000"));
+
+    // Clic droit : le deuxième concurrent abandonne, un tour est ajouté au premier.
+    Course& c1 = programme().course(1);
+    CliquerDansTours("Bt_Abandon");
+    MSFlexGrid_MouseUp(c1, 2, ligneDe(1, DossardExemple(2)), &f);
+    EXPECT_EQ(c1.MSFlexGrid.TextMatrix(ligneDe(1, DossardExemple(2)), 6),
+              QStringLiteral("Abandon"));
+    CliquerDansTours("Bt_Plus");
+    MSFlexGrid_MouseUp(c1, 2, ligneDe(1, DossardExemple(1)), &f);
+    EXPECT_EQ(Tours(1, ligneDe(1, DossardExemple(1))), QStringLiteral("3"));
+    passages({{b, 900000}}); // abandon : plus enregistré
+
+    // Suspension (enregistrée), reprise, arrêt (enregistré) de la course 1.
+    c1.L_Duree.Caption = QStringLiteral("00:12:00");
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Suspendre")));
+    EXPECT_EQ(c1.Bt_Suspendre.Caption, TexteReprise);
+    t = 800000;
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Suspendre")));
+    EXPECT_EQ(c1.S_Duree.Caption, QStringLiteral("-00:01:20,000"));
+    passages({{a, 1000000}}); // 16:40 - 1:20 = 15:20 de course
+    EXPECT_EQ(DernierPassage(1, ligneDe(1, DossardExemple(1))), QStringLiteral("00:15:20,000"));
+    repondeur.vider();
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
+    EXPECT_EQ(c1.Bt_Depart_Arret.Caption, TexteDepart);
+    EXPECT_EQ(programme().NbCoursesEnCours, 1); // la course 2 tient encore le décodeur
+    EXPECT_TRUE(liaison().MSComm.PortOpen());
+    ASSERT_FALSE(repondeur.messages().isEmpty());
+    EXPECT_EQ(repondeur.messages().last().titre, QStringLiteral("Fin de mise à jour"));
+    const QList<QStringList> enregistre = tableau(1);
+
+    // Un programme neuf : la récupération remet la course suspendue avec le même tableau.
+    f.hide();
+    ReinitialiserProgramme();
+    choisir();
+    CadreProgressionMemoire cadre;
+    ASSERT_TRUE(ImporterCourse(programme().course(1), cadre));
+    ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    EXPECT_EQ(tableau(1), enregistre);
+    EXPECT_TRUE(Suspendue(programme().course(1)));
+}
