@@ -1,12 +1,16 @@
 #include "base/Parametres.h"
 #include "base/Erreur.h"
+#include "base/ErreurSysteme.h"
 #include "base/Message.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <array>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -73,7 +77,21 @@ void InstallerParametres(Parametres* p) {
 }
 
 QString DossierProgramme() {
-    return dossierImpose().isEmpty() ? QCoreApplication::applicationDirPath() : dossierImpose();
+    if (!dossierImpose().isEmpty()) return dossierImpose();
+    return ChoisirDossierReglages(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation));
+}
+
+QString ChoisirDossierReglages(const QString& dossierExecutable,
+                               const QString& dossierUtilisateur) {
+    // Un programme installé (/usr/bin) ne peut rien écrire à côté de lui.
+    if ((QFileInfo(dossierExecutable).isDir() &&
+         ::access(QFile::encodeName(dossierExecutable).constData(), W_OK) == 0) ||
+        dossierUtilisateur.isEmpty())
+        return dossierExecutable;
+    QDir().mkpath(dossierUtilisateur);
+    return dossierUtilisateur;
 }
 
 void DefinirDossierProgramme(const QString& dossier) {
@@ -136,9 +154,12 @@ void LireSetup() {
     if (!FichierExiste(DossierProgramme(), QStringLiteral("Setup.ini"))) return;
 
     QFile f(cheminSetup());
-    if (!f.open(QIODevice::ReadOnly))
-        throw Erreur(
-            QStringLiteral("Impossible de lire %1 : %2").arg(f.fileName(), f.errorString()));
+    errno = 0;
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int code = errno;
+        throw Erreur(QStringLiteral("Impossible de lire %1 : %2")
+                         .arg(f.fileName(), TexteErreurFichier(f, code)));
+    }
     // Fins de ligne CR LF des postes existants, LF d'un fichier retouché ailleurs.
     QString contenu = DeWindows1252(f.readAll());
     contenu.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -166,12 +187,14 @@ bool EcrireSetup() {
     }
     // Écrit à côté puis remplace : une panne en cours d'écriture ne laisse pas un fichier tronqué.
     QSaveFile f(cheminSetup());
+    errno = 0;
     if (f.open(QIODevice::WriteOnly) && f.write(contenu) == contenu.size() && f.commit())
         return true;
+    const int code = errno;
     AfficherMessage(QStringLiteral("Enregistrement"), Boutons::Exclamation,
                     QStringLiteral("Les réglages n'ont pas pu être enregistrés dans %1 (%2). Ils "
                                    "restent en vigueur jusqu'à la fermeture du programme.")
-                        .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+                        .arg(QDir::toNativeSeparators(f.fileName()), TexteErreurFichier(f, code)));
     return false;
 }
 

@@ -12,8 +12,11 @@ struct Parametres {
 Parametres& parametres();
 void InstallerParametres(Parametres* p);
 
-// Dossier du programme (celui de l'exécutable) ; les tests le remplacent.
+// Dossier de Setup.ini et de ports/ : celui de l'exécutable quand on peut y écrire, sinon le
+// dossier de configuration de l'utilisateur (programme installé) ; les tests le remplacent.
 QString DossierProgramme();
+// La règle de ce choix ; le dossier de l'utilisateur est créé quand il est retenu.
+QString ChoisirDossierReglages(const QString& dossierExecutable, const QString& dossierUtilisateur);
 void DefinirDossierProgramme(const QString& dossier);
 
 // Valeurs série par défaut (lignes 1 à 5), posées par LireSetup avant la lecture.

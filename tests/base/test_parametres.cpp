@@ -105,7 +105,37 @@ TEST_F(Reglages, DossierNonInscriptiblePrevientEtGardeLesValeurs) {
     EXPECT_FALSE(EcrireSetup());
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_TRUE(repondeur.messages()[0].texte.contains("n'ont pas pu être enregistrés"));
+    // La cause du système en français, pas le texte anglais de la bibliothèque C.
+    EXPECT_TRUE(
+        repondeur.messages()[0].texte.contains("(un élément du chemin n'est pas un dossier)"))
+        << repondeur.messages()[0].texte.toStdString();
     EXPECT_EQ(parametres().Port, "Com4");
+}
+
+TEST(DossierReglages, ACoteDeLExecutableSinonChezLUtilisateur) {
+    QTemporaryDir d;
+    const QString utilisateur = d.filePath("config/Vivozorozozuv");
+    // Dossier de l'exécutable inscriptible : rien ne change, le dossier de l'utilisateur n'est pas
+    // créé.
+    EXPECT_EQ(ChoisirDossierReglages(d.path(), utilisateur), d.path());
+    EXPECT_FALSE(QDir(utilisateur).exists());
+    // Où l'on ne peut pas écrire (un "dossier" qui est un fichier, même pour root) : le dossier de
+    // l'utilisateur, créé, où Setup.ini s'écrit et se relit.
+    ecrire(d.filePath("fichier"), "x");
+    const QString bin = d.filePath("fichier/bin");
+    EXPECT_EQ(ChoisirDossierReglages(bin, utilisateur), utilisateur);
+    EXPECT_TRUE(QDir(utilisateur).exists());
+    DefinirDossierProgramme(ChoisirDossierReglages(bin, utilisateur));
+    parametres() = {};
+    ValeursParDefautTemps();
+    ValeursParDefautSerie();
+    parametres().Port = "Com3";
+    EXPECT_TRUE(EcrireSetup());
+    parametres().Port.clear();
+    LireSetup();
+    EXPECT_EQ(parametres().Port, "Com3");
+    EXPECT_TRUE(QFile::exists(QDir(utilisateur).filePath("Setup.ini")));
+    DefinirDossierProgramme({});
 }
 
 TEST(FichierExiste, RegleDuChemin) {
