@@ -164,3 +164,18 @@ TEST_F(Passages, LaLongueurCompareDesNombresAuDelaDeDixTours) {
 }
 
 } // namespace
+
+// Un passage plus ancien que le dernier compté (renvoyé par le décodeur, arrivé en désordre)
+// n'est pas un tour ; plus de 12 h en arrière, c'est minuit passé dans une course de 24 h.
+TEST_F(Passages, PassageEnArriereIgnoreSaufMinuit) {
+    EXPECT_EQ(Passer(c, "000101", "00:05:00,000"), "Oui");
+    EXPECT_EQ(Passer(c, "000101", "00:03:00,000"), "Oui");
+    EXPECT_EQ(cell(2, 5), "1");
+    EXPECT_EQ(cell(2, 6), "00:05:00,000");
+    EXPECT_EQ(c.L_Meilleur.Caption, "00:05:00,000");
+
+    c.MSFlexGrid.setTextMatrix(3, 6, "23:58:00,000");
+    EXPECT_EQ(Passer(c, "000102", "00:02:00,000"), "Oui");
+    EXPECT_EQ(cell(3, 5), "1");
+    EXPECT_EQ(cell(3, 8), "00:04:00,000");
+}
