@@ -8,6 +8,7 @@
 #include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/Operations.h"
 #include "shell/Controles.h"
+#include "shell/MesurePolice.h"
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/Frm_Tours.h"
@@ -15,6 +16,7 @@
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "tools/simulateur/Enregistrement.h"
+#include "workbooks/MesureTexte.h"
 #include "workbooks/uno/ClasseurExemple.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
@@ -30,6 +32,12 @@ protected:
         ValeursParDefautTemps();
         parametres().Port = QStringLiteral("Com1");
         InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+        // La police du programme (8 points) et les largeurs de colonnes mesurées dans elle.
+        policeAvant = QApplication::font();
+        QFont police = policeAvant;
+        police.setPointSize(8);
+        QApplication::setFont(police);
+        InstallerMesurePolice(police);
         InstallerHorlogeMonotone([this] { return t; });
         PrechaufferTableur();
         for (int n = 1; n <= 4; ++n) {
@@ -58,6 +66,8 @@ protected:
     void TearDown() override {
         ArreterTableur();
         InstallerServiceTableur({});
+        InstallerMesureTexte(nullptr);
+        QApplication::setFont(policeAvant);
         InstallerHorlogeMonotone(nullptr);
         BancLiaison::TearDown();
     }
@@ -105,6 +115,7 @@ protected:
 
     std::map<int, QString> chemins;
     int64_t t = 0;
+    QFont policeAvant;
 };
 
 // Clique un bouton de la fenêtre d'ajustement dès qu'elle est ouverte.
@@ -142,6 +153,24 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     EXPECT_EQ(Tours(2, ligneDe(2, DossardExemple(1))), QStringLiteral("2"));
     EXPECT_EQ(DernierPassage(2, ligneDe(2, DossardExemple(1))), QStringLiteral("00:10:20,000"));
 
+    // Les courses 3 et 4 partent à leur tour : quatre courses tournent ensemble.
+    t = 420000;
+    CliquerControle(f.bouton(3, QStringLiteral("Bt_Depart_Arret")));
+    t = 450000;
+    CliquerControle(f.bouton(4, QStringLiteral("Bt_Depart_Arret")));
+    ASSERT_EQ(programme().NbCoursesEnCours, 4);
+    passages({{code(3, DossardExemple(2)), 720000},
+              {code(4, DossardExemple(3)), 760000},
+              {code(3, DossardExemple(4)), 735000}});
+    EXPECT_EQ(DernierPassage(3, ligneDe(3, DossardExemple(2))), QStringLiteral("00:05:00,000"));
+    EXPECT_EQ(DernierPassage(4, ligneDe(4, DossardExemple(3))), QStringLiteral("00:05:10,000"));
+    if (const QString dossierCaptures = qEnvironmentVariable("VIVO_CAPTURES");
+        !dossierCaptures.isEmpty()) {
+        f.resize(1100, 620);
+        QCoreApplication::processEvents();
+        f.grab().save(dossierCaptures + QStringLiteral("/quatre-courses.png"));
+    }
+
     // Clic droit : le deuxième concurrent abandonne, un tour est ajouté au premier.
     Course& c1 = programme().course(1);
     CliquerDansTours("Bt_Abandon");
@@ -165,7 +194,7 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     repondeur.vider();
     CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
     EXPECT_EQ(c1.Bt_Depart_Arret.Caption, TexteDepart);
-    EXPECT_EQ(programme().NbCoursesEnCours, 1); // la course 2 tient encore le décodeur
+    EXPECT_EQ(programme().NbCoursesEnCours, 3); // les courses 2 à 4 tiennent encore le décodeur
     EXPECT_TRUE(liaison().MSComm.PortOpen());
     ASSERT_FALSE(repondeur.messages().isEmpty());
     EXPECT_EQ(repondeur.messages().last().titre, QStringLiteral("Fin de mise à jour"));

@@ -100,6 +100,4 @@ TEST(Chronometrage, ligneSousLePointeurSuitLeDefilement) {
     // Les lignes fixes restent en haut ; les suivantes ont défilé.
     EXPECT_EQ(v->ligneEn(QPoint(5, h / 2)), 0);
     EXPECT_EQ(v->ligneEn(QPoint(5, 2 * h + h / 2)), 12);
-    const QString capture = qEnvironmentVariable("VIVO_CAPTURES");
-    if (!capture.isEmpty()) f.grab().save(capture + QStringLiteral("/chronometrage.png"));
 }
