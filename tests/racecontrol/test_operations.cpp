@@ -3,6 +3,7 @@
 #include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
+#include "racecontrol/ActionTableur.h"
 #include "racecontrol/Cycle.h"
 #include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/Operations.h"
@@ -201,4 +202,32 @@ TEST_F(Operations, departManqueRendLeDecodeurEtRazRemetLesCles) {
         EXPECT_TRUE(g.TextMatrix(1, c).isEmpty()) << c;
     }
     EXPECT_EQ(programme().course(1).L_Toursfait.Caption, QStringLiteral("7"));
+}
+
+// Fin polie (signal de fin, "Détruire" d'un autre exemplaire) : chaque course en marche qui a un
+// classeur y est enregistrée, le port est fermé, et aucune boîte n'attend personne.
+TEST_F(Operations, finPolieEnregistreLesCoursesEnMarcheEtFermeLePort) {
+    ReinitialiserProgramme();
+    PreparerCourse(1, {QStringLiteral("100001")}, false);
+    PreparerCourse(2, {QStringLiteral("200002")}, false);
+    PreparerCourse(3, {QStringLiteral("300003")}, false);
+    programme().CheminClasseur[1] = QStringLiteral("/tmp/course1.xls");
+    programme().CheminClasseur[3] = QStringLiteral("/tmp/course3.xls");
+    CadreProgressionMemoire cadre;
+    DepartArret(programme().course(1), cadre);
+    DepartArret(programme().course(2), cadre);
+    ASSERT_TRUE(liaison().MSComm.PortOpen());
+    int actions = 0;
+    InstallerServiceTableur({[&](const OperationTableur&) { return ++actions, true; }, {}});
+    repondeur.vider();
+    SauverEtFermer(cadre);
+    InstallerServiceTableur({});
+    EXPECT_EQ(actions, 1); // la course 1 ; la 2 n'a pas de classeur, la 3 ne tourne pas
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+    EXPECT_EQ(programme().NbCoursesEnCours, 0);
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    bool arret = false;
+    for (const CommandeHote& h : sim->commandes(300))
+        arret = arret || h.genre == CommandeHote::Arret;
+    EXPECT_TRUE(arret);
 }
