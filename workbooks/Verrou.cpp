@@ -1,11 +1,15 @@
 #include "workbooks/Verrou.h"
 #include "base/ListeProcessus.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString FichierVerrouLibreOffice(const QString& chemin) {
@@ -28,36 +32,188 @@ bool verrouOrphelin(const QString& contenu) {
     return true;
 }
 
+// ",utilisateur,poste,date,profil;" : "utilisateur sur poste", vide quand le contenu n'est pas
+// de cette forme (fichier binaire, tronqué, vide).
+QString occupantFichierVerrou(const QString& contenu) {
+    const QStringList champs = contenu.trimmed().split(u',');
+    if (champs.size() < 5 || !contenu.trimmed().endsWith(u';')) return {};
+    for (const QChar c : contenu.trimmed())
+        if (!c.isPrint()) return {};
+    const QString utilisateur = champs[1].trimmed();
+    const QString poste = champs[2].trimmed();
+    if (utilisateur.isEmpty() || poste.isEmpty()) return {};
+    return utilisateur + QStringLiteral(" sur ") + poste;
+}
+
+QString nomProcessus(pid_t pid) {
+    for (const InfoProcessus& p : ListeProcessus())
+        if (p.pid == pid) return QFileInfo(p.executable).fileName();
+    return {};
+}
+
+// Les processus dont une description ouverte sur ce fichier porte un verrou (/proc/PID/fdinfo) :
+// le seul moyen de nommer le tenant d'un verrou OFD ou flock. Ceux d'un autre utilisateur ne se
+// lisent pas.
+QList<pid_t> processusSurFichier(const struct stat& cible, bool verrouSeulement) {
+    QList<pid_t> trouves;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& nom : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const pid_t pid = nom.toInt(&ok);
+        if (!ok || pid == ::getpid()) continue;
+        const QString dossierFd = QStringLiteral("/proc/%1/fd").arg(pid);
+        const QStringList fds =
+            QDir(dossierFd).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& fd : fds) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(dossierFd + u'/' + fd).constData(), &st) != 0 ||
+                st.st_dev != cible.st_dev || st.st_ino != cible.st_ino)
+                continue;
+            QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(fd));
+            if (verrouSeulement &&
+                !(info.open(QIODevice::ReadOnly) && info.readAll().contains("\nlock:")))
+                continue;
+            trouves.append(pid);
+            break;
+        }
+    }
+    return trouves;
+}
+
+QString raisonVerrouConsultatif(const QString& chemin, pid_t pid, const struct stat& st) {
+    // Un verrou OFD ou flock ne dit pas son processus (-1 ou rien) : on le cherche dans /proc.
+    if (pid <= 0) {
+        const QList<pid_t> tenants = processusSurFichier(st, true);
+        if (tenants.size() == 1) pid = tenants.front();
+    }
+    if (pid <= 0)
+        return QStringLiteral("Le classeur %1 est verrouillé par un autre programme, qui n'a pas "
+                              "pu être identifié")
+            .arg(chemin);
+    const QString nom = nomProcessus(pid);
+    return nom.isEmpty() ? QStringLiteral("Le classeur %1 est verrouillé par un autre programme "
+                                          "(processus %2)")
+                               .arg(chemin)
+                               .arg(pid)
+                         : QStringLiteral("Le classeur %1 est verrouillé par un autre programme "
+                                          "(%2, processus %3)")
+                               .arg(chemin, nom)
+                               .arg(pid);
+}
+
+const QRegularExpression& motifTemporaire() {
+    static const QRegularExpression motif(QStringLiteral("^lu[0-9A-Za-z]+\\.tmp$"));
+    return motif;
+}
+
+struct Restes {
+    pid_t soffice = 0;
+    QList<TemporaireLibreOffice> fichiers;
+};
+
+std::mutex& mutexRestes() {
+    static std::mutex m;
+    return m;
+}
+QHash<QString, QList<Restes>>& restes() {
+    static QHash<QString, QList<Restes>> r;
+    return r;
+}
+
 } // namespace
 
 QString OccupantClasseur(const QString& chemin) {
     const QString verrou = FichierVerrouLibreOffice(chemin);
+    if (QFileInfo(verrou).isDir())
+        return QStringLiteral("Le classeur %1 ne peut pas être utilisé : un dossier porte le nom "
+                              "du fichier verrou de LibreOffice (%2) ; renommez ou supprimez ce "
+                              "dossier")
+            .arg(chemin, verrou);
     QString contenu;
     if (QFile f(verrou); f.open(QIODevice::ReadOnly)) contenu = QString::fromUtf8(f.read(512));
     if (QFileInfo::exists(verrou) && !(verrouOrphelin(contenu) && QFile::remove(verrou))) {
-        // ",utilisateur,poste,date,profil;" : on montre qui le tient.
-        QString qui = contenu.section(u',', 1, 2).trimmed();
+        const QString qui = occupantFichierVerrou(contenu);
         return qui.isEmpty()
-                   ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme").arg(chemin)
+                   ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme, qui n'a "
+                                    "pas pu être identifié (fichier verrou %2)")
+                         .arg(chemin, verrou)
                    : QStringLiteral("Le classeur %1 est ouvert dans un autre programme (%2)")
-                         .arg(chemin, qui.replace(u',', QStringLiteral(" sur ")));
+                         .arg(chemin, qui);
     }
     const QByteArray nom = QFile::encodeName(chemin);
     const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {}; // absent ou illisible : l'ouverture le dira
     QString raison;
+    struct stat st {};
+    ::fstat(fd, &st);
     struct flock question {};
     question.l_type = F_WRLCK;
     question.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &question) == 0 && question.l_type != F_UNLCK)
-        raison =
-            QStringLiteral("Le classeur %1 est verrouillé par un autre programme (processus %2)")
-                .arg(chemin)
-                .arg(question.l_pid);
+        raison = raisonVerrouConsultatif(chemin, question.l_pid, st);
     else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        raison = QStringLiteral("Le classeur %1 est verrouillé par un autre programme").arg(chemin);
+        raison = raisonVerrouConsultatif(chemin, 0, st);
     else
         ::flock(fd, LOCK_UN);
     ::close(fd);
     return raison;
+}
+
+QList<TemporaireLibreOffice> TemporairesLibreOffice(const QString& classeur) {
+    QList<TemporaireLibreOffice> liste;
+    const QDir dossier = QFileInfo(classeur).absoluteDir();
+    for (const QString& nom : dossier.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!motifTemporaire().match(nom).hasMatch()) continue;
+        const QString chemin = dossier.filePath(nom);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(chemin).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::getuid())
+            continue;
+        liste.append({chemin, st.st_ino});
+    }
+    return liste;
+}
+
+void NoterRestesEnregistrement(const QString& classeur, const QList<TemporaireLibreOffice>& avant,
+                               pid_t soffice) {
+    // Apparus pendant cet enregistrement, qui a échoué : ceux de ce soffice. Un autre LibreOffice
+    // qui enregistrerait au même moment dans ce dossier tient le sien ouvert, ce que
+    // l'effacement vérifie.
+    Restes r{soffice, {}};
+    for (const TemporaireLibreOffice& t : TemporairesLibreOffice(classeur)) {
+        bool ancien = false;
+        for (const TemporaireLibreOffice& a : avant)
+            ancien = ancien || (a.chemin == t.chemin && a.inode == t.inode);
+        if (!ancien) r.fichiers.append(t);
+    }
+    if (r.fichiers.isEmpty() || soffice <= 0) return;
+    std::lock_guard v(mutexRestes());
+    restes()[QFileInfo(classeur).absoluteFilePath()].append(r);
+}
+
+void EffacerRestesEnregistrement(const QString& classeur) {
+    const QString cle = QFileInfo(classeur).absoluteFilePath();
+    std::lock_guard v(mutexRestes());
+    auto it = restes().find(cle);
+    if (it == restes().end()) return;
+    QList<Restes> gardes;
+    for (Restes& r : *it) {
+        // Tant que son soffice vit, il peut encore s'en servir ou l'effacer lui-même.
+        if (!ProcessusTermine(r.soffice)) {
+            gardes.append(r);
+            continue;
+        }
+        for (const TemporaireLibreOffice& t : r.fichiers) {
+            struct stat st {};
+            const QByteArray nom = QFile::encodeName(t.chemin);
+            if (::lstat(nom.constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+                st.st_ino != t.inode || !processusSurFichier(st, false).isEmpty())
+                continue;
+            ::unlink(nom.constData());
+        }
+    }
+    if (gardes.isEmpty())
+        restes().erase(it);
+    else
+        *it = gardes;
 }

@@ -1,5 +1,7 @@
 // Ce que seul le vrai tableur montre : fichiers qui ne sont pas des classeurs, classeurs tenus par
 // un autre programme, valeurs numériques et heures relues, soffice qui meurt ou se fige.
+#include "base/Erreur.h"
+#include "base/ListeProcessus.h"
 #include "base/Parametres.h"
 #include "tests/common/Repondeur.h"
 #include "tests/workbooks/Banc.h"
@@ -19,7 +21,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -281,6 +286,56 @@ TEST_F(VraiTableur, SofficeTueOuFigeLActionEchoueLaSuivanteRepart) {
     repondeur.vider();
     EXPECT_TRUE(charger(course, chemin));
     EXPECT_TRUE(repondeur.messages().isEmpty());
+}
+
+TEST_F(VraiTableur, CopieTemporaireDUnSofficeTuePendantLEnregistrement) {
+    // Tué dès que sa copie temporaire paraît à côté du classeur : elle reste, la prochaine action
+    // sur le classeur l'efface ; celle d'avant l'enregistrement n'est pas à lui et reste.
+    const QDir dossier = QFileInfo(chemin).absoluteDir();
+    const QString etrangere = dossier.filePath(QStringLiteral("luEtranger.tmp"));
+    QFile(etrangere).open(QIODevice::WriteOnly);
+    const QByteArray avant = contenu(chemin);
+    const auto temporaires = [&] {
+        return dossier.entryList({QStringLiteral("lu*.tmp")}, QDir::Files).size();
+    };
+    pid_t pid = 0;
+    {
+        auto t = CreerTableur();
+        auto classeur = t->Ouvrir(chemin);
+        pid = static_cast<pid_t>(ProcessusTableur());
+        const int guet = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(
+            ::inotify_add_watch(guet, QFile::encodeName(dossier.path()).constData(), IN_CREATE), 0);
+        std::thread guetteur([&] {
+            alignas(inotify_event) char tampon[4096];
+            pollfd p{guet, POLLIN, 0};
+            while (::poll(&p, 1, 20000) > 0) {
+                const ssize_t n = ::read(guet, tampon, sizeof tampon);
+                for (ssize_t i = 0; i < n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(tampon + i);
+                    if (e->len > 0 && QByteArray(e->name).startsWith("lu")) {
+                        ::kill(pid, SIGKILL);
+                        return;
+                    }
+                    i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                }
+            }
+        });
+        EXPECT_THROW(classeur->Enregistrer(), Erreur);
+        guetteur.join();
+        ::close(guet);
+        classeur.reset();
+        t->Quitter();
+    }
+    // Le signal arrivé : son verrou n'est plus tenu par un processus vivant.
+    for (int i = 0; i < 200 && !ProcessusTermine(pid); ++i)
+        ::usleep(10000);
+    ASSERT_EQ(temporaires(), 2) << "le soffice tué n'a pas laissé sa copie";
+    EXPECT_EQ(contenu(chemin), avant);
+    repondeur.vider();
+    EXPECT_TRUE(charger(course, chemin)) << dernierMessage().toStdString();
+    EXPECT_EQ(dossier.entryList({QStringLiteral("lu*.tmp")}, QDir::Files),
+              QStringList{QStringLiteral("luEtranger.tmp")});
 }
 
 } // namespace

@@ -231,6 +231,18 @@ Feuille& ClasseurLO::feuille(const QString& nom) {
 
 void ClasseurLO::Enregistrer() {
     if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+    // Un soffice tué pendant l'enregistrement laisse sa copie temporaire à côté du classeur.
+    const auto avant = TemporairesLibreOffice(m_chemin);
+    const pid_t soffice = m_inst->pid;
+    try {
+        enregistrer();
+    } catch (...) {
+        NoterRestesEnregistrement(m_chemin, avant, soffice);
+        throw;
+    }
+}
+
+void ClasseurLO::enregistrer() {
     AppelerLong(*m_inst, QStringLiteral("enregistrement de %1").arg(m_chemin), [&] {
         Reference<css::frame::XStorable> stockable(m_doc, UNO_QUERY_THROW);
         if (stockable->isReadonly())
@@ -282,6 +294,7 @@ TableurLO::~TableurLO() {
 std::unique_ptr<Classeur> TableurLO::Ouvrir(const QString& chemin) {
     const QString absolu = QFileInfo(chemin).absoluteFilePath();
     const QFileInfo info(absolu);
+    EffacerRestesEnregistrement(absolu);
     if (!info.exists()) throw Erreur(QStringLiteral("Le fichier %1 est introuvable").arg(chemin));
     if (!info.isFile() || !info.isReadable())
         throw Erreur(QStringLiteral("Le fichier %1 ne peut pas être lu").arg(chemin));

@@ -53,6 +53,8 @@ public:
     void Fermer() override;
 
 private:
+    void enregistrer();
+
     std::shared_ptr<Instance> m_inst;
     QString m_chemin;
     Reference<css::lang::XComponent> m_doc;
