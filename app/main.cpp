@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTranslator>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +61,8 @@ void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
+    QTranslator traductionQt;
+    if (ChargerTraductionsQt(traductionQt)) QApplication::installTranslator(&traductionQt);
     // Les fenêtres sont dessinées en twips pour une police de 8 points.
     QFont police = QApplication::font();
     police.setPointSize(8);
