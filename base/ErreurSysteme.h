@@ -38,6 +38,8 @@ inline QString TexteErreurSysteme(int code) {
         return QStringLiteral("nom de fichier trop long");
     case ELOOP:
         return QStringLiteral("trop de niveaux de liens symboliques");
+    case ENOTTY:
+        return QStringLiteral("ce n'est pas un port série");
     case EINVAL:
         return QStringLiteral("argument non valide");
     default:

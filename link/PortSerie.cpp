@@ -1,5 +1,6 @@
 #include "link/PortSerie.h"
 #include "base/Erreur.h"
+#include "base/ErreurSysteme.h"
 #include "base/Parametres.h"
 #include <QDir>
 #include <QFileInfo>
@@ -18,6 +19,21 @@ QString lienPort(int numero) {
 bool lienPresent(const QString& lien) {
     struct stat st {};
     return ::lstat(QFile::encodeName(lien).constData(), &st) == 0;
+}
+
+// Le texte de QSerialPort est en anglais : la cause en français, du système quand il en donne une.
+QString causeQt(QSerialPort::SerialPortError erreur, int code) {
+    if (code != 0) return TexteErreurSysteme(code);
+    switch (erreur) {
+    case QSerialPort::OpenError:
+        return QStringLiteral("le port est déjà ouvert");
+    case QSerialPort::UnsupportedOperationError:
+        return QStringLiteral("le périphérique ne permet pas cette opération");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("le périphérique n'est plus disponible");
+    default:
+        return QStringLiteral("erreur inconnue");
+    }
 }
 
 Erreur erreurReglages(const QString& texte, const QString& cause) {
@@ -156,9 +172,10 @@ void PortSerie::setPortOpen(bool ouvert) {
     m_port.setPortName(peripherique);
     // Aucune limite : le tampon du contrôle classique débordait pendant les rafales.
     m_port.setReadBufferSize(0);
+    errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {
+        const int code = errno;
         const auto erreur = m_port.error();
-        const QString texteQt = m_port.errorString();
         m_port.clearError();
         if (erreur == QSerialPort::DeviceNotFoundError)
             throw Erreur(QStringLiteral("Le port %1 est introuvable : le périphérique %2 n'existe "
@@ -168,7 +185,7 @@ void PortSerie::setPortOpen(bool ouvert) {
             throw Erreur(QStringLiteral("Le port %1 (%2) est déjà utilisé par un autre programme")
                              .arg(nomPort(), peripherique));
         throw Erreur(QStringLiteral("Le port %1 (%2) ne peut pas être ouvert : %3")
-                         .arg(nomPort(), peripherique, texteQt));
+                         .arg(nomPort(), peripherique, causeQt(erreur, code)));
     }
     if (!m_port.setBaudRate(r.vitesse) || !m_port.setParity(r.parite) ||
         !m_port.setDataBits(r.bits) || !m_port.setStopBits(r.arret)) {

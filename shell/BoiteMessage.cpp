@@ -1,7 +1,19 @@
 #include "shell/BoiteMessage.h"
 #include "base/Message.h"
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
+#include <algorithm>
+
+bool ChargerTraductionsQt(QTranslator& traduction) {
+    // En français quelle que soit la langue du poste : tout le reste du programme l'est.
+    return traduction.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+}
 
 void InstallerBoiteMessage() {
     InstallerAfficheur([](const QString& titre, const QString& texte, int boutons) {
@@ -35,6 +47,16 @@ void InstallerBoiteMessage() {
             boite.setStandardButtons(QMessageBox::Ok);
         }
         boite.setDefaultButton(QMessageBox::Ok);
+        // La boîte se taille sur son texte : un titre plus long que lui était coupé dans la barre
+        // de la fenêtre ("Test de …ort com"). La barre écrit plus gros, avec icône et boutons.
+        QFont policeTitre = boite.font();
+        policeTitre.setBold(true);
+        policeTitre.setPointSizeF(std::max(policeTitre.pointSizeF() * 1.25, 10.0));
+        const int largeurTitre = QFontMetrics(policeTitre).horizontalAdvance(titre) + 150;
+        if (auto* grille = qobject_cast<QGridLayout*>(boite.layout()))
+            grille->addItem(
+                new QSpacerItem(largeurTitre, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                grille->rowCount(), 0, 1, grille->columnCount());
         return boite.exec() == QMessageBox::Cancel ? Reponse::Annuler : Reponse::Ok;
     });
 }

@@ -19,7 +19,10 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <array>
 #include <cmath>
 
 #ifndef VIVO_VERSION_MAJEURE
@@ -51,6 +54,21 @@ QComboBox* Combo(const QString& nom, const QStringList& liste, QWidget* parent) 
     c->setInsertPolicy(QComboBox::NoInsert);
     c->addItems(liste);
     return c;
+}
+
+// Les listes et le champ des réglages que chacune montre.
+std::array<std::pair<QComboBox*, QString Parametres::*>, 5> Listes(const Frm_Configuration& f) {
+    return {{{f.C_Port, &Parametres::Port},
+             {f.C_Vitesse, &Parametres::Vitesse},
+             {f.C_BitsDonnees, &Parametres::BitsDonnees},
+             {f.C_Parite, &Parametres::Parite},
+             {f.C_StopBit, &Parametres::StopBit}}};
+}
+
+bool DebutDUnElement(const QComboBox* combo, const QString& texte) {
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).startsWith(texte, Qt::CaseSensitive)) return true;
+    return false;
 }
 
 QLineEdit* Boite(const QString& nom, QWidget* parent) {
@@ -201,17 +219,16 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
         ConnecterClic(Bt_TestConnexionEthernet, [this] { Bt_TestConnexionEthernet_Click(); });
     if (Bt_Arret) ConnecterClic(Bt_Arret, [this] { Bt_Arret_Click(); });
 
-    const std::pair<QComboBox*, QString Parametres::*> combos[] = {
-        {C_Port, &Parametres::Port},
-        {C_Vitesse, &Parametres::Vitesse},
-        {C_BitsDonnees, &Parametres::BitsDonnees},
-        {C_Parite, &Parametres::Parite},
-        {C_StopBit, &Parametres::StopBit},
-    };
-    for (const auto& [combo, champ] : combos) {
+    for (const auto& [combo, champ] : Listes(*this)) {
         connect(combo, &QComboBox::editTextChanged, this,
-                [this, combo, champ] { ChangementCombo(combo, parametres().*champ); });
+                [this, combo, champ] { ChangementCombo(combo, parametres().*champ, false); });
+        connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
+                [this, combo, champ] { ChangementCombo(combo, parametres().*champ, true); });
     }
+    // Les durées d'enregistrement ne sont pas bornées, mais ce sont des nombres.
+    for (QLineEdit* boite : {T_MMEnregt, T_SSEnregt})
+        boite->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), boite));
     const std::pair<QLineEdit*, QString> validations[] = {
         {T_MMLecture, QStringLiteral("00")},
         {T_SSLecture, QStringLiteral("30")},
@@ -222,6 +239,11 @@ Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
         connect(boite, &QLineEdit::editingFinished, this,
                 [this, boite, remplacement] { ValiderTemporisation(boite, remplacement); });
     }
+
+    // Décodeur débranché : le port est fermé, le bouton le dit.
+    connect(&liaison().MSComm, &PortSerie::PortPerdu, this, [this] {
+        if (Bt_TestConnexion) FixerLegende(Bt_TestConnexion, QStringLiteral("Connexion"));
+    });
 
     Text_Message->setReadOnly(true);
     connect(&liaison(), &Liaison::Text_MessageChange, this, &Frm_Configuration::AfficherTexteRecu);
@@ -290,14 +312,21 @@ void Frm_Configuration::changeEvent(QEvent* e) {
     QDialog::changeEvent(e);
 }
 
-void Frm_Configuration::ChangementCombo(QComboBox* combo, const QString& valeurActuelle) {
+void Frm_Configuration::ChangementCombo(QComboBox* combo, const QString& valeurActuelle,
+                                        bool saisieFinie) {
     const QString texte = combo->currentText();
     if (!texte.isEmpty() && combo->findText(texte, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
         return;
+    // Le début d'un élément attend la fin de la frappe : remis à chaque touche, "Com2" tapé
+    // donnait "Com12".
+    if (!saisieFinie && !texte.isEmpty() && DebutDUnElement(combo, texte)) return;
     // Remettre la valeur ne doit pas relancer la règle : une valeur hors liste venue du fichier
     // la relancerait sans fin.
     const QSignalBlocker bloque(combo);
     combo->setEditText(valeurActuelle);
+    // La touche suivante remplace la valeur remise au lieu de s'y ajouter ; après la touche en
+    // cours, qui placerait encore le curseur.
+    QMetaObject::invokeMethod(combo->lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
 }
 
 void Frm_Configuration::ValiderTemporisation(QLineEdit* boite, const QString& remplacement) {
@@ -318,6 +347,9 @@ void Frm_Configuration::ValiderFocus() {
 
 void Frm_Configuration::CopierCombos() {
     Parametres& p = parametres();
+    // Une frappe inachevée ("Com") n'entre pas dans les réglages.
+    for (const auto& [combo, champ] : Listes(*this))
+        ChangementCombo(combo, p.*champ, true);
     p.Port = C_Port->currentText();
     p.Vitesse = C_Vitesse->currentText();
     p.BitsDonnees = C_BitsDonnees->currentText();

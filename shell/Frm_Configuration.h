@@ -58,7 +58,7 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
-    void ChangementCombo(QComboBox* combo, const QString& valeurActuelle);
+    void ChangementCombo(QComboBox* combo, const QString& valeurActuelle, bool saisieFinie);
     void ValiderTemporisation(QLineEdit* boite, const QString& remplacement);
     void ValiderFocus();
     void CopierCombos();

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
 
     Frm_Configuration configuration(&principale);
     configuration.show();
+    // Une date fixe : celle de l'exécutable changerait la capture à chaque construction.
+    configuration.L_DaVersion->setText(
+        QLocale::system().toString(QDate(2026, 1, 5), QLocale::ShortFormat) +
+        QStringLiteral(" 09:30:00"));
     QApplication::processEvents();
     liaison().setText_Message(QStringLiteral("<STA 000256 00:00'42\"000 01 01 1 1557>\r\n\r"
                                              "<STA 000255 00:00'31\"957 01 01 1 1555>\r\n"));

@@ -4,6 +4,7 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "shell/BarreBoutons.h"
+#include "shell/BoiteMessage.h"
 #include "shell/Controles.h"
 #include "shell/Frm_Configuration.h"
 #include "tests/common/ImpressionQt.h"
@@ -15,10 +16,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -104,6 +111,52 @@ TEST_F(Configuration, ListesNAcceptentQueLeursValeurs) {
     EXPECT_EQ(f.C_StopBit->currentText(), QStringLiteral("2"));
     f.C_BitsDonnees->setEditText(QStringLiteral("9"));
     EXPECT_EQ(f.C_BitsDonnees->currentText(), QStringLiteral("8"));
+}
+
+// Frappe au clavier, touche par touche, dans la boîte qui a le focus.
+void Taper(QWidget* cible, const QString& texte) {
+    for (QChar c : texte) {
+        QKeyEvent appui(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(cible, &appui);
+        QKeyEvent relache(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(cible, &relache);
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(Configuration, FrappeDansLesListesEtLesDurees) {
+    Frm_Configuration f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    QLineEdit* port = f.C_Port->lineEdit();
+    port->setFocus();
+    port->selectAll();
+    Taper(port, QStringLiteral("Com2")); // donnait "Com12"
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com2"));
+    // Après une valeur remise, la frappe la remplace au lieu de s'y ajouter.
+    Taper(port, QStringLiteral("x"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com1"));
+    Taper(port, QStringLiteral("Com3"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com3"));
+    // Une frappe inachevée n'entre jamais dans les réglages : remise en quittant la boîte ou
+    // avant la copie d'Ok.
+    f.C_Port->setEditText(QStringLiteral("Co"));
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Co"));
+    emit port->editingFinished();
+    EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com1"));
+    f.C_Port->setEditText(QStringLiteral("Com"));
+    CliquerControle(BoutonBarre(&f, QStringLiteral("O0")));
+    EXPECT_EQ(parametres().Port, QStringLiteral("Com1"));
+
+    // Les durées d'enregistrement ne prennent que des chiffres.
+    Frm_Configuration g;
+    for (QLineEdit* boite : {g.T_MMEnregt, g.T_SSEnregt}) {
+        boite->clear();
+        Taper(boite, QStringLiteral("1a,2 b"));
+        EXPECT_EQ(boite->text(), QStringLiteral("12")) << boite->objectName().toStdString();
+    }
+    CliquerControle(BoutonBarre(&g, QStringLiteral("E0")));
+    EXPECT_TRUE(dossier.lireSetup().contains("12                        */ Enregitrement MM"));
 }
 
 TEST_F(Configuration, UneValeurHorsListeVenueDuFichierNeBouclePas) {
@@ -249,6 +302,28 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
     }
 }
 
+TEST_F(Configuration, DecodeurDebrancheRemetLaLegende) {
+    SimulateurDecodeur decodeur;
+    decodeur.lier(dossier.port(1));
+    Frm_Configuration f;
+    CliquerControle(f.Bt_TestConnexion);
+    ASSERT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Déconnexion"));
+    repondeur.vider();
+    decodeur.debrancher();
+    ASSERT_TRUE(Attendre([] { return !liaison().MSComm.PortOpen(); }));
+    EXPECT_EQ(Legende(f.Bt_TestConnexion), QStringLiteral("Connexion"));
+    // Le clic suivant rouvre au lieu de dire "Port Com1 déjà Fermer".
+    SimulateurDecodeur rebranche;
+    rebranche.lier(dossier.port(1));
+    repondeur.vider();
+    CliquerControle(f.Bt_TestConnexion);
+    EXPECT_TRUE(liaison().MSComm.PortOpen());
+    ASSERT_FALSE(repondeur.messages().isEmpty());
+    EXPECT_EQ(repondeur.messages().last().texte, QStringLiteral("Port Com1 ouvert !"));
+    // Fermé avant que les décodeurs disparaissent : leur perte ne doit pas toucher au test suivant.
+    liaison().MSComm.setPortOpen(false);
+}
+
 TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     SimulateurDecodeur decodeur;
     decodeur.lier(dossier.port(1));
@@ -283,11 +358,55 @@ TEST_F(Configuration, ConnexionImpossibleRemetLaLegende) {
     EXPECT_EQ(parametres().Port, QStringLiteral("Com28"));
 }
 
+TEST_F(Configuration, CauseDuSystemeEnFrancais) {
+    // Un fichier ordinaire à la place du périphérique : le système refuse les réglages série.
+    QFile faux(dossier.chemin(QStringLiteral("faux-tty")));
+    ASSERT_TRUE(faux.open(QIODevice::WriteOnly));
+    faux.close();
+    QFile::link(faux.fileName(), dossier.port(3));
+    Frm_Configuration f;
+    f.C_Port->setCurrentIndex(f.C_Port->findText(QStringLiteral("Com3")));
+    CliquerControle(f.Bt_TestConnexion);
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages().first().texte.contains(
+        QStringLiteral("ne peut pas être ouvert : ce n'est pas un port série")))
+        << repondeur.messages().first().texte.toStdString();
+}
+
 TEST_F(Configuration, DemarrageSansPortOuvert) {
     Frm_Configuration f;
     CliquerControle(f.Bt_TestConnexionEthernet);
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages().first().titre, QStringLiteral("Démarrage Impossible"));
+}
+
+TEST(BoiteMessage, BoutonsEnFrancaisEtTitreEntier) {
+    QTranslator traduction;
+    ASSERT_TRUE(ChargerTraductionsQt(traduction)) << "traductions de Qt absentes";
+    QApplication::installTranslator(&traduction);
+    InstallerBoiteMessage();
+    const QString titre = QStringLiteral("Test de connexion au port com");
+    QStringList legendes;
+    int largeur = 0;
+    QTimer::singleShot(0, [&] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!boite) return;
+        for (QAbstractButton* b : boite->buttons())
+            legendes << b->text().remove(u'&');
+        largeur = boite->width();
+        boite->button(QMessageBox::Cancel)->click();
+    });
+    const int reponse = AfficherMessage(titre, Boutons::OkAnnuler, QStringLiteral("Court."));
+    InstallerAfficheur(nullptr);
+    QApplication::removeTranslator(&traduction);
+    EXPECT_EQ(reponse, Reponse::Annuler);
+    EXPECT_TRUE(legendes.contains(QStringLiteral("Annuler"))) << legendes.join(u' ').toStdString();
+    // Place pour le titre écrit en gras dans la barre, avec l'icône et les boutons de la barre.
+    QFont gras = QApplication::font();
+    gras.setBold(true);
+    gras.setPointSize(10);
+    EXPECT_GE(largeur, QFontMetrics(gras).horizontalAdvance(titre) + 100);
 }
 
 } // namespace
