@@ -13,24 +13,43 @@ static QSet<int> liste(const QString& t) {
     return s;
 }
 
+namespace {
+
+const char* const usage = "usage : classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] "
+                          "[--sans-code 3]\n";
+
+int refuser(const QString& texte) {
+    std::fprintf(stderr, "%s\n%s", qPrintable(texte), usage);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty()) {
-        std::fprintf(stderr, "usage : classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] "
-                             "[--sans-code 3]\n");
-        return 2;
+    if (args.contains(u"--help") || args.contains(u"-h")) {
+        std::fputs(usage, stdout);
+        return 0;
     }
+    if (args.isEmpty()) return refuser(QStringLiteral("Il manque le chemin du classeur."));
     ModeleClasseur m;
     const QString chemin = args.takeFirst();
+    // Une option à la place du chemin écrirait un classeur nommé comme elle.
+    if (chemin.startsWith(u'-'))
+        return refuser(QStringLiteral("« %1 » n'est pas un chemin de classeur.").arg(chemin));
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
-        if (a == u"--exclus" && !args.isEmpty())
-            m.exclus = liste(args.takeFirst());
-        else if (a == u"--sans-code" && !args.isEmpty())
-            m.sansTranspondeur = liste(args.takeFirst());
-        else
-            m.inscrits = a.toInt();
+        bool ok = false;
+        if (a == u"--exclus" || a == u"--sans-code") {
+            if (args.isEmpty())
+                return refuser(QStringLiteral("L'option %1 attend une liste de rangs.").arg(a));
+            (a == u"--exclus" ? m.exclus : m.sansTranspondeur) = liste(args.takeFirst());
+        } else if (const int n = a.toInt(&ok); ok && n >= 0) {
+            m.inscrits = n;
+        } else {
+            return refuser(QStringLiteral("Argument inconnu : « %1 ».").arg(a));
+        }
     }
     int code = 0;
     try {
