@@ -10,6 +10,8 @@
 #include "shell/Frm_Transpondeur.h"
 #include "shell/MesurePolice.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/classeurs/Frm_EchangeDonnees.h"
+#include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
 #include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
@@ -86,6 +88,9 @@ int main(int argc, char** argv) {
         return chronometrage.data();
     });
     InstallerFinPolie(&chronometrage);
+    EnregistrerFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"),
+                       [] { return new Frm_SelectionClasseurEpreuves; });
+    EnregistrerFenetre(QStringLiteral("Frm_EchangeDonnees"), [] { return new Frm_EchangeDonnees; });
 
     // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
     QApplication::setQuitOnLastWindowClosed(false);

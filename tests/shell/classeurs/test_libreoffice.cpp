@@ -1,0 +1,213 @@
+// Sur de vrais classeurs .xls dans LibreOffice sans écran, comme un organisateur : quatre classeurs
+// choisis par la boîte de fichier (scriptée), "Importation" les charge dans les modèles des courses
+// (ceux de la fenêtre de chronométrage), des passages, "Exportation" les enregistre ; rouverts, les
+// classeurs montrent les tableaux enregistrés. Captures des deux fenêtres avec VIVO_CAPTURES.
+#include "base/Parametres.h"
+#include "racecontrol/ActionTableur.h"
+#include "shell/Controles.h"
+#include "shell/classeurs/Frm_EchangeDonnees.h"
+#include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
+#include "tests/common/Repondeur.h"
+#include "tests/shell/classeurs/Outils.h"
+#include "timing/Passage.h"
+#include "timing/Programme.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/Classeurs.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFont>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Un seul soffice pour le programme de test ; arrêté, profil et tuyaux effacés à la fin, même
+// quand un test échoue ou que le programme plante.
+class EnvironnementLibreOffice : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM, SIGINT, SIGHUP})
+            std::signal(s, [](int sig) {
+                NettoyerEnUrgence();
+                std::signal(sig, SIG_DFL);
+                std::raise(sig);
+            });
+        PrechaufferTableur();
+    }
+    void TearDown() override { ArreterTableur(); }
+};
+const auto* const g_environnement =
+    ::testing::AddGlobalTestEnvironment(new EnvironnementLibreOffice);
+
+const char16_t* const Noms[] = {u"Trail des Crêtes", u"Relais du lac", u"Cross des écoles",
+                                u"Course des As"};
+
+class ClasseursReels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        // Les fenêtres du programme sont dessinées pour une police de 8 points.
+        QFont police = QApplication::font();
+        police.setPointSize(8);
+        QApplication::setFont(police);
+        ReinitialiserProgramme();
+        parametres().VitesseMoyenne = QStringLiteral("55");
+        InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+        for (int n = 1; n <= 4; ++n) {
+            chemins[n] = dossier.filePath(QString::fromUtf16(Noms[n - 1]) + QStringLiteral(".xls"));
+            ModeleClasseur m;
+            m.inscrits = 3 + n;
+            m.toursA = 2 + n;
+            auto t = CreerTableur();
+            FabriquerClasseur(*t, chemins[n], m);
+            t->Quitter();
+        }
+    }
+    void TearDown() override {
+        InstallerServiceTableur({});
+        ReinitialiserProgramme();
+        QLocale::setDefault(QLocale::c());
+    }
+    // Le texte tel que l'enregistrement l'écrit (les séparateurs du décodeur changés).
+    static QString enregistre(QString t) {
+        t.replace(u'\'', u':');
+        t.replace(u'"', u',');
+        return t;
+    }
+    // Quelques tours pour les deux premiers inscrits de la course n, comme le décodeur les donne.
+    void courir(int n) {
+        Course& c = programme().course(n);
+        c.Bt_Depart_Arret.Caption = TexteArret;
+        c.L_HeureDebut.Caption = QStringLiteral("10:0%1:00").arg(n);
+        c.L_HeureDebutDecodeur.Caption = QStringLiteral("00:00:00");
+        c.S_Duree.Caption = SansDecalage;
+        for (int ligne : {2, 3}) {
+            const QString code = c.MSFlexGrid.TextMatrix(ligne, 2);
+            for (const QString& t :
+                 {QStringLiteral("00:05:00'000"), QStringLiteral("00:10:0%1\"250").arg(ligne)}) {
+                QString minimum, temps = t;
+                ASSERT_EQ(EnregistrerPassage(c, code, minimum, temps, ligne),
+                          QStringLiteral("Oui"));
+            }
+        }
+    }
+
+    QTemporaryDir dossier{QDir::tempPath() + QStringLiteral("/Epreuves-XXXXXX")};
+    std::map<int, QString> chemins;
+    Repondeur repondeur;
+    ChoixScripte choix;
+};
+
+} // namespace
+
+TEST_F(ClasseursReels, QuatreClasseursChoisisImportesPuisExportes) {
+    const QString captures = qEnvironmentVariable("VIVO_CAPTURES");
+
+    // Choix des épreuves : les quatre classeurs par la boîte de fichier.
+    Frm_SelectionClasseurEpreuves selection;
+    selection.show();
+    for (int n = 1; n <= 4; ++n) {
+        choix.choisir(chemins[n]);
+        selection.Parcourir[size_t(n)]->click();
+    }
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(selection.T_Classeur[size_t(n)]->text(), chemins[n]);
+    if (!captures.isEmpty()) selection.grab().save(captures + QStringLiteral("/selection.png"));
+    CliquerControle(BoutonBarre(&selection, QStringLiteral("O0")));
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(programme().CheminClasseur[size_t(n)], chemins[n]);
+        EXPECT_EQ(programme().NomCourse[size_t(n)], QString::fromUtf16(Noms[n - 1]));
+    }
+
+    // Importation des quatre courses dans leurs modèles.
+    Frm_EchangeDonnees echange;
+    echange.show();
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_TRUE(echange.C_Course[size_t(n)]->isVisible());
+        echange.C_Course[size_t(n)]->setChecked(true);
+    }
+    // La capture est prise pendant l'importation, la barre à mi-course.
+    QTimer sonde;
+    if (!captures.isEmpty()) {
+        QObject::connect(&sonde, &QTimer::timeout, [&] {
+            QWidget* b = echange.ProgressBar;
+            if (b->isVisible() &&
+                b->property("Value").toFloat() * 2 >= b->property("Max").toFloat()) {
+                echange.grab().save(captures + QStringLiteral("/echange.png"));
+                sonde.stop();
+            }
+        });
+        sonde.start(0);
+    }
+    CliquerControle(echange.Bt_Importation);
+    sonde.stop();
+    ASSERT_EQ(repondeur.messages().size(), 1) << repondeur.messages().last().texte.toStdString();
+    EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Fin d'importation"));
+    for (int n = 1; n <= 4; ++n) {
+        const Course& c = programme().course(n);
+        ASSERT_EQ(c.MSFlexGrid.Rows(), 3 + n + 2) << n;
+        EXPECT_EQ(c.L_NbrTours.Caption, QString::number(2 + n + 3)) << n;
+        EXPECT_EQ(c.L_Toursfait.Caption, c.L_NbrTours.Caption) << n;
+        for (int i = 1; i <= 3 + n; ++i) {
+            EXPECT_EQ(c.MSFlexGrid.TextMatrix(i + 1, 3), QString::number(DossardExemple(i)));
+            EXPECT_EQ(c.MSFlexGrid.TextMatrix(i + 1, 4), NomExemple(i));
+        }
+    }
+
+    // Les courses tournent : deux inscrits par course passent deux fois.
+    for (int n = 1; n <= 4; ++n)
+        courir(n);
+    // Une nouvelle importation ne perd rien des passages : les courses sont actualisées.
+    QList<QList<QStringList>> tableaux;
+    for (int n = 1; n <= 4; ++n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        QList<QStringList> t;
+        for (int r = 2; r < g.Rows(); ++r) {
+            QStringList l;
+            if (!g.TextMatrix(r, 6).isEmpty())
+                for (int c = 2; c < g.Cols(); ++c)
+                    l << enregistre(g.TextMatrix(r, c));
+            t << l;
+        }
+        ASSERT_FALSE(t[0].isEmpty()) << n;
+        tableaux << t;
+    }
+    repondeur.vider();
+    CliquerControle(echange.Bt_Importation);
+    EXPECT_EQ(repondeur.messages().size(), 1);
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(programme().course(n).MSFlexGrid.TextMatrix(2, 5), QStringLiteral("2")) << n;
+
+    // Exportation des quatre classements.
+    repondeur.vider();
+    CliquerControle(echange.Bt_Mise_a_Jour);
+    ASSERT_EQ(repondeur.messages().size(), 1) << repondeur.messages().last().texte.toStdString();
+    EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Fin de mise à jour"));
+
+    // Rouverts, les classeurs montrent les tableaux enregistrés et les heures de référence.
+    for (int n = 1; n <= 4; ++n) {
+        const QList<QStringList>& attendu = tableaux[n - 1];
+        const int largeur = int(attendu[0].size());
+        auto t = CreerTableur();
+        auto classeur = t->Ouvrir(chemins[n]);
+        Feuille& f = classeur->feuille(FeuilleClassement);
+        EXPECT_EQ(TexteDe(f.Valeur(3, 6)), QStringLiteral("10:0%1:00").arg(n)) << n;
+        EXPECT_EQ(TexteDe(f.Valeur(3, 10)), SansDecalage) << n;
+        const BlocCellules lignes = f.Lire(4, 2, 3 + int(attendu.size()), 1 + largeur);
+        classeur->Fermer();
+        t->Quitter();
+        for (int i = 0; i < int(attendu.size()); ++i) {
+            QStringList lu;
+            for (const ValeurCellule& v : lignes[size_t(i)])
+                lu << TexteDe(v);
+            const QStringList vide(largeur, QString());
+            EXPECT_EQ(lu, attendu[i].isEmpty() ? vide : attendu[i]) << n << " ligne " << i;
+        }
+    }
+}
