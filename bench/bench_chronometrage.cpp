@@ -64,7 +64,8 @@ void BM_DessinFenetre(benchmark::State& state) {
 BENCHMARK(BM_DessinFenetre)->Unit(benchmark::kMillisecond);
 
 // 190 passages (un par concurrent de la course 1, les quatre courses parcourues) en une rafale :
-// de l'écriture du décodeur au tableau redessiné. Compteur : dessins du tableau par rafale.
+// du dernier octet écrit par le décodeur au tableau redessiné (attente de 50 ms du lot comprise).
+// Compteur : dessins du tableau par rafale.
 void BM_RafaleJusquALEcran(benchmark::State& state) {
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir("ports");
@@ -94,12 +95,16 @@ void BM_RafaleJusquALEcran(benchmark::State& state) {
         heure += 30000;
         const int avant = dessins.n;
         sim.envoyer(rafale);
+        // Le temps compte depuis le dernier octet écrit par le décodeur.
+        QElapsedTimer chrono;
+        chrono.start();
         const GrilleConcurrents& g = programme().course(1).MSFlexGrid;
         // Jusqu'à la dernière ligne enregistrée, puis jusqu'au dessin qui la montre.
         while (g.TextMatrix(191, 5) != QString::number(rafales + 1) && liaison().MSComm.PortOpen())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         while (dessins.n == avant)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.SetIterationTime(double(chrono.nsecsElapsed()) / 1e9);
         sim.commandes();
         ++rafales;
     }
@@ -108,7 +113,7 @@ void BM_RafaleJusquALEcran(benchmark::State& state) {
     FermerPort(liaison().MSComm);
     DefinirDossierProgramme(QString());
 }
-BENCHMARK(BM_RafaleJusquALEcran)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RafaleJusquALEcran)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
