@@ -4,6 +4,7 @@
 #include "base/Parametres.h"
 #include "bench/CourseDeMesure.h"
 #include "link/Commandes.h"
+#include "link/Journal.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
 #include "timing/Programme.h"
@@ -39,6 +40,42 @@ void BM_TraiterReception(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);
 }
 BENCHMARK(BM_TraiterReception)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// Le même lot, écrit d'abord au journal des passages (un write par lot, dans un dossier
+// temporaire) ; range(0) : enregistrements par lot (1 : le cas courant d'un passage par lot).
+void BM_TraiterReceptionJournal(benchmark::State& state) {
+    PreparerQuatre();
+    QTemporaryDir dossier;
+    DefinirDossierProgramme(dossier.path());
+    JournalPassages journal;
+    PortSerie ferme;
+    const int parLot = static_cast<int>(state.range(0));
+    int64_t heure = 60000;
+    for (auto _ : state) {
+        QString lot;
+        for (int i = 0; i < parLot; ++i, heure += 30000)
+            lot += QString::fromLatin1(Ligne("400191", heure));
+        TraiterReception(lot, ferme, programme(), &journal);
+        benchmark::DoNotOptimize(lot);
+    }
+    state.SetItemsProcessed(state.iterations() * parLot);
+    DefinirDossierProgramme(QString());
+}
+BENCHMARK(BM_TraiterReceptionJournal)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// Le coût du journal seul : un lot d'un enregistrement écrit au fichier.
+void BM_JournalSeul(benchmark::State& state) {
+    ReinitialiserProgramme();
+    QTemporaryDir dossier;
+    DefinirDossierProgramme(dossier.path());
+    JournalPassages journal;
+    const QStringList lot{QString::fromLatin1(Enregistrement("400191", 60000))};
+    const QList<bool> justes{false};
+    for (auto _ : state)
+        journal.ecrire(programme(), QDateTime::currentDateTime(), lot, justes);
+    DefinirDossierProgramme(QString());
+}
+BENCHMARK(BM_JournalSeul)->Unit(benchmark::kMicrosecond);
 
 // De l'écriture par le décodeur simulé à la dernière ligne enregistrée, 190 enregistrements
 // (un par concurrent de la course 1) en une rafale.

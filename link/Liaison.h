@@ -1,6 +1,7 @@
 #pragma once
 // L'état de la liaison avec le décodeur, au niveau du programme : le port série de la fenêtre
 // principale, le tampon de réception et le texte brut montré par la fenêtre de configuration.
+#include "link/Journal.h"
 #include "link/PortSerie.h"
 #include <QObject>
 #include <QString>
@@ -22,6 +23,8 @@ public:
     PortSerie MSComm;
     // Ce qui a été reçu et pas encore utilisé (un enregistrement coupé attend la suite).
     QString TamponReception;
+    // Les lots reçus pour le chronométrage, écrits avant d'être offerts aux courses.
+    JournalPassages Journal;
 
     // Texte brut reçu pendant que la fenêtre de configuration est active, le plus récent en haut.
     const QString& Text_Message() const { return m_texteMessage; }

@@ -1,11 +1,14 @@
 #include "link/Reception.h"
 #include "base/Erreur.h"
 #include "link/Commandes.h"
+#include "link/Journal.h"
 #include "link/Liaison.h"
 #include "timing/Course.h"
 #include "timing/Nombres.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
+#include <QDateTime>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -104,42 +107,63 @@ void SuiviGrille(Course& course) {
     course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
 }
 
-int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses) {
-    QString minimum;
-    int endommages = 0;
+int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
+                     JournalPassages* journal) {
+    // Le lot est découpé d'abord, pour être au journal avant le premier passage offert ; le
+    // tampon n'est consommé qu'au fil des offres : une erreur laisse la suite pour le lot suivant.
+    QStringList enregistrements;
+    QList<bool> endommages;
+    QList<qsizetype> fins;
+    qsizetype pos = 0;
+    qsizetype fin = 0;
     for (;;) {
-        const qsizetype debut = tampon.indexOf(u'<');
+        const qsizetype debut = tampon.indexOf(u'<', pos);
         if (debut < 0) {
             // Rien que du bruit : il ne servira jamais.
-            tampon.clear();
+            fin = tampon.size();
             break;
         }
         // Un "<" avant la fin : ce début a perdu sa suite (octets perdus sur la ligne) ; gardé,
         // il avalerait l'enregistrement entier qui commence là.
         const qsizetype suivant = tampon.indexOf(u'<', debut + 1);
         if (suivant >= 0 && suivant < debut + LongueurEnregistrement) {
-            tampon.remove(0, suivant);
+            pos = suivant;
             continue;
         }
         // Un 39e caractère doit suivre ; sinon l'enregistrement attend la suite de la réception.
         if (tampon.size() < debut + LongueurEnregistrement + 1) {
-            tampon.remove(0, debut);
+            fin = debut;
             break;
         }
-        const QString enregistrement = tampon.mid(debut, LongueurEnregistrement);
-        tampon.remove(0, debut + LongueurEnregistrement);
+        enregistrements << tampon.mid(debut, LongueurEnregistrement);
         // Un code ou une heure faussés par la ligne donneraient un tour à un autre concurrent.
-        if (!ControleJuste(enregistrement)) {
-            ++endommages;
-            continue;
-        }
-        QString code = enregistrement.mid(5, 6);
-        code.replace(QStringLiteral("0;"), QStringLiteral("11"));
-        OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
+        endommages << !ControleJuste(enregistrements.back());
+        pos = debut + LongueurEnregistrement;
+        fins << pos;
     }
+    if (journal)
+        journal->ecrire(courses, QDateTime::currentDateTime(), enregistrements, endommages);
+    QString minimum;
+    int nbEndommages = 0;
+    qsizetype consomme = 0;
+    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
+        tampon.remove(0, fins[i] - consomme);
+        consomme = fins[i];
+        if (endommages[i])
+            ++nbEndommages;
+        else
+            OffrirAuxCourses(courses, enregistrements[i], minimum);
+    }
+    tampon.remove(0, fin - consomme);
     // Un périphérique disparu n'a plus rien à acquitter ; sa perte est signalée à part.
     if (MSComm.PortOpen() && !MSComm.Perdu()) MSComm.Output(Acquittement);
-    return endommages;
+    return nbEndommages;
+}
+
+void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum) {
+    QString code = enregistrement.mid(5, 6);
+    code.replace(QStringLiteral("0;"), QStringLiteral("11"));
+    OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
 }
 
 void MSComm_OnComm(Liaison& l) {
@@ -157,7 +181,7 @@ void MSComm_OnComm(Liaison& l) {
         l.TamponReception.clear();
         l.setText_Message(MarquerEndommages(lot) + u'\r' + l.Text_Message());
     } else {
-        const int endommages = TraiterReception(l.TamponReception, MSComm, l.courses());
+        const int endommages = TraiterReception(l.TamponReception, MSComm, l.courses(), &l.Journal);
         if (endommages > 0) l.SignalerEndommages(endommages);
     }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class Course;
+class JournalPassages;
 class Liaison;
 struct Programme;
 
@@ -22,7 +23,12 @@ bool ControleJuste(const QString& enregistrement);
 QString MarquerEndommages(const QString& lot);
 // Consomme les enregistrements complets du tampon et offre aux courses ceux dont le contrôle est
 // juste ; le tampon garde ce qui attend encore sa fin. Acquitte le lot quand le port est ouvert.
-// Rend le nombre d'enregistrements endommagés mis de côté.
-int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses);
+// Rend le nombre d'enregistrements endommagés mis de côté. Avec un journal, le lot découpé y est
+// écrit avant d'être offert.
+int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
+                     JournalPassages* journal = nullptr);
+// Offre un enregistrement juste (38 caractères) aux quatre courses, comme la réception le fait ;
+// minimum : celui de Passage, vide au début d'un lot.
+void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

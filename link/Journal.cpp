@@ -1,0 +1,128 @@
+#include "link/Journal.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "timing/Programme.h"
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString formatHeure = QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz");
+const QString marqueEndommage = QStringLiteral("endommagé");
+
+QString Echapper(const QString& s) {
+    QString e;
+    e.reserve(s.size());
+    for (const QChar c : s) {
+        if (c.unicode() < 0x20 || c == u'\\' || c.unicode() == 0x7F)
+            e += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            e += c;
+    }
+    return e;
+}
+
+std::optional<QString> Retablir(QStringView s) {
+    QString r;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\') {
+            r += s[i];
+            continue;
+        }
+        if (i + 3 >= s.size() || s[i + 1] != u'x') return std::nullopt;
+        bool ok = false;
+        const uint v = s.mid(i + 2, 2).toUInt(&ok, 16);
+        if (!ok) return std::nullopt;
+        r += QChar(char16_t(v));
+        i += 3;
+    }
+    return r;
+}
+
+} // namespace
+
+QString TexteLigneJournal(const LigneJournal& l) {
+    QString t = l.recu.toString(formatHeure) + u'\t' + Echapper(l.enregistrement);
+    if (l.endommage) t += u'\t' + marqueEndommage;
+    return t;
+}
+
+std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
+    if (texte.startsWith(u'#')) return std::nullopt;
+    const QStringList champs = texte.split(u'\t');
+    if (champs.size() < 2 || champs.size() > 3) return std::nullopt;
+    LigneJournal l;
+    l.recu = QDateTime::fromString(champs[0], formatHeure);
+    if (!l.recu.isValid()) return std::nullopt;
+    const std::optional<QString> e = Retablir(champs[1]);
+    if (!e) return std::nullopt;
+    l.enregistrement = *e;
+    l.endommage = champs.size() == 3 && champs[2] == marqueEndommage;
+    if (champs.size() == 3 && !l.endommage) return std::nullopt;
+    return l;
+}
+
+QString JournalPassages::DossierPour(const Programme& courses) {
+    for (int n = 1; n <= 4; ++n) {
+        const QString chemin = courses.CheminClasseur[static_cast<size_t>(n)].trimmed();
+        if (!chemin.isEmpty()) return QFileInfo(chemin).absolutePath();
+    }
+    return DossierProgramme();
+}
+
+void JournalPassages::fermer() {
+    m_fichier.close();
+    m_chemin.clear();
+    m_panneDite = false;
+}
+
+void JournalPassages::signalerPanne(const QString& cause) {
+    if (m_panneDite) return;
+    m_panneDite = true;
+    AfficherMessage(QStringLiteral("Journal des passages"), Boutons::Ok + Boutons::Information,
+                    QStringLiteral("Le journal des passages ne peut pas être écrit (%1 : %2) : le "
+                                   "chronométrage continue, mais sans journal. Vérifiez le "
+                                   "dossier et la place sur le disque !")
+                        .arg(m_chemin, cause));
+}
+
+void JournalPassages::ecrire(const Programme& courses, const QDateTime& recu,
+                             const QStringList& enregistrements, const QList<bool>& endommages) {
+    if (enregistrements.isEmpty()) return;
+    if (m_chemin.isEmpty()) {
+        // Un nom par exécution : l'heure du premier lot, et un suffixe si deux exécutions
+        // commencent dans la même seconde.
+        const QString base = QDir(DossierPour(courses))
+                                 .filePath(QStringLiteral("journal-passages-") +
+                                           recu.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        m_chemin = base + QStringLiteral(".txt");
+        for (int i = 2; QFileInfo::exists(m_chemin); ++i)
+            m_chemin = base + QStringLiteral("-%1.txt").arg(i);
+    }
+    QByteArray lot;
+    if (!m_fichier.isOpen()) {
+        m_fichier.setFileName(m_chemin);
+        // Sans tampon : chaque lot part au système d'un seul write, avant d'être offert aux
+        // courses.
+        if (!m_fichier.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            signalerPanne(m_fichier.errorString());
+            return;
+        }
+        if (m_fichier.size() == 0)
+            lot += QStringLiteral("# Journal des passages, ouvert le %1 ; une ligne par "
+                                  "enregistrement : heure de réception, enregistrement brut, "
+                                  "« endommagé » quand sa somme de contrôle est fausse.\n")
+                       .arg(recu.toString(formatHeure))
+                       .toUtf8();
+    }
+    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
+        lot += TexteLigneJournal({recu, enregistrements[i], i < endommages.size() && endommages[i]})
+                   .toUtf8();
+        lot += '\n';
+    }
+    if (m_fichier.write(lot) != lot.size()) {
+        signalerPanne(m_fichier.errorString());
+        // Le fichier est rouvert au lot suivant : la place libérée, le journal reprend.
+        m_fichier.close();
+    }
+}
