@@ -1,0 +1,87 @@
+#include "racecontrol/JournalRejeu.h"
+#include "base/Erreur.h"
+#include "link/Journal.h"
+#include "link/Reception.h"
+#include "racecontrol/Operations.h"
+#include "timing/Programme.h"
+#include <QFile>
+#include <array>
+
+namespace {
+
+// Pendant le rejeu, les courses choisies tournent et les autres sont arrêtées ; chacune retrouve
+// ensuite ses boutons, même après une erreur.
+class EtatsPendantRejeu {
+public:
+    EtatsPendantRejeu(Programme& p, const QList<int>& numeros) : m_p(p) {
+        for (int n = 1; n <= 4; ++n) {
+            Course& c = p.course(n);
+            m_depart[n] = c.Bt_Depart_Arret.Caption;
+            m_suspendre[n] = c.Bt_Suspendre.Caption;
+            if (numeros.contains(n)) {
+                c.Bt_Depart_Arret.Caption = TexteArret;
+                c.Bt_Suspendre.Caption = TexteSuspendre;
+            } else {
+                c.Bt_Depart_Arret.Caption = TexteDepart;
+            }
+        }
+    }
+    ~EtatsPendantRejeu() {
+        for (int n = 1; n <= 4; ++n) {
+            Course& c = m_p.course(n);
+            c.Bt_Depart_Arret.Caption = m_depart[n];
+            c.Bt_Suspendre.Caption = m_suspendre[n];
+            c.signalerChangement();
+        }
+    }
+    EtatsPendantRejeu(const EtatsPendantRejeu&) = delete;
+    EtatsPendantRejeu& operator=(const EtatsPendantRejeu&) = delete;
+
+private:
+    Programme& m_p;
+    std::array<QString, 5> m_depart, m_suspendre;
+};
+
+} // namespace
+
+ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const QDateTime& depuis,
+                             const QList<int>& numeros) {
+    ResultatRejeu r;
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.echec =
+            QStringLiteral("Le journal %1 ne peut pas être lu : %2").arg(journal, f.errorString());
+        return r;
+    }
+    const EtatsPendantRejeu etats(courses, numeros);
+    QString minimum;
+    QDateTime lot;
+    while (!f.atEnd()) {
+        QString texte = QString::fromUtf8(f.readLine());
+        if (texte.endsWith(u'\n')) texte.chop(1);
+        if (texte.isEmpty() || texte.startsWith(u'#')) continue;
+        const std::optional<LigneJournal> l = LireLigneJournal(texte);
+        if (!l) {
+            ++r.illisibles;
+            continue;
+        }
+        if (l->recu < depuis) {
+            ++r.avant;
+            continue;
+        }
+        if (l->endommage || !ControleJuste(l->enregistrement)) {
+            ++r.endommages;
+            continue;
+        }
+        // Le minimum repart à vide à chaque lot, comme à la réception.
+        if (l->recu != lot) minimum.clear();
+        lot = l->recu;
+        try {
+            OffrirAuxCourses(courses, l->enregistrement, minimum);
+            ++r.rejoues;
+        } catch (const Erreur&) {
+            ++r.erreurs;
+        }
+    }
+    return r;
+}
