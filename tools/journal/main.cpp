@@ -1,0 +1,84 @@
+// rejouer_journal : après un programme tué en pleine course, complète le classeur d'une course
+// avec les passages du journal reçus depuis son dernier enregistrement.
+#include "base/Message.h"
+#include "racecontrol/ActionTableur.h"
+#include "racecontrol/JournalRejeu.h"
+#include "racecontrol/Operations.h"
+#include "timing/Programme.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+const char* const Usage =
+    "Usage : rejouer_journal JOURNAL CLASSEUR DEPUIS [COURSE]\n"
+    "  JOURNAL  fichier journal-passages-....txt du programme\n"
+    "  CLASSEUR classeur de la course (.xls), fermé, dont la feuille Classement_Transpondeur\n"
+    "           tient le dernier enregistrement\n"
+    "  DEPUIS   \"AAAA-MM-JJ hh:mm:ss\" : heure du poste au début de ce dernier enregistrement\n"
+    "  COURSE   numéro de la course dans le programme (1 par défaut)\n"
+    "La course est importée puis récupérée du classeur (suspendue), les enregistrements justes\n"
+    "du journal reçus à DEPUIS ou après lui sont offerts à elle seule, puis le tableau est\n"
+    "enregistré dans le classeur ; « Récupération » le reprend ensuite dans le programme.\n"
+    "Règle : chaque passage reçu après l'enregistrement est compté une fois. Un passage déjà\n"
+    "compté (pas plus récent que le dernier du concurrent) ne compte pas de nouveau : prendre\n"
+    "DEPUIS un peu avant l'enregistrement ne change rien, et le rejeu peut être refait. DEPUIS\n"
+    "ne doit pas précéder le départ de la course : un passage d'une course plus ancienne, sur\n"
+    "une autre remise à zéro du décodeur, compterait. Une reprise après le dernier\n"
+    "enregistrement n'est pas au journal : enregistrez avant de reprendre.\n";
+
+int Echec(const QString& texte) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.size() < 3 || args.size() > 4) {
+        std::fputs(Usage, args.contains(QStringLiteral("--help")) ? stdout : stderr);
+        return args.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    const QDateTime depuis = QDateTime::fromString(args[2], QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!depuis.isValid())
+        return Echec(
+            QStringLiteral("Heure illisible « %1 » : attendu AAAA-MM-JJ hh:mm:ss.").arg(args[2]));
+    bool ok = true;
+    const int n = args.size() == 4 ? args[3].toInt(&ok) : 1;
+    if (!ok || n < 1 || n > 4)
+        return Echec(QStringLiteral("Numéro de course « %1 » : attendu 1 à 4.").arg(args[3]));
+    if (!QFileInfo(args[0]).isFile())
+        return Echec(QStringLiteral("Journal introuvable : %1").arg(args[0]));
+    if (!QFileInfo(args[1]).isFile())
+        return Echec(QStringLiteral("Classeur introuvable : %1").arg(args[1]));
+
+    // Sans fenêtre : les messages du programme vont sur la sortie d'erreur.
+    InstallerAfficheur([](const QString& titre, const QString& texte, int) {
+        std::fprintf(stderr, "%s : %s\n", qUtf8Printable(titre), qUtf8Printable(texte));
+        return Reponse::Ok;
+    });
+    InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+    Programme& p = programme();
+    p.CheminClasseur[static_cast<size_t>(n)] = QFileInfo(args[1]).absoluteFilePath();
+    Course& course = p.course(n);
+    CadreProgressionMemoire cadre;
+    if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : rien n'est changé."));
+    const ResultatRejeu r = RejouerJournal(p, args[0], depuis, {n});
+    if (!r.echec.isEmpty()) return Echec(r.echec);
+    std::printf("%s\n", qUtf8Printable(QStringLiteral("%1 enregistrements rejoués, %2 reçus avant "
+                                                      "DEPUIS, %3 endommagés, %4 lignes "
+                                                      "illisibles, %5 refusés.")
+                                           .arg(r.rejoues)
+                                           .arg(r.avant)
+                                           .arg(r.endommages)
+                                           .arg(r.illisibles)
+                                           .arg(r.erreurs)));
+    if (!ExporterCourse(course, cadre, QStringLiteral("Non")))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré."));
+    return 0;
+}
