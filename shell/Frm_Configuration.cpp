@@ -8,6 +8,7 @@
 #include "shell/BarreBoutons.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
+#include "shell/Geometrie.h"
 #include "timing/Programme.h"
 #include <QComboBox>
 #include <QCoreApplication>
@@ -35,11 +36,6 @@ namespace {
 
 const QString NomFenetre = QStringLiteral("Frm_Configuration");
 constexpr double Hauteur = 7860, Largeur = 6360;
-
-// Position et taille en twips, relatives au parent.
-void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
-    w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
-}
 
 QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);

@@ -10,6 +10,7 @@
 #include "shell/EssaiPort.h"
 #include "shell/Fenetres.h"
 #include "shell/Frm_Configuration.h"
+#include "shell/Geometrie.h"
 #include "shell/Processus.h"
 #include "timing/Programme.h"
 #include <QCloseEvent>
@@ -129,9 +130,7 @@ void Frm_Transpondeur::showEvent(QShowEvent* e) {
     // Le cadre n'est connu qu'une fois la fenêtre montrée : la taille donnée est extérieure.
     if (!m_tailleExterieure) {
         m_tailleExterieure = true;
-        const QSize cadre = frameGeometry().size() - size();
-        if (cadre.width() > 0 || cadre.height() > 0)
-            resize(EnPixels(Largeur) - cadre.width(), EnPixels(Hauteur) - cadre.height());
+        AjusterTailleExterieure(this, Largeur, Hauteur);
     }
     Form_Activate();
 }

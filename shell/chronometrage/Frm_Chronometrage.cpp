@@ -6,6 +6,7 @@
 #include "racecontrol/Operations.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
+#include "shell/Geometrie.h"
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/VueGrille.h"
 #include "timing/Programme.h"
@@ -19,25 +20,6 @@
 namespace {
 
 const QString NomFenetre = QStringLiteral("Frm_Chronometrage");
-
-void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
-    if (w) w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
-}
-
-// Un clic de bouton est un point d'entrée : ce qui reste est dit, le programme continue.
-void Proteger(const std::function<void()>& action) {
-    QString description;
-    try {
-        action();
-        return;
-    } catch (const Erreur& e) {
-        description = e.description();
-    } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
-    }
-    AfficherMessage(QStringLiteral("Chronométrage"), Boutons::Information,
-                    description + QStringLiteral(" !"));
-}
 
 // Titre et valeur d'un champ de la course, dans l'ordre du panneau.
 struct ChampAffiche {
@@ -137,7 +119,8 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     m_btActualisation =
         creerBouton(m_fCourse, QStringLiteral("Bt_Actualisation"), QStringLiteral("Actualisation"));
     Placer(m_btActualisation, 120 + 4 * 2040, 280, 1935, 420);
-    ConnecterClic(m_btActualisation, [] { Proteger([] { Actualisation(); }); });
+    ConnecterClic(m_btActualisation,
+                  [] { ExecuterClic(QStringLiteral("Chronométrage"), [] { Actualisation(); }); });
     auto* titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
     titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
     Placer(titreHeure, 120 + 5 * 2040, 230, 1400, 240);
@@ -216,8 +199,9 @@ void Frm_Chronometrage::creerPanneau(int n) {
         ++i;
     }
     const auto connecter = [&](const char* nom, std::function<void(Course&)> action) {
-        ConnecterClic(p.boutons[QString::fromLatin1(nom)],
-                      [n, action] { Proteger([&] { action(programme().course(n)); }); });
+        ConnecterClic(p.boutons[QString::fromLatin1(nom)], [n, action] {
+            ExecuterClic(QStringLiteral("Chronométrage"), [&] { action(programme().course(n)); });
+        });
     };
     connecter("Bt_Depart_Arret", [this](Course& c) { DepartArret(c, *m_cadre); });
     connecter("Bt_Suspendre", [this](Course& c) { SuspendreReprendre(c, *m_cadre); });
@@ -229,7 +213,8 @@ void Frm_Chronometrage::creerPanneau(int n) {
     p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
     p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));
     p.grille->surClic = [this, n](int bouton, int ligne) {
-        Proteger([&] { MSFlexGrid_MouseUp(programme().course(n), bouton, ligne, this); });
+        ExecuterClic(QStringLiteral("Chronométrage"),
+                     [&] { MSFlexGrid_MouseUp(programme().course(n), bouton, ligne, this); });
     };
     connect(&course, &Course::modifie, this, [this, n] { afficherCourse(n); });
     afficherCourse(n);

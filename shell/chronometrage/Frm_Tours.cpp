@@ -1,6 +1,7 @@
 #include "shell/chronometrage/Frm_Tours.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
+#include "shell/Geometrie.h"
 #include "timing/Nombres.h"
 #include "timing/Programme.h"
 #include <QEvent>
@@ -10,10 +11,6 @@ namespace {
 
 const QString NomFenetre = QStringLiteral("Frm_Tours");
 constexpr double Hauteur = 2625, Largeur = 6450;
-
-void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
-    w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
-}
 
 QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
@@ -109,9 +106,7 @@ void Frm_Tours::showEvent(QShowEvent* e) {
     // Le cadre n'est connu qu'une fois la fenêtre montrée.
     if (!m_tailleExterieure) {
         m_tailleExterieure = true;
-        const QSize cadre = frameGeometry().size() - size();
-        if (cadre.width() > 0 || cadre.height() > 0)
-            resize(EnPixels(Largeur) - cadre.width(), EnPixels(Hauteur) - cadre.height());
+        AjusterTailleExterieure(this, Largeur, Hauteur);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "racecontrol/Operations.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
+#include "shell/Geometrie.h"
 #include "timing/Programme.h"
 #include "workbooks/Classeurs.h"
 #include <QApplication>
@@ -20,10 +21,6 @@ namespace {
 const QString NomFenetre = QStringLiteral("Frm_EchangeDonnees");
 const QString TitreProgramme = QStringLiteral("Vivozorozozuv");
 constexpr double Hauteur = 3570, Largeur = 6945;
-
-void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
-    if (w) w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
-}
 
 // La barre de progression de Kelmor vue par les opérations des classeurs.
 class BarreKelmor : public Progression {

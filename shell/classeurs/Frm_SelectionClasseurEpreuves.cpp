@@ -4,6 +4,7 @@
 #include "shell/BarreBoutons.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
+#include "shell/Geometrie.h"
 #include "shell/classeurs/CheminsClasseurs.h"
 #include "timing/Programme.h"
 #include <QEvent>
@@ -22,25 +23,6 @@ const QString NomFenetre = QStringLiteral("Frm_SelectionClasseurEpreuves");
 constexpr double Hauteur = 5360, Largeur = 8950;
 const QString TitreChoix = QStringLiteral("Sélection du fichier du classeur de la 1ère course");
 const QString FiltreClasseur = QStringLiteral("Fichier Excel (*.xls)|*.xls");
-
-void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
-    w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));
-}
-
-// Un clic est un point d'entrée : ce qui reste est dit, le programme continue.
-void Proteger(const std::function<void()>& action) {
-    QString description;
-    try {
-        action();
-        return;
-    } catch (const Erreur& e) {
-        description = e.description();
-    } catch (const std::exception& e) {
-        description = QString::fromLocal8Bit(e.what());
-    }
-    AfficherMessage(QStringLiteral("Sélection des classeurs"), Boutons::Information,
-                    description + QStringLiteral(" !"));
-}
 
 } // namespace
 
@@ -80,8 +62,9 @@ Frm_SelectionClasseurEpreuves::Frm_SelectionClasseurEpreuves(QWidget* parent) : 
         Parcourir[i]->setToolTip(QStringLiteral("Parcourir"));
         Parcourir[i]->setCursor(Qt::PointingHandCursor);
         Placer(Parcourir[i], 7860, 360, 450, 405);
-        connect(Parcourir[i], &QToolButton::clicked, this,
-                [this, k] { Proteger([&] { Parcourir_Click(k); }); });
+        connect(Parcourir[i], &QToolButton::clicked, this, [this, k] {
+            ExecuterClic(QStringLiteral("Sélection des classeurs"), [&] { Parcourir_Click(k); });
+        });
     }
 }
 
