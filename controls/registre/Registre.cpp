@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <atomic>
 #include <dlfcn.h>
+#include <map>
+#include <memory>
 
 namespace Kelmor {
 
@@ -196,10 +198,11 @@ int DllGetClassObject(const char* rclsid, const char* riid, void** ppv) {
     if (!id.trimmed().startsWith(QLatin1Char('{'))) return CLASS_E_CLASSNOTAVAILABLE_;
     const Kelmor::Classe* c = Kelmor::trouverClasse(id);
     if (!c || !c->creable) return CLASS_E_CLASSNOTAVAILABLE_;
-    static QHash<QString, Kelmor::FabriqueClasse*> fabriques;
-    auto*& f = fabriques[c->clsid];
-    if (!f) f = new Kelmor::FabriqueClasse(c->identifiantProg);
-    *ppv = f;
+    // Une fabrique par classe, rendue à chaque appel et libérée au déchargement de la bibliothèque.
+    static std::map<QString, std::unique_ptr<Kelmor::FabriqueClasse>> fabriques;
+    auto& f = fabriques[c->clsid];
+    if (!f) f = std::make_unique<Kelmor::FabriqueClasse>(c->identifiantProg);
+    *ppv = f.get();
     return S_OK_;
 }
 

@@ -193,6 +193,8 @@ TEST(FenetrePrincipale, ChronometrageEtEchangeSelonLeClasseurDeLaCourse1) {
     EXPECT_FALSE(choix->isVisible());
     EXPECT_TRUE(Actif(f.Bouton3));
     EXPECT_TRUE(Actif(f.Bouton4));
+    // La fenêtre d'attente n'appartient à personne : sinon elle survit au test et fuit à la sortie.
+    LibererFenetres();
 }
 
 TEST(FenetrePrincipale, ConfigurationOuverteEnModalePuisNomDeFeuilleGarde) {
