@@ -110,6 +110,8 @@ QByteArray VersWindows1252(const QString& texte) {
         char octet = '?';
         for (int i = 0; i < 32; ++i)
             if (cp1252[i] == u && u != 0) octet = static_cast<char>(0x80 + i);
+        // Octets sans caractère en Windows-1252 (0x81, 0x8D...) : lus tels quels, rendus tels quels.
+        if (u >= 0x80 && u <= 0x9F && cp1252[u - 0x80] == 0) octet = static_cast<char>(u);
         b.append(octet);
     }
     return b;

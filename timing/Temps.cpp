@@ -3,6 +3,7 @@
 #include "base/TexteHeure.h"
 #include "timing/Nombres.h"
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -92,15 +93,28 @@ QString AjouterTemps(QString& a, QString& b) {
     return TexteHeurePrecise(h, m, s, ms);
 }
 
+namespace {
+
+// Un délai des réglages ajouté à l'heure : au-delà d'un entier (moins la place des champs de
+// l'heure et de leur écriture), sa conversion et sa somme seraient indéfinies.
+int delaiEntier(const QString& texte) {
+    const double v = std::nearbyint(LectureStricte(texte));
+    if (!(v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max() - 1000))
+        throw Erreur(QStringLiteral("Dépassement de capacité"));
+    return static_cast<int>(v);
+}
+
+} // namespace
+
 QString ProchaineEcheance(const QString& maintenant, const QString& mm, const QString& ss) {
     const Champs n = champsDe(maintenant);
     int h = n.h, m = n.m;
-    int s = static_cast<int>(std::nearbyint(LectureStricte(ss))) + n.s;
+    int s = delaiEntier(ss) + n.s;
     if (s > 59) {
         s -= 60;
         m += 1;
     }
-    int mn = static_cast<int>(std::nearbyint(LectureStricte(mm))) + m;
+    int mn = delaiEntier(mm) + m;
     if (mn > 59) {
         mn -= 60;
         h += 1;

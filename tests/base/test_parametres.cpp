@@ -155,4 +155,8 @@ TEST(Windows1252, AccentsEtSignesSurUnOctet) {
     EXPECT_EQ(b, QByteArray("Parit\xe9 donn\xe9"
                             "es \x80 \x9c"));
     EXPECT_EQ(DeWindows1252(b), t);
+    // Les cinq octets sans caractère reviennent tels quels ; un caractère absent devient "?".
+    const QByteArray vides("\x81\x8d\x8f\x90\x9d");
+    EXPECT_EQ(VersWindows1252(DeWindows1252(vides)), vides);
+    EXPECT_EQ(VersWindows1252(QStringLiteral("\u0080\u0100")), QByteArray("??"));
 }

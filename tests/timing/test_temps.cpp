@@ -44,6 +44,9 @@ TEST(ProchaineEcheance, Table) {
     EXPECT_EQ(ProchaineEcheance("23:58:00", "05", "00"), "24:03:00");
     EXPECT_EQ(ProchaineEcheance("10:59:59", "00", "30"), "11:00:29");
     EXPECT_THROW(ProchaineEcheance("10:00:00", "5a", "00"), ErreurConversion);
+    // Un délai qui ne tient pas dans un entier est refusé, pas converti.
+    EXPECT_THROW(ProchaineEcheance("10:00:00", "05", "99999999999"), Erreur);
+    EXPECT_THROW(ProchaineEcheance("10:00:00", "-99999999999", "00"), Erreur);
 }
 
 TEST(TempsMinimumTour, Table) {
