@@ -7,3 +7,4 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 cd "${BUILD_DIR:-build}"
 ctest --output-on-failure --timeout 900
+"$OLDPWD"/scripts/fuzz.sh --regression
