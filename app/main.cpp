@@ -26,6 +26,9 @@
 namespace {
 
 int tuyauFin[2] = {-1, -1};
+// La fin a été traitée : si c'était pendant une boîte du démarrage, la boucle principale ne doit
+// pas démarrer (exit() ne vaut que pour les boucles qui tournent déjà).
+bool finTraitee = false;
 
 // Le signal ne fait qu'écrire un octet : la fin propre se déroule dans la boucle d'événements.
 void surSignalFin(int) {
@@ -48,6 +51,7 @@ void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
             SauverEtFermer((*chronometrage)->cadre());
         else
             SauverEtFermer(sansFenetre);
+        finTraitee = true;
         QCoreApplication::exit(0);
     });
     struct sigaction action {};
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
     int code = 0;
     {
         Frm_Transpondeur principale;
-        if (principale.Form_Load()) {
+        if (principale.Form_Load() && !finTraitee) {
             principale.show();
             // La première action sur un classeur n'attend pas le démarrage de soffice.
             PrechaufferTableur();
