@@ -71,12 +71,17 @@ void Reserve::arreter(bool poli) {
             attente->waitForFinished();
             auto enCours = attente->result();
             if (enCours) enCours->arreter(poli);
-            if (!poli) new std::shared_ptr<Instance>(enCours); // jamais détruite : voir arreter
+            if (!poli && enCours) garder(std::move(enCours));
         } catch (...) {
         }
     }
     if (inst) inst->arreter(poli);
-    if (!poli) new std::shared_ptr<Instance>(inst);
+    if (!poli && inst) garder(std::move(inst));
+}
+
+void Reserve::garder(std::shared_ptr<Instance> inst) {
+    std::lock_guard v(m_mutex);
+    m_gardees.push_back(std::move(inst));
 }
 
 bool Reserve::tient(const QString& chemin) {

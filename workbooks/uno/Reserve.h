@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace lo {
 
@@ -25,10 +26,14 @@ public:
 
 private:
     void demarrerSiBesoin();
+    void garder(std::shared_ptr<Instance> inst);
 
     std::mutex m_mutex;
     std::shared_ptr<Instance> m_prete;
     std::optional<QFuture<std::shared_ptr<Instance>>> m_demarrage;
+    // Les instances arrêtées sans politesse (à la sortie) : jamais détruites, puisque la réserve
+    // ne l'est pas ; leurs références UNO ne doivent pas être libérées une fois soffice parti.
+    std::vector<std::shared_ptr<Instance>> m_gardees;
 };
 
 } // namespace lo
