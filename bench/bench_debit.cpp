@@ -1,0 +1,454 @@
+// La ligne du décodeur à plein débit : le décodeur simulé écrit N enregistrements (10 000 par
+// défaut) au rythme réel de 57 600 bauds (40 octets par enregistrement, 10 bits par octet, soit
+// 6,94 ms chacun) sur le pseudo-terminal du port Com1, pendant que quatre courses de 190
+// concurrents, chargées de vrais classeurs .xls par LibreOffice, tournent dans la fenêtre de
+// chronométrage (offscreen) avec le cycle de la seconde, ses classements et ses sauvegardes.
+//
+// Chaque concurrent passe toutes les 760 lignes (ordre fixe, les quatre courses mêlées) : un tour
+// de 5,28 s, au-dessus du minimum de 3 s des classeurs (50 m à 55 km/h), et le premier passage
+// vient après un tour de lancement de 5 s. Aucun passage ne doit donc être refusé par les règles :
+// chaque enregistrement envoyé doit devenir un tour dans le tableau de sa course.
+//
+// Mesures : envoyés, reçus (lignes du journal des passages), enregistrés (tours comptés dans les
+// tableaux) et perdus ; la latence de chaque passage, de l'écriture par le décodeur au changement
+// de sa ligne dans le modèle du tableau (dataChanged) ; la plus longue attente de la boucle
+// d'événements, vue par une sonde de 2 ms qui mesure son propre retard.
+//
+//   bench_debit [ENREGISTREMENTS]
+#include "base/Erreur.h"
+#include "base/Horloge.h"
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Journal.h"
+#include "link/Liaison.h"
+#include "racecontrol/ActionTableur.h"
+#include "racecontrol/Cycle.h"
+#include "shell/Controles.h"
+#include "shell/Ecran.h"
+#include "shell/MesurePolice.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
+#include "timing/Programme.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
+#include "workbooks/uno/ClasseurExemple.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int Courses = 4;
+constexpr int Inscrits = 190;
+constexpr int Concurrents = Courses * Inscrits;
+constexpr int Bauds = 57600;
+constexpr int OctetsParEnregistrement = 40; // 38 caractères, CR, LF
+constexpr int64_t LancementMs = 5000;
+// L'heure du jour va six fois plus vite : la période de sauvegarde la plus courte que le cycle
+// accepte (2 min) tombe toutes les 20 s de la mesure.
+constexpr int Acceleration = 6;
+
+int64_t maintenantNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double ms(int64_t ns) {
+    return double(ns) / 1e6;
+}
+
+// Quantile d'un échantillon trié (rang le plus proche).
+double quantile(const std::vector<int64_t>& trie, double q) {
+    if (trie.empty()) return 0;
+    const size_t i = std::min(trie.size() - 1, size_t(q * double(trie.size())));
+    return ms(trie[i]);
+}
+
+// Ce que le décodeur simulé doit envoyer, et ce que son fil a vu en l'envoyant.
+struct Emission {
+    std::vector<QByteArray> lignes;
+    int64_t origineNs = 0;                    // heure de l'échéance 0
+    std::vector<int64_t> echeancesNs;         // depuis l'origine
+    std::vector<std::atomic<int64_t>> ecrits; // heure d'écriture de chaque enregistrement, 0 avant
+    std::atomic<int> envoyes{0};
+    std::atomic<bool> fini{false};
+    int64_t retardMaxNs = 0; // de l'écrivain sur son échéance
+    int64_t debutNs = 0, finNs = 0;
+    int acquittements = 0;
+    QString panne;
+
+    explicit Emission(size_t n) : ecrits(n) {}
+};
+
+// Le fil du décodeur : chaque enregistrement part quand son dernier octet serait arrivé sur une
+// vraie ligne ; les acquittements de l'hôte sont lus au fil de l'eau.
+void Emettre(SimulateurDecodeur& sim, Emission& e) {
+    const std::chrono::steady_clock::time_point origine{std::chrono::nanoseconds(e.origineNs)};
+    try {
+        for (size_t i = 0; i < e.lignes.size(); ++i) {
+            std::this_thread::sleep_until(origine + std::chrono::nanoseconds(e.echeancesNs[i]));
+            const int64_t t = maintenantNs();
+            if (i == 0) e.debutNs = t;
+            e.retardMaxNs = std::max(e.retardMaxNs, t - e.origineNs - e.echeancesNs[i]);
+            e.ecrits[i].store(t, std::memory_order_release);
+            sim.envoyer(e.lignes[i]);
+            e.envoyes.store(int(i + 1), std::memory_order_release);
+            for (const CommandeHote& c : sim.commandes())
+                if (c.genre == CommandeHote::Acquit) ++e.acquittements;
+        }
+    } catch (const std::exception& x) {
+        e.panne = QString::fromLocal8Bit(x.what());
+    }
+    e.finNs = maintenantNs();
+    e.fini.store(true, std::memory_order_release);
+}
+
+// Un concurrent : sa place dans l'ordre de passage et les tours déjà vus dans son tableau.
+struct Suivi {
+    int rang = 0;
+    int vus = 0;
+};
+
+// Le tableur de l'action, avec la durée de chaque action sur un classeur (les sauvegardes du cycle
+// pendant la mesure).
+struct Actions {
+    int enCours = 0;
+    int faites = 0;
+    int64_t plusLongueNs = 0;
+};
+Actions actions;
+
+void FabriquerClasseurs(const QString& dossier, int tours) {
+    auto tableur = CreerTableur();
+    for (int n = 1; n <= Courses; ++n) {
+        const QString chemin = QDir(dossier).filePath(QStringLiteral("course%1.xls").arg(n));
+        ModeleClasseur m;
+        m.inscrits = Inscrits;
+        m.toursA = 30;
+        m.toursB = tours - 30;
+        // 50 m à 55 km/h : 3 s de minimum par tour.
+        m.longueurA = 0.05;
+        m.longueurB = 0.05;
+        FabriquerClasseur(*tableur, chemin, m);
+        // Chaque course a ses propres transpondeurs.
+        if (n > 1) {
+            auto classeur = tableur->Ouvrir(chemin);
+            Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
+            emarg.Deproteger();
+            QList<QVariantList> codes;
+            for (int i = 1; i <= Inscrits; ++i)
+                codes.append(QVariantList{n * 10000 + i});
+            EcrireValeurs(emarg, 7, 12, codes);
+            emarg.Proteger();
+            classeur->Enregistrer();
+            classeur->Fermer();
+        }
+        programme().CheminClasseur[size_t(n)] = chemin;
+        programme().NomCourse[size_t(n)] = QStringLiteral("Course %1").arg(n);
+    }
+    tableur->Quitter();
+}
+
+// Lignes justes du journal des passages.
+int LignesDuJournal(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int n = 0;
+    QTextStream flux(&f);
+    while (!flux.atEnd())
+        if (const auto l = LireLigneJournal(flux.readLine()); l && !l->endommage) ++n;
+    return n;
+}
+
+int Mesurer(int nombre) {
+    QTemporaryDir dossier;
+    QDir(dossier.path()).mkdir(QStringLiteral("ports"));
+    DefinirDossierProgramme(dossier.path());
+
+    // Les réglages de Setup.ini.
+    Parametres& reglages = parametres();
+    ValeursParDefautSerie();
+    ValeursParDefautTemps();
+    reglages.Port = QStringLiteral("Com1");
+    reglages.Vitesse = QString::number(Bauds);
+    reglages.MMLecture = QStringLiteral("01");
+    reglages.SSLecture = QStringLiteral("00");
+    reglages.MMClasseur = QStringLiteral("00");
+    reglages.SSClasseur = QStringLiteral("30");
+    reglages.MMEnregt = QStringLiteral("02");
+    reglages.SSEnregt = QStringLiteral("00");
+
+    QList<QString> messages;
+    InstallerAfficheur([&](const QString& titre, const QString& texte, int) {
+        messages.append(titre + QStringLiteral(" : ") + QString(texte).simplified());
+        return Reponse::Ok;
+    });
+    InstallerServiceTableur({[](const OperationTableur& operation) {
+                                 ++actions.enCours;
+                                 const int64_t debut = maintenantNs();
+                                 const bool ok = AvecTableur(operation);
+                                 actions.plusLongueNs =
+                                     std::max(actions.plusLongueNs, maintenantNs() - debut);
+                                 ++actions.faites;
+                                 --actions.enCours;
+                                 return ok;
+                             },
+                             ClasseurEnTraitement});
+    const QTime heureReelle = QTime::currentTime();
+    const int64_t origineHeure = maintenantNs();
+    InstallerHorloge([&] {
+        return heureReelle.addMSecs(int((maintenantNs() - origineHeure) / 1000000 * Acceleration));
+    });
+
+    const int tours = std::max(50, nombre / Concurrents + 2);
+    std::printf("préparation : soffice, 4 classeurs de %d inscrits (%d tours)...\n", Inscrits,
+                tours);
+    std::fflush(stdout);
+    PrechaufferTableur();
+    FabriquerClasseurs(dossier.path(), tours);
+
+    SimulateurDecodeur sim;
+    sim.lier(dossier.filePath(QStringLiteral("ports/com1")));
+
+    Frm_Chronometrage fenetre;
+    fenetre.resize(1280, 900);
+    fenetre.show();
+    QCoreApplication::processEvents();
+    for (int n = 1; n <= Courses; ++n)
+        CliquerControle(fenetre.bouton(n, QStringLiteral("Bt_Importation")));
+    for (int n = 1; n <= Courses; ++n)
+        if (programme().course(n).MSFlexGrid.Rows() != Inscrits + 2) {
+            std::fprintf(stderr, "course %d : importation manquée\n", n);
+            for (const QString& m : messages)
+                std::fprintf(stderr, "  %s\n", qPrintable(m));
+            return 1;
+        }
+
+    // L'ordre de passage : les 760 concurrents mêlés, le même à chaque tour.
+    std::vector<std::pair<int, QByteArray>> ordre; // course, code
+    for (int n = 1; n <= Courses; ++n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        for (int r = 2; r < g.Rows(); ++r)
+            ordre.emplace_back(n, g.TextMatrix(r, 2).toLatin1());
+    }
+    std::mt19937 alea(1);
+    std::shuffle(ordre.begin(), ordre.end(), alea);
+    QHash<QString, Suivi> suivis;
+    for (int i = 0; i < Concurrents; ++i)
+        suivis[QString::fromLatin1(ordre[size_t(i)].second)].rang = i;
+
+    for (int n = 1; n <= Courses; ++n)
+        CliquerControle(fenetre.bouton(n, QStringLiteral("Bt_Depart_Arret")));
+    if (programme().NbCoursesEnCours != Courses || !liaison().MSComm.PortOpen()) {
+        std::fprintf(stderr, "les courses ne sont pas parties\n");
+        return 1;
+    }
+    const int64_t departNs = maintenantNs();
+    sim.commandes(); // horloge et départ du décodeur
+    const QString minimum = programme().course(1).L_MinimumA.Caption;
+
+    // Chaque enregistrement porte l'heure du décodeur à laquelle il part ; le premier passage
+    // vient après le tour de lancement.
+    Emission emission{static_cast<size_t>(nombre)};
+    emission.origineNs = departNs + LancementMs * 1000000;
+    const double nsParEnregistrement = 1e9 * OctetsParEnregistrement * 10 / Bauds;
+    for (int i = 0; i < nombre; ++i) {
+        const auto echeance = int64_t(nsParEnregistrement * i);
+        emission.echeancesNs.push_back(echeance);
+        emission.lignes.push_back(
+            Ligne(ordre[size_t(i % Concurrents)].second, LancementMs + echeance / 1000000));
+    }
+
+    // Latences : au changement de la colonne des tours d'une ligne, chaque tour nouveau est le
+    // passage de rang (place dans l'ordre + 760 x tour) ; son heure d'écriture est connue.
+    std::vector<int64_t> latences, latencesSauvegarde;
+    latences.reserve(size_t(nombre));
+    int enregistres = 0, inattendus = 0;
+    for (int n = 1; n <= Courses; ++n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        QObject::connect(&g, &QAbstractItemModel::dataChanged, &fenetre,
+                         [&, grille = &g](const QModelIndex& hg, const QModelIndex& bd) {
+                             if (hg.column() > 5 || bd.column() < 5) return;
+                             const int64_t t = maintenantNs();
+                             for (int r = std::max(2, hg.row()); r <= bd.row(); ++r) {
+                                 auto it = suivis.find(grille->TextMatrix(r, 2));
+                                 if (it == suivis.end()) continue;
+                                 const int toursVus = grille->TextMatrix(r, 5).toInt();
+                                 for (; it->vus < toursVus; ++it->vus) {
+                                     const size_t k = size_t(it->rang + Concurrents * it->vus);
+                                     const int64_t ecrit =
+                                         k < emission.ecrits.size()
+                                             ? emission.ecrits[k].load(std::memory_order_acquire)
+                                             : 0;
+                                     if (ecrit == 0) {
+                                         ++inattendus;
+                                         continue;
+                                     }
+                                     ++enregistres;
+                                     latences.push_back(t - ecrit);
+                                     if (actions.enCours > 0)
+                                         latencesSauvegarde.push_back(t - ecrit);
+                                 }
+                             }
+                         });
+    }
+
+    // La sonde : son retard sur 2 ms est le temps pendant lequel la boucle n'a rien servi.
+    int64_t dernierTic = maintenantNs(), pireAttente = 0, pireA = 0;
+    bool pirePendantSauvegarde = false;
+    int attentesLongues = 0;
+    QTimer sonde;
+    sonde.setTimerType(Qt::PreciseTimer);
+    sonde.setInterval(2);
+    QObject::connect(&sonde, &QTimer::timeout, [&] {
+        const int64_t t = maintenantNs();
+        const int64_t attente = t - dernierTic - 2000000;
+        if (attente > 100000000) ++attentesLongues;
+        if (attente > pireAttente) {
+            pireAttente = attente;
+            pireA = t;
+            pirePendantSauvegarde = actions.enCours > 0;
+        }
+        dernierTic = t;
+    });
+
+    messages.clear();
+    const int actionsAvant = actions.faites;
+    actions.plusLongueNs = 0;
+    std::printf("mesure : %d enregistrements, %.1f s au débit de la ligne...\n", nombre,
+                nsParEnregistrement * nombre / 1e9);
+    std::fflush(stdout);
+    dernierTic = maintenantNs();
+    sonde.start();
+    std::thread ecrivain(Emettre, std::ref(sim), std::ref(emission));
+
+    // Fin : tout envoyé, puis tout enregistré ou plus rien pendant 5 s.
+    QEventLoop boucle;
+    QTimer fin;
+    int dejaVus = -1;
+    int64_t depuis = 0;
+    QObject::connect(&fin, &QTimer::timeout, [&] {
+        if (!emission.fini.load(std::memory_order_acquire)) return;
+        if (enregistres + inattendus >= emission.envoyes.load()) boucle.quit();
+        if (enregistres != dejaVus) {
+            dejaVus = enregistres;
+            depuis = maintenantNs();
+        } else if (maintenantNs() - depuis > 5000000000) {
+            boucle.quit();
+        }
+    });
+    fin.start(50);
+    boucle.exec();
+    ecrivain.join();
+    sonde.stop();
+    fenetre.cycle().Timer1.stop();
+    const int64_t pireDepuisDebut = pireA - emission.debutNs;
+
+    int toursDesTableaux = 0;
+    int parCourse[Courses + 1] = {};
+    for (int n = 1; n <= Courses; ++n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        for (int r = 2; r < g.Rows(); ++r)
+            parCourse[n] += g.TextMatrix(r, 5).toInt();
+        toursDesTableaux += parCourse[n];
+    }
+    const int envoyes = emission.envoyes.load();
+    const int recus = LignesDuJournal(liaison().Journal.chemin());
+    FermerPort(liaison().MSComm);
+
+    std::sort(latences.begin(), latences.end());
+    std::sort(latencesSauvegarde.begin(), latencesSauvegarde.end());
+    const double duree = double(emission.finNs - emission.debutNs) / 1e9;
+    std::printf("\nDébit de la ligne : %d enregistrements à %d bauds, 4 courses de %d "
+                "concurrents\n",
+                nombre, Bauds, Inscrits);
+    std::printf("  attendu                : chaque enregistrement compté (tour de %.2f s, minimum "
+                "%s, %d tours au plus)\n",
+                nsParEnregistrement * Concurrents / 1e9, qPrintable(minimum), tours);
+    std::printf("  émission               : %.1f s (prévue %.1f s), %.0f bauds, retard max de "
+                "l'écrivain %.1f ms, %d acquittements\n",
+                duree, nsParEnregistrement * (nombre - 1) / 1e9,
+                (envoyes - 1) * OctetsParEnregistrement * 10 / std::max(duree, 1e-9),
+                ms(emission.retardMaxNs), emission.acquittements);
+    if (!emission.panne.isEmpty())
+        std::printf("  panne du décodeur      : %s\n", qPrintable(emission.panne));
+    std::printf("  envoyés                : %d\n", envoyes);
+    std::printf("  reçus (journal)        : %d\n", recus);
+    std::printf("  enregistrés (tableaux) : %d (courses : %d, %d, %d, %d)\n", toursDesTableaux,
+                parCourse[1], parCourse[2], parCourse[3], parCourse[4]);
+    std::printf("  perdus                 : %d\n", envoyes - toursDesTableaux);
+    if (inattendus > 0) std::printf("  tours sans envoi       : %d\n", inattendus);
+    std::printf("  latence passage -> tableau : médiane %.1f ms, p99 %.1f ms, max %.1f ms (%zu "
+                "passages)\n",
+                quantile(latences, 0.5), quantile(latences, 0.99),
+                latences.empty() ? 0.0 : ms(latences.back()), latences.size());
+    if (!latencesSauvegarde.empty())
+        std::printf("    pendant une sauvegarde : médiane %.1f ms, p99 %.1f ms, max %.1f ms (%zu "
+                    "passages)\n",
+                    quantile(latencesSauvegarde, 0.5), quantile(latencesSauvegarde, 0.99),
+                    ms(latencesSauvegarde.back()), latencesSauvegarde.size());
+    std::printf("  plus longue attente de la boucle : %.1f ms (à %.1f s%s), %d attentes de plus "
+                "de 100 ms\n",
+                ms(pireAttente), double(pireDepuisDebut) / 1e9,
+                pirePendantSauvegarde ? ", pendant une sauvegarde" : "", attentesLongues);
+    std::printf("  actions sur les classeurs pendant la mesure : %d (la plus longue %.1f s) ; "
+                "heure du jour x%d\n",
+                actions.faites - actionsAvant, double(actions.plusLongueNs) / 1e9, Acceleration);
+    std::printf("  messages à l'opérateur : %lld\n", static_cast<long long>(messages.size()));
+    for (const QString& m : messages)
+        std::printf("    %s\n", qPrintable(m));
+    const bool atteint =
+        envoyes == nombre && toursDesTableaux == envoyes && quantile(latences, 0.99) < 100;
+    std::printf("  objectif (0 perdu, p99 < 100 ms) : %s\n", atteint ? "atteint" : "manqué");
+
+    fenetre.hide();
+    InstallerHorloge(nullptr);
+    InstallerServiceTableur({});
+    InstallerAfficheur(nullptr);
+    DefinirDossierProgramme(QString());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int nombre = argc > 1 ? atoi(argv[1]) : 10000;
+    if (nombre < 1 || nombre > 100000) {
+        std::fprintf(stderr, "usage : bench_debit [ENREGISTREMENTS]   (1 à 100 000, 10 000 par "
+                             "défaut)\n");
+        return 2;
+    }
+    // La police du programme (8 points), ses twips et la mesure des colonnes dans elle.
+    QFont police = QApplication::font();
+    police.setPointSize(8);
+    QApplication::setFont(police);
+    InstallerTwipsEcran();
+    InstallerMesurePolice(police);
+    int code = 1;
+    try {
+        code = Mesurer(nombre);
+    } catch (const Erreur& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.description()));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    ArreterTableur();
+    return code;
+}
