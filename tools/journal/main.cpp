@@ -1,6 +1,8 @@
 // rejouer_journal : après un programme tué en pleine course, complète le classeur d'une course
 // avec les passages du journal reçus depuis son dernier enregistrement.
+#include "base/Erreur.h"
 #include "base/Message.h"
+#include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/JournalRejeu.h"
 #include "racecontrol/Operations.h"
@@ -13,7 +15,11 @@
 namespace {
 
 const char* const Usage =
-    "Usage : rejouer_journal JOURNAL CLASSEUR DEPUIS [COURSE]\n"
+    "Usage : rejouer_journal [--reglages DOSSIER] JOURNAL CLASSEUR DEPUIS [COURSE]\n"
+    "  --reglages DOSSIER  dossier du Setup.ini du programme ; par défaut celui du programme\n"
+    "           (à côté de rejouer_journal quand on peut y écrire, sinon\n"
+    "           ~/.config/Vivozorozozuv) : sa vitesse moyenne donne le tour minimum, comme au\n"
+    "           chronométrage\n"
     "  JOURNAL  fichier journal-passages-....txt du programme\n"
     "  CLASSEUR classeur de la course (.xls), fermé, dont la feuille Classement_Transpondeur\n"
     "           tient le dernier enregistrement\n"
@@ -24,10 +30,12 @@ const char* const Usage =
     "enregistré dans le classeur ; « Récupération » le reprend ensuite dans le programme.\n"
     "Règle : chaque passage reçu après l'enregistrement est compté une fois. Un passage déjà\n"
     "compté (pas plus récent que le dernier du concurrent) ne compte pas de nouveau : prendre\n"
-    "DEPUIS un peu avant l'enregistrement ne change rien, et le rejeu peut être refait. DEPUIS\n"
-    "ne doit pas précéder le départ de la course : un passage d'une course plus ancienne, sur\n"
-    "une autre remise à zéro du décodeur, compterait. Une reprise après le dernier\n"
-    "enregistrement n'est pas au journal : enregistrez avant de reprendre.\n";
+    "DEPUIS un peu avant l'enregistrement ne change rien, et le rejeu peut être refait (il y\n"
+    "faut un tour minimum : une vitesse moyenne de 0 n'en donne pas, et un passage rejoué\n"
+    "deux fois ferait un tour de 0 s). DEPUIS ne doit pas précéder le départ de la course :\n"
+    "un passage d'une course plus ancienne, sur une autre remise à zéro du décodeur,\n"
+    "compterait. Une reprise après le dernier enregistrement n'est pas au journal :\n"
+    "enregistrez avant de reprendre.\n";
 
 int Echec(const QString& texte) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
@@ -38,8 +46,15 @@ int Echec(const QString& texte) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("--help")) || args.size() < 3 || args.size() > 4) {
+    // Le dossier de configuration de l'utilisateur est celui du programme.
+    QCoreApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
+    QStringList args = app.arguments().mid(1);
+    if (args.size() >= 2 && args[0] == u"--reglages") {
+        DefinirDossierProgramme(args[1]);
+        args = args.mid(2);
+    }
+    if (args.contains(QStringLiteral("--help")) || args.size() < 3 || args.size() > 4 ||
+        args[0].startsWith(u'-')) {
         std::fputs(Usage, args.contains(QStringLiteral("--help")) ? stdout : stderr);
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
     }
@@ -61,6 +76,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s : %s\n", qUtf8Printable(titre), qUtf8Printable(texte));
         return Reponse::Ok;
     });
+    // Les réglages du programme, lus comme à son démarrage : sans la vitesse moyenne, le tour
+    // minimum serait nul et un passage déjà compté compterait de nouveau (tour de 0 s).
+    ValeursParDefautTemps();
+    try {
+        LireSetup();
+    } catch (const Erreur& e) {
+        // Le programme a continué avec les lignes lues avant la faute : le rejeu aussi.
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e.description()));
+    }
     InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
     Programme& p = programme();
     p.CheminClasseur[static_cast<size_t>(n)] = QFileInfo(args[1]).absoluteFilePath();
