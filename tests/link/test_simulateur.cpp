@@ -6,6 +6,7 @@
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +48,8 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("hôte : arrêt")));
     EXPECT_TRUE(QString::fromUtf8(simulateur.readAllStandardOutput()).contains(u"acquittements"));
+    // Arrêté, il ne laisse pas un lien vers un pseudo-terminal disparu.
+    EXPECT_FALSE(QFileInfo(lien(2)).isSymLink());
 }
 
 TEST_F(BancLiaison, SimulateurSansHoteContinue) {

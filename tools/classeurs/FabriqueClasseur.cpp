@@ -29,7 +29,7 @@ void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClas
         l[2] = QStringLiteral("Club %1").arg(i % 3 + 1);
         l[7] = m.exclus.contains(i) ? QVariant(QStringLiteral("X")) : QVariant(QString());
         l[10] = 0;
-        l[11] = m.sansTranspondeur.contains(i) ? QVariant(QString()) : QVariant(CodeExemple(i));
+        l[11] = m.sansTranspondeur.contains(i) ? QVariant(QString()) : QVariant(CodeExemple(m, i));
         lignes.append(l);
     }
     // La ligne qui suit les inscrits ferme la liste (la plage utilisée compte inscrits + 7 lignes).

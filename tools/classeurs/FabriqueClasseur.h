@@ -10,6 +10,7 @@
 struct ModeleClasseur {
     int inscrits = 10;
     QVariant toursA = 5, longueurA = 1.2, toursB = 3, longueurB = 0.8;
+    int premierCode = 4521;     // code du transpondeur de l'inscrit 1, puis +1 par inscrit
     QSet<int> exclus;           // numéros d'inscrit (1 = ligne 7) marqués en colonne H
     QSet<int> sansTranspondeur; // numéros d'inscrit sans code en colonne L
     QString motDePasseEmarg;    // vide : "Emarg" protégée sans mot de passe
@@ -28,6 +29,9 @@ inline QString NomExemple(int i) {
 }
 inline int CodeExemple(int i) {
     return 4520 + i;
+}
+inline int CodeExemple(const ModeleClasseur& m, int i) {
+    return m.premierCode + i - 1;
 }
 
 // Lève Erreur quand le tableur échoue.

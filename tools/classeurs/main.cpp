@@ -1,4 +1,5 @@
-// classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3]
+// classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3] [--premier-code 4521]
+//                  [--tours 5,3] [--longueur 1.2]
 #include "base/Erreur.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "workbooks/uno/TableurLibreOffice.h"
@@ -15,8 +16,12 @@ static QSet<int> liste(const QString& t) {
 
 namespace {
 
-const char* const usage = "usage : classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] "
-                          "[--sans-code 3]\n";
+const char* const usage =
+    "usage : classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3]\n"
+    "                        [--premier-code 4521] [--tours 5,3] [--longueur 1.2]\n"
+    "  --premier-code : code du transpondeur du premier inscrit, les suivants en suivent\n"
+    "  --tours        : tours des circuits A et B\n"
+    "  --longueur     : longueur d'un tour des deux circuits, en km\n";
 
 int refuser(const QString& texte) {
     std::fprintf(stderr, "%s\n%s", qPrintable(texte), usage);
@@ -45,6 +50,28 @@ int main(int argc, char** argv) {
             if (args.isEmpty())
                 return refuser(QStringLiteral("L'option %1 attend une liste de rangs.").arg(a));
             (a == u"--exclus" ? m.exclus : m.sansTranspondeur) = liste(args.takeFirst());
+        } else if (a == u"--premier-code" || a == u"--tours" || a == u"--longueur") {
+            if (args.isEmpty()) return refuser(QStringLiteral("L'option %1 attend une valeur.").arg(a));
+            const QString v = args.takeFirst();
+            if (a == u"--premier-code") {
+                const int code = v.toInt(&ok);
+                if (!ok || code < 1 || code > 999999 - 999)
+                    return refuser(QStringLiteral("Code de transpondeur invalide : « %1 ».").arg(v));
+                m.premierCode = code;
+            } else if (a == u"--tours") {
+                const QStringList t = v.split(u',');
+                bool okB = false;
+                const int ta = t.value(0).toInt(&ok), tb = t.value(1).toInt(&okB);
+                if (t.size() != 2 || !ok || !okB || ta < 0 || tb < 0 || ta + tb > 999)
+                    return refuser(QStringLiteral("Tours invalides : « %1 » (A,B).").arg(v));
+                m.toursA = ta;
+                m.toursB = tb;
+            } else {
+                const double km = v.toDouble(&ok);
+                if (!ok || !(km > 0 && km < 1000))
+                    return refuser(QStringLiteral("Longueur invalide : « %1 ».").arg(v));
+                m.longueurA = m.longueurB = km;
+            }
         } else if (const int n = a.toInt(&ok); ok && n >= 0) {
             m.inscrits = n;
         } else {

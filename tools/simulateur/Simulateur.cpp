@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -70,13 +71,21 @@ SimulateurDecodeur::SimulateurDecodeur(const QString& peripherique, int vitesse)
 
 SimulateurDecodeur::~SimulateurDecodeur() {
     debrancher();
+    // Un lien laissé derrière désignerait un pseudo-terminal qui n'existe plus (ou, plus tard,
+    // celui d'un autre) : on ne retire que ceux qui désignent encore le nôtre.
+    for (const QByteArray& l : std::as_const(m_liens)) {
+        char cible[4096];
+        const ssize_t n = ::readlink(l.constData(), cible, sizeof cible);
+        if (n > 0 && QByteArray(cible, n) == QFile::encodeName(m_chemin)) ::unlink(l.constData());
+    }
 }
 
-void SimulateurDecodeur::lier(const QString& lien) const {
+void SimulateurDecodeur::lier(const QString& lien) {
     const QByteArray l = QFile::encodeName(lien);
     ::unlink(l.constData());
     if (::symlink(QFile::encodeName(m_chemin).constData(), l.constData()) != 0)
         throw erreurSysteme(l.constData());
+    if (!m_liens.contains(l)) m_liens.append(l);
 }
 
 void SimulateurDecodeur::envoyer(const QByteArray& octets) {

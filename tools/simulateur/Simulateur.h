@@ -33,7 +33,8 @@ public:
     // Le périphérique que l'hôte doit ouvrir.
     QString chemin() const { return m_chemin; }
     // (Re)crée le lien symbolique lien -> chemin() (ports/com1 du programme). Lève en cas d'échec.
-    void lier(const QString& lien) const;
+    // Le lien est retiré à la destruction s'il désigne encore ce décodeur.
+    void lier(const QString& lien);
 
     // Envoie tout (attend au plus 2 s que l'hôte lise quand le tampon est plein, sinon
     // HoteAbsent).
@@ -66,6 +67,7 @@ private:
     int m_maitre = -1;
     int m_esclave = -1; // gardé ouvert : l'hôte peut fermer et rouvrir sans perdre le terminal
     QString m_chemin;
+    QList<QByteArray> m_liens;
     QByteArray m_journal;
     QByteArray m_attente;
     bool m_enMarche = false;
