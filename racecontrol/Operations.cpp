@@ -135,6 +135,10 @@ void DepartArret(Course& course, CadreProgression& cadre) {
     QString debut = course.L_HeureDebut.Caption;
     QString fin = HeureDuJour();
     course.L_Duree.Caption = EcartTemps(debut, fin);
+    // Le classement final : les passages comptés depuis le dernier classement du cycle (jusqu'à
+    // 30 s, et 5 min pour les places à chaque tour) sont classés avant d'être enregistrés.
+    ClassementPassage(course);
+    ClassementProvisoire(course.MSFlexGrid);
     course.signalerChangement();
     arreterSiPlusPersonne();
     ExporterCourse(course, cadre, QString());

@@ -231,3 +231,30 @@ TEST_F(Operations, finPolieEnregistreLesCoursesEnMarcheEtFermeLePort) {
         arret = arret || h.genre == CommandeHote::Arret;
     EXPECT_TRUE(arret);
 }
+
+// L'arrêt enregistre le classement final : un concurrent qui a pris la tête depuis le dernier
+// classement du cycle est enregistré premier, pas à sa place d'il y a quelques secondes.
+TEST_F(Operations, arretEnregistreLeClassementFinal) {
+    ReinitialiserProgramme();
+    PreparerCourse(1, {QStringLiteral("100001"), QStringLiteral("100002")}, false);
+    programme().CheminClasseur[1] = QStringLiteral("/tmp/course1.xls");
+    Course& c = programme().course(1);
+    CadreProgressionMemoire cadre;
+    DepartArret(c, cadre);
+    for (const auto& [code, ms] : {std::pair{"100001", 60000}, {"100002", 61000},
+                                   {"100002", 121000}}) {
+        QString lot = Rec(code, ms);
+        TraiterReception(lot, liaison().MSComm, programme());
+    }
+    QStringList ordre;
+    InstallerServiceTableur({[&](const OperationTableur&) {
+                                 for (int r = 2; r < c.MSFlexGrid.Rows(); ++r)
+                                     ordre << c.MSFlexGrid.TextMatrix(r, 0) + u' ' +
+                                                  c.MSFlexGrid.TextMatrix(r, 2);
+                                 return true;
+                             },
+                             {}});
+    DepartArret(c, cadre);
+    InstallerServiceTableur({});
+    EXPECT_EQ(ordre, (QStringList{QStringLiteral("1 100002"), QStringLiteral("2 100001")}));
+}
