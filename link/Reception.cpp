@@ -174,13 +174,18 @@ void MSComm_OnComm(Liaison& l) {
     Attendre(50, MSComm, l.TamponReception);
     l.TamponReception += MSComm.Input();
     const bool configuration = l.versTexteBrut();
-    if (configuration && !MSComm.Perdu()) MSComm.Output(Acquittement);
+    // Des courses tiennent le décodeur : ouvrir la configuration pour regarder la ligne ne doit
+    // pas leur faire perdre les passages qui arrivent pendant ce temps (acquittés, le décodeur ne
+    // les renverrait pas).
+    const bool chronometrage = !configuration || l.courses().NbCoursesEnCours > 0;
+    if (!chronometrage && !MSComm.Perdu()) MSComm.Output(Acquittement);
     if (l.TamponReception.isEmpty()) return;
     if (configuration) {
         const QString lot = l.TamponReception;
-        l.TamponReception.clear();
+        if (!chronometrage) l.TamponReception.clear();
         l.setText_Message(MarquerEndommages(lot) + u'\r' + l.Text_Message());
-    } else {
+    }
+    if (chronometrage) {
         const int endommages = TraiterReception(l.TamponReception, MSComm, l.courses(), &l.Journal);
         if (endommages > 0) l.SignalerEndommages(endommages);
     }

@@ -188,6 +188,26 @@ TEST_F(BancLiaison, RienDAvantLOuverture) {
     EXPECT_EQ(Tours(1, 2), QStringLiteral("1"));
 }
 
+// Pendant que des courses tiennent le décodeur, la configuration montre la ligne sans en priver
+// les courses : chaque passage est montré brut et chronométré, acquitté une fois.
+TEST_F(BancLiaison, ConfigurationPendantUneCourseChronometreAussi) {
+    PreparerCourse(1, {QStringLiteral("000255")});
+    programme().NbCoursesEnCours = 1;
+    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    const QByteArray lot = Ligne("000255", 61000);
+    sim->envoyer(lot);
+    ASSERT_TRUE(AttendreQue([] { return !LignesEnregistrees(1).isEmpty(); }));
+    EXPECT_EQ(Tours(1, 2), QStringLiteral("1"));
+    EXPECT_TRUE(liaison().Text_Message().startsWith(QString::fromLatin1(lot)));
+    ASSERT_TRUE(AttendreQue([&] {
+        sim->commandes();
+        return sim->acquittements() >= 1;
+    }));
+    sim->commandes(200);
+    EXPECT_EQ(sim->acquittements(), 1);
+}
+
 TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     PreparerCourse(1, {QStringLiteral("000255")});
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
