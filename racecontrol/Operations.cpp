@@ -21,18 +21,19 @@ QString ouvrirDecodeur(const QString& demande, bool& remiseAZero) {
     PortSerie& port = liaison().MSComm;
     remiseAZero = false;
     QString r;
+    // Les courses qui tiennent déjà le décodeur comptent leurs temps sur son horloge : elle n'est
+    // remise à zéro que quand aucune autre ne le tient (port rouvert après un décodeur débranché
+    // pendant qu'elles tournaient compris).
+    const bool autres = programme().NbCoursesEnCours > 1;
     if (!port.PortOpen() && demande == u"Oui") {
         r = OuvrirPort(port);
         if (r != Erreur_) {
-            r = DemarrerDecodeur(port);
-            remiseAZero = r.isEmpty();
+            r = DemarrerDecodeur(port, !autres);
+            remiseAZero = r.isEmpty() && !autres;
         }
     } else {
         AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                         QStringLiteral("Le port de comminication est déjà ouvert !"));
-        // Les courses qui tiennent déjà le décodeur comptent leurs temps sur son horloge : elle
-        // n'est remise à zéro que quand aucune autre ne le tient.
-        const bool autres = programme().NbCoursesEnCours > 1;
         r = DemarrerDecodeur(port, !autres);
         remiseAZero = r.isEmpty() && !autres;
     }

@@ -1,6 +1,7 @@
 #include "base/Horloge.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
 #include "racecontrol/ActionTableur.h"
@@ -257,4 +258,30 @@ TEST_F(Operations, arretEnregistreLeClassementFinal) {
     DepartArret(c, cadre);
     InstallerServiceTableur({});
     EXPECT_EQ(ordre, (QStringList{QStringLiteral("1 100002"), QStringLiteral("2 100001")}));
+}
+
+// Le décodeur débranché puis rebranché pendant qu'une course tourne : la course suivante rouvre
+// le port sans remettre l'horloge du décodeur à zéro, la course en marche garde ses temps.
+TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
+    ReinitialiserProgramme();
+    PreparerCourse(1, {QStringLiteral("100001")}, false);
+    PreparerCourse(2, {QStringLiteral("200002")}, false);
+    CadreProgressionMemoire cadre;
+    DepartArret(programme().course(1), cadre);
+    sim->commandes(300);
+    t = 60000;
+    FermerPort(liaison().MSComm); // comme un décodeur débranché : la course 1 tourne encore
+    ASSERT_EQ(programme().NbCoursesEnCours, 1);
+    t = 120000;
+    DepartArret(programme().course(2), cadre);
+    ASSERT_TRUE(liaison().MSComm.PortOpen());
+    bool remiseAZero = false;
+    for (const CommandeHote& h : sim->commandes(300))
+        remiseAZero = remiseAZero || h.genre == CommandeHote::Horloge;
+    EXPECT_FALSE(remiseAZero);
+    EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:02:00,000"));
+    QString lot = Rec("100001", 180000) + Rec("200002", 190000);
+    TraiterReception(lot, liaison().MSComm, programme());
+    EXPECT_EQ(ligne(1).mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("00:03:00,000")}));
+    EXPECT_EQ(ligne(2).mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("00:01:10,000")}));
 }
