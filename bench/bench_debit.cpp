@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -66,6 +67,15 @@ int64_t maintenantNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Temps processeur du fil appelant (utilisateur + système).
+int64_t processeurDuFilNs() {
+    rusage r{};
+    ::getrusage(RUSAGE_THREAD, &r);
+    return (int64_t(r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000 + r.ru_utime.tv_usec +
+            r.ru_stime.tv_usec) *
+           1000;
 }
 
 double ms(int64_t ns) {
@@ -118,10 +128,12 @@ void Emettre(SimulateurDecodeur& sim, Emission& e) {
     e.fini.store(true, std::memory_order_release);
 }
 
-// Un concurrent : sa place dans l'ordre de passage et les tours déjà vus dans son tableau.
+// Un concurrent : sa place dans l'ordre de passage, les tours déjà vus dans son tableau et son
+// premier passage (numéro de tour de l'ordre) qui n'a pas encore donné de tour.
 struct Suivi {
     int rang = 0;
     int vus = 0;
+    int prochain = 0;
 };
 
 // Le tableur de l'action, avec la durée de chaque action sur un classeur (les sauvegardes du cycle
@@ -175,7 +187,23 @@ int LignesDuJournal(const QString& chemin) {
     return n;
 }
 
+// Les coutures posées par la mesure sont rendues à la sortie, même en cas d'échec.
+struct Coutures {
+    ~Coutures() {
+        InstallerHorloge(nullptr);
+        InstallerServiceTableur({});
+        InstallerAfficheur(nullptr);
+        DefinirDossierProgramme(QString());
+    }
+};
+
+void DireMessages(const QList<QString>& messages) {
+    for (const QString& m : messages)
+        std::fprintf(stderr, "  %s\n", qPrintable(m));
+}
+
 int Mesurer(int nombre) {
+    const Coutures coutures;
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
@@ -211,7 +239,7 @@ int Mesurer(int nombre) {
                              ClasseurEnTraitement});
     const QTime heureReelle = QTime::currentTime();
     const int64_t origineHeure = maintenantNs();
-    InstallerHorloge([&] {
+    InstallerHorloge([heureReelle, origineHeure] {
         return heureReelle.addMSecs(int((maintenantNs() - origineHeure) / 1000000 * Acceleration));
     });
 
@@ -234,28 +262,28 @@ int Mesurer(int nombre) {
     for (int n = 1; n <= Courses; ++n)
         if (programme().course(n).MSFlexGrid.Rows() != Inscrits + 2) {
             std::fprintf(stderr, "course %d : importation manquée\n", n);
-            for (const QString& m : messages)
-                std::fprintf(stderr, "  %s\n", qPrintable(m));
+            DireMessages(messages);
             return 1;
         }
 
     // L'ordre de passage : les 760 concurrents mêlés, le même à chaque tour.
-    std::vector<std::pair<int, QByteArray>> ordre; // course, code
+    std::vector<QByteArray> ordre;
     for (int n = 1; n <= Courses; ++n) {
         const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
         for (int r = 2; r < g.Rows(); ++r)
-            ordre.emplace_back(n, g.TextMatrix(r, 2).toLatin1());
+            ordre.push_back(g.TextMatrix(r, 2).toLatin1());
     }
     std::mt19937 alea(1);
     std::shuffle(ordre.begin(), ordre.end(), alea);
     QHash<QString, Suivi> suivis;
     for (int i = 0; i < Concurrents; ++i)
-        suivis[QString::fromLatin1(ordre[size_t(i)].second)].rang = i;
+        suivis[QString::fromLatin1(ordre[size_t(i)])].rang = i;
 
     for (int n = 1; n <= Courses; ++n)
         CliquerControle(fenetre.bouton(n, QStringLiteral("Bt_Depart_Arret")));
     if (programme().NbCoursesEnCours != Courses || !liaison().MSComm.PortOpen()) {
         std::fprintf(stderr, "les courses ne sont pas parties\n");
+        DireMessages(messages);
         return 1;
     }
     const int64_t departNs = maintenantNs();
@@ -271,41 +299,49 @@ int Mesurer(int nombre) {
         const auto echeance = int64_t(nsParEnregistrement * i);
         emission.echeancesNs.push_back(echeance);
         emission.lignes.push_back(
-            Ligne(ordre[size_t(i % Concurrents)].second, LancementMs + echeance / 1000000));
+            Ligne(ordre[size_t(i % Concurrents)], LancementMs + echeance / 1000000));
     }
 
-    // Latences : au changement de la colonne des tours d'une ligne, chaque tour nouveau est le
-    // passage de rang (place dans l'ordre + 760 x tour) ; son heure d'écriture est connue.
+    // Latences : quand la colonne des tours d'une ligne change, le tour nouveau vient du dernier
+    // passage écrit de ce concurrent (le suivant est 5 s plus loin) ; ses passages d'avant qui
+    // n'ont pas donné de tour ont été refusés et ne comptent pas dans les latences.
     std::vector<int64_t> latences, latencesSauvegarde;
     latences.reserve(size_t(nombre));
     int enregistres = 0, inattendus = 0;
+    const auto ecritA = [&](const Suivi& s, int tour) -> int64_t {
+        const size_t k = size_t(s.rang) + size_t(Concurrents) * size_t(tour);
+        return k < emission.ecrits.size() ? emission.ecrits[k].load(std::memory_order_acquire) : 0;
+    };
+    const auto surTours = [&](const GrilleConcurrents& g, const QModelIndex& hg,
+                              const QModelIndex& bd) {
+        if (hg.column() > 5 || bd.column() < 5) return;
+        const int64_t t = maintenantNs();
+        for (int r = std::max(2, hg.row()); r <= bd.row(); ++r) {
+            const auto it = suivis.find(g.TextMatrix(r, 2));
+            if (it == suivis.end()) continue;
+            const int tours = g.TextMatrix(r, 5).toInt();
+            if (tours <= it->vus) continue;
+            int dernier = it->prochain - 1;
+            while (ecritA(*it, dernier + 1) != 0)
+                ++dernier;
+            for (int j = dernier - (tours - it->vus) + 1; j <= dernier; ++j) {
+                if (j < it->prochain) {
+                    ++inattendus;
+                    continue;
+                }
+                ++enregistres;
+                latences.push_back(t - ecritA(*it, j));
+                if (actions.enCours > 0) latencesSauvegarde.push_back(t - ecritA(*it, j));
+            }
+            it->vus = tours;
+            it->prochain = std::max(it->prochain, dernier + 1);
+        }
+    };
     for (int n = 1; n <= Courses; ++n) {
         const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
-        QObject::connect(&g, &QAbstractItemModel::dataChanged, &fenetre,
-                         [&, grille = &g](const QModelIndex& hg, const QModelIndex& bd) {
-                             if (hg.column() > 5 || bd.column() < 5) return;
-                             const int64_t t = maintenantNs();
-                             for (int r = std::max(2, hg.row()); r <= bd.row(); ++r) {
-                                 auto it = suivis.find(grille->TextMatrix(r, 2));
-                                 if (it == suivis.end()) continue;
-                                 const int toursVus = grille->TextMatrix(r, 5).toInt();
-                                 for (; it->vus < toursVus; ++it->vus) {
-                                     const size_t k = size_t(it->rang + Concurrents * it->vus);
-                                     const int64_t ecrit =
-                                         k < emission.ecrits.size()
-                                             ? emission.ecrits[k].load(std::memory_order_acquire)
-                                             : 0;
-                                     if (ecrit == 0) {
-                                         ++inattendus;
-                                         continue;
-                                     }
-                                     ++enregistres;
-                                     latences.push_back(t - ecrit);
-                                     if (actions.enCours > 0)
-                                         latencesSauvegarde.push_back(t - ecrit);
-                                 }
-                             }
-                         });
+        QObject::connect(
+            &g, &QAbstractItemModel::dataChanged, &fenetre,
+            [&surTours, &g](const QModelIndex& hg, const QModelIndex& bd) { surTours(g, hg, bd); });
     }
 
     // La sonde : son retard sur 2 ms est le temps pendant lequel la boucle n'a rien servi.
@@ -335,6 +371,7 @@ int Mesurer(int nombre) {
     std::fflush(stdout);
     dernierTic = maintenantNs();
     sonde.start();
+    const int64_t processeurAvant = processeurDuFilNs(), murAvant = maintenantNs();
     std::thread ecrivain(Emettre, std::ref(sim), std::ref(emission));
 
     // Fin : tout envoyé, puis tout enregistré ou plus rien pendant 5 s.
@@ -356,6 +393,8 @@ int Mesurer(int nombre) {
     boucle.exec();
     ecrivain.join();
     sonde.stop();
+    const int64_t processeur = processeurDuFilNs() - processeurAvant;
+    const int64_t mur = maintenantNs() - murAvant;
     fenetre.cycle().Timer1.stop();
     const int64_t pireDepuisDebut = pireA - emission.debutNs;
 
@@ -402,13 +441,17 @@ int Mesurer(int nombre) {
                     "passages)\n",
                     quantile(latencesSauvegarde, 0.5), quantile(latencesSauvegarde, 0.99),
                     ms(latencesSauvegarde.back()), latencesSauvegarde.size());
-    std::printf("  plus longue attente de la boucle : %.1f ms (à %.1f s%s), %d attentes de plus "
-                "de 100 ms\n",
-                ms(pireAttente), double(pireDepuisDebut) / 1e9,
-                pirePendantSauvegarde ? ", pendant une sauvegarde" : "", attentesLongues);
+    std::printf(
+        "  plus longue attente de la boucle : %.1f ms (à %.1f s du premier envoi%s), %d de plus "
+        "de 100 ms\n",
+        ms(pireAttente), double(pireDepuisDebut) / 1e9,
+        pirePendantSauvegarde ? ", pendant une sauvegarde" : "", attentesLongues);
     std::printf("  actions sur les classeurs pendant la mesure : %d (la plus longue %.1f s) ; "
                 "heure du jour x%d\n",
                 actions.faites - actionsAvant, double(actions.plusLongueNs) / 1e9, Acceleration);
+    std::printf("  processeur du fil de l'interface : %.1f s sur %.1f s (%.0f %%)\n",
+                double(processeur) / 1e9, double(mur) / 1e9,
+                100.0 * double(processeur) / double(mur));
     std::printf("  messages à l'opérateur : %lld\n", static_cast<long long>(messages.size()));
     for (const QString& m : messages)
         std::printf("    %s\n", qPrintable(m));
@@ -417,10 +460,6 @@ int Mesurer(int nombre) {
     std::printf("  objectif (0 perdu, p99 < 100 ms) : %s\n", atteint ? "atteint" : "manqué");
 
     fenetre.hide();
-    InstallerHorloge(nullptr);
-    InstallerServiceTableur({});
-    InstallerAfficheur(nullptr);
-    DefinirDossierProgramme(QString());
     return 0;
 }
 
