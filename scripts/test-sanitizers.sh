@@ -16,7 +16,7 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug \
 # Les exécutables de test et ce qu'ils lancent, pas les mesures ni la galerie.
 CIBLES=(tests_base tests_timing tests_link tests_workbooks tests_racecontrol tests_controls
         tests_shell_ui tests_chronometrage tests_classeurs_fenetres classeur_exemple
-        simulateur_decodeur Vivozorozozuv Kelmor)
+        simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal)
 for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice; do
   cmake --build "$BUILD_DIR" --target help | grep -q "^\.\.\. $c\$" && CIBLES+=("$c")
 done

@@ -85,6 +85,7 @@ public:
     }
     int64_t heure() const { return m_sim.heure(); }
     int passagesEnvoyes() const { return m_envoyes; }
+    bool enPanne() const { return m_panne; }
 
     // Plus rien n'est envoyé ; rend la main quand l'hôte a tout lu et a eu le temps de le traiter.
     void pause(const std::function<void(int)>& attendre) {
@@ -119,7 +120,14 @@ private:
             octets += Ligne(x.code, x.temps);
             noter({EvenementDemo::Passage, 0, QString::fromLatin1(x.code), x.temps});
         }
-        m_sim.envoyer(octets);
+        try {
+            m_sim.envoyer(octets);
+        } catch (const std::exception& e) {
+            // Le programme ne lit plus : la démonstration a échoué, ces passages sont notés.
+            sortie() << "Décodeur simulé : " << e.what() << "\n";
+            m_panne = true;
+            m_sim.oublierNonLus();
+        }
         m_envoyes += static_cast<int>(lot.size());
     }
 
@@ -128,6 +136,7 @@ private:
     QTimer m_tic;
     std::array<std::optional<Peloton>, 5> m_pelotons;
     bool m_pause = false;
+    bool m_panne = false;
     int m_envoyes = 0;
 };
 
@@ -328,10 +337,11 @@ int Demonstration::derouler() {
     }
     capturer(chrono, QStringLiteral("7-chronometrage-fin"));
     sortie() << m_decodeur->passagesEnvoyes() << " passages envoyés par le décodeur simulé.\n";
+    const bool panne = m_decodeur->enPanne();
     chrono->hide();
     m_decodeur.reset(); // retire le lien ports/com1
     LibererFenetres();
-    return 0;
+    return panne ? 1 : 0;
 }
 
 } // namespace
