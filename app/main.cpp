@@ -1,24 +1,15 @@
-// La racine de composition : les objets de tout le programme sont créés ici et détruits ici, les
-// vraies coutures (boîte de message, écran, mesure des textes, LibreOffice) installées ici.
-#include "base/Parametres.h"
-#include "link/Liaison.h"
-#include "racecontrol/ActionTableur.h"
+// La racine de composition : les objets de tout le programme sont créés ici (Composition) et
+// détruits ici ; la vraie boîte de message et la fin polie sur signal sont installées ici.
+#include "app/Composition.h"
 #include "racecontrol/Operations.h"
 #include "shell/BoiteMessage.h"
-#include "shell/Ecran.h"
 #include "shell/Fenetres.h"
 #include "shell/Frm_Transpondeur.h"
-#include "shell/MesurePolice.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
-#include "shell/classeurs/Frm_EchangeDonnees.h"
-#include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
-#include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
-#include <QFont>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QTranslator>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -67,37 +58,10 @@ void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
-    QTranslator traductionQt;
-    if (ChargerTraductionsQt(traductionQt)) QApplication::installTranslator(&traductionQt);
-    // Les fenêtres sont dessinées en twips pour une police de 8 points.
-    QFont police = QApplication::font();
-    police.setPointSize(8);
-    QApplication::setFont(police);
-
-    Parametres reglages;
-    InstallerParametres(&reglages);
-    Programme courses;
-    InstallerProgramme(&courses);
-    Liaison liaisonDecodeur(courses);
-    InstallerLiaison(&liaisonDecodeur);
-
+    Composition programmeComplet;
     InstallerBoiteMessage();
-    InstallerTwipsEcran();
-    InstallerMesurePolice(police);
-    InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+    InstallerFinPolie(&programmeComplet.chronometrage());
 
-    QPointer<Frm_Chronometrage> chronometrage;
-    EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [&chronometrage] {
-        chronometrage = new Frm_Chronometrage;
-        return chronometrage.data();
-    });
-    InstallerFinPolie(&chronometrage);
-    EnregistrerFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"),
-                       [] { return new Frm_SelectionClasseurEpreuves; });
-    EnregistrerFenetre(QStringLiteral("Frm_EchangeDonnees"), [] { return new Frm_EchangeDonnees; });
-
-    // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
-    QApplication::setQuitOnLastWindowClosed(false);
     int code = 0;
     {
         Frm_Transpondeur principale;
@@ -109,9 +73,5 @@ int main(int argc, char** argv) {
         }
         LibererFenetres();
     }
-    ArreterTableur();
-    InstallerLiaison(nullptr);
-    InstallerProgramme(nullptr);
-    InstallerParametres(nullptr);
     return code;
 }

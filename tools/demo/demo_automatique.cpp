@@ -6,19 +6,14 @@
 // de chaque fenêtre et le déroulement (deroulement.txt) que verifier_demo confronte aux
 // classeurs.
 //   demo_automatique --dossier DOSSIER [--duree 60] [--ecart-departs 10]
+#include "app/Composition.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
-#include "link/Liaison.h"
-#include "racecontrol/ActionTableur.h"
-#include "racecontrol/Operations.h"
 #include "shell/BarreBoutons.h"
-#include "shell/BoiteMessage.h"
 #include "shell/Controles.h"
-#include "shell/Ecran.h"
 #include "shell/Fenetres.h"
 #include "shell/Frm_Configuration.h"
 #include "shell/Frm_Transpondeur.h"
-#include "shell/MesurePolice.h"
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/Frm_Tours.h"
@@ -41,10 +36,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLocale>
-#include <QPointer>
 #include <QTextStream>
 #include <QTimer>
-#include <QTranslator>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -373,20 +366,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    QTranslator traductionQt;
-    if (ChargerTraductionsQt(traductionQt)) QApplication::installTranslator(&traductionQt);
-    QFont police = QApplication::font();
-    police.setPointSize(8);
-    QApplication::setFont(police);
-
-    const QString racine = QDir(p.value(dossier)).absolutePath();
-    DefinirDossierProgramme(racine);
-    Parametres reglages;
-    InstallerParametres(&reglages);
-    Programme courses;
-    InstallerProgramme(&courses);
-    Liaison liaisonDecodeur(courses);
-    InstallerLiaison(&liaisonDecodeur);
+    DefinirDossierProgramme(QDir(p.value(dossier)).absolutePath());
+    Composition programmeComplet;
     // Personne pour répondre : chaque message est écrit, et reçoit la réponse par défaut.
     InstallerAfficheur([](const QString& titre, const QString& texte, int) {
         sortie() << "  message « " << titre << " » : " << QString(texte).replace(u'\r', u' ')
@@ -394,28 +375,13 @@ int main(int argc, char** argv) {
         sortie().flush();
         return Reponse::Ok;
     });
-    InstallerTwipsEcran();
-    InstallerMesurePolice(police);
-    InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
-    QPointer<Frm_Chronometrage> chronometrage;
-    EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [&chronometrage] {
-        chronometrage = new Frm_Chronometrage;
-        return chronometrage.data();
-    });
-    EnregistrerFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"),
-                       [] { return new Frm_SelectionClasseurEpreuves; });
-    EnregistrerFenetre(QStringLiteral("Frm_EchangeDonnees"), [] { return new Frm_EchangeDonnees; });
-    QApplication::setQuitOnLastWindowClosed(false);
 
     int code = 1;
     try {
-        code = Demonstration(racine, d, e).derouler();
+        code = Demonstration(DossierProgramme(), d, e).derouler();
     } catch (const std::exception& x) {
         sortie() << "Démonstration interrompue : " << x.what() << "\n";
     }
-    ArreterTableur();
-    InstallerLiaison(nullptr);
-    InstallerProgramme(nullptr);
-    InstallerParametres(nullptr);
+    InstallerAfficheur(nullptr);
     return code;
 }

@@ -1,0 +1,47 @@
+#include "app/Composition.h"
+#include "racecontrol/ActionTableur.h"
+#include "shell/BoiteMessage.h"
+#include "shell/Ecran.h"
+#include "shell/Fenetres.h"
+#include "shell/MesurePolice.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/classeurs/Frm_EchangeDonnees.h"
+#include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QApplication>
+#include <QFont>
+
+Composition::Composition() {
+    if (ChargerTraductionsQt(m_traductionQt))
+        m_traductionInstallee = QApplication::installTranslator(&m_traductionQt);
+    // Les fenêtres sont dessinées en twips pour une police de 8 points.
+    QFont police = QApplication::font();
+    police.setPointSize(8);
+    QApplication::setFont(police);
+
+    InstallerParametres(&m_reglages);
+    InstallerProgramme(&m_courses);
+    InstallerLiaison(&m_liaison);
+    InstallerTwipsEcran();
+    InstallerMesurePolice(police);
+    InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+
+    EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [this] {
+        m_chronometrage = new Frm_Chronometrage;
+        return m_chronometrage.data();
+    });
+    EnregistrerFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"),
+                       [] { return new Frm_SelectionClasseurEpreuves; });
+    EnregistrerFenetre(QStringLiteral("Frm_EchangeDonnees"), [] { return new Frm_EchangeDonnees; });
+    // Toutes les fenêtres se ferment avec la principale, après sa confirmation.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Composition::~Composition() {
+    ArreterTableur();
+    InstallerServiceTableur({});
+    InstallerLiaison(nullptr);
+    InstallerProgramme(nullptr);
+    InstallerParametres(nullptr);
+    if (m_traductionInstallee) QApplication::removeTranslator(&m_traductionQt);
+}

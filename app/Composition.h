@@ -1,0 +1,33 @@
+#pragma once
+// Les objets de tout le programme et ses vraies coutures (traductions de Qt, police, réglages,
+// courses, liaison, écran, mesure des textes, LibreOffice, fenêtres), installés dans l'ordre où
+// le programme en a besoin et désinstallés à la destruction. main() et la démonstration
+// automatique composent ainsi le même programme ; la boîte de message reste à chacun.
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "timing/Programme.h"
+#include <QPointer>
+#include <QTranslator>
+
+class Frm_Chronometrage;
+
+class Composition {
+public:
+    // Après QApplication ; le dossier du programme (DefinirDossierProgramme) est déjà choisi.
+    Composition();
+    ~Composition();
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+
+    // La fenêtre de chronométrage une fois créée par Fenetre() (nulle avant, et après sa
+    // destruction).
+    QPointer<Frm_Chronometrage>& chronometrage() { return m_chronometrage; }
+
+private:
+    QTranslator m_traductionQt;
+    bool m_traductionInstallee = false;
+    Parametres m_reglages;
+    Programme m_courses;
+    Liaison m_liaison{m_courses};
+    QPointer<Frm_Chronometrage> m_chronometrage;
+};
