@@ -62,6 +62,26 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
     return l;
 }
 
+QString TexteEvenementJournal(const EvenementJournal& e) {
+    return e.quand.toString(formatHeure) + u'\t' + e.genre + u'\t' + QString::number(e.course) +
+           u'\t' + e.decalage;
+}
+
+std::optional<EvenementJournal> LireEvenementJournal(const QString& texte) {
+    const QStringList champs = texte.split(u'\t');
+    if (champs.size() != 4) return std::nullopt;
+    EvenementJournal e;
+    e.quand = QDateTime::fromString(champs[0], formatHeure);
+    e.genre = champs[1];
+    bool ok = false;
+    e.course = champs[2].toInt(&ok);
+    e.decalage = champs[3];
+    if (!e.quand.isValid() || !ok || e.course < 1 || e.course > 4 ||
+        (e.genre != u"départ" && e.genre != u"suspension" && e.genre != u"reprise"))
+        return std::nullopt;
+    return e;
+}
+
 QString JournalPassages::DossierPour(const Programme& courses) {
     for (int n = 1; n <= 4; ++n) {
         const QString chemin = courses.CheminClasseur[static_cast<size_t>(n)].trimmed();
@@ -89,12 +109,27 @@ void JournalPassages::signalerPanne(const QString& cause) {
 void JournalPassages::ecrire(const Programme& courses, const QDateTime& recu,
                              const QStringList& enregistrements, const QList<bool>& endommages) {
     if (enregistrements.isEmpty()) return;
+    QByteArray lot;
+    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
+        lot += TexteLigneJournal({recu, enregistrements[i], i < endommages.size() && endommages[i]})
+                   .toUtf8();
+        lot += '\n';
+    }
+    ajouter(courses, recu, lot);
+}
+
+void JournalPassages::ecrire(const Programme& courses, const EvenementJournal& evenement) {
+    ajouter(courses, evenement.quand, TexteEvenementJournal(evenement).toUtf8() + '\n');
+}
+
+void JournalPassages::ajouter(const Programme& courses, const QDateTime& quand,
+                              const QByteArray& lignes) {
     if (m_chemin.isEmpty()) {
-        // Un nom par exécution : l'heure du premier lot, et un suffixe si deux exécutions
-        // commencent dans la même seconde.
+        // Un nom par exécution : l'heure de la première écriture, et un suffixe si deux
+        // exécutions commencent dans la même seconde.
         const QString base = QDir(DossierPour(courses))
                                  .filePath(QStringLiteral("journal-passages-") +
-                                           recu.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+                                           quand.toString(QStringLiteral("yyyyMMdd-HHmmss")));
         m_chemin = base + QStringLiteral(".txt");
         for (int i = 2; QFileInfo::exists(m_chemin); ++i)
             m_chemin = base + QStringLiteral("-%1.txt").arg(i);
@@ -111,15 +146,13 @@ void JournalPassages::ecrire(const Programme& courses, const QDateTime& recu,
         if (m_fichier.size() == 0)
             lot += QStringLiteral("# Journal des passages, ouvert le %1 ; une ligne par "
                                   "enregistrement : heure de réception, enregistrement brut, "
-                                  "« endommagé » quand sa somme de contrôle est fausse.\n")
-                       .arg(recu.toString(formatHeure))
+                                  "« endommagé » quand sa somme de contrôle est fausse ; une "
+                                  "ligne par départ, suspension ou reprise d'une course : heure, "
+                                  "évènement, course, décalage.\n")
+                       .arg(quand.toString(formatHeure))
                        .toUtf8();
     }
-    for (qsizetype i = 0; i < enregistrements.size(); ++i) {
-        lot += TexteLigneJournal({recu, enregistrements[i], i < endommages.size() && endommages[i]})
-                   .toUtf8();
-        lot += '\n';
-    }
+    lot += lignes;
     if (m_fichier.write(lot) != lot.size()) {
         signalerPanne(m_fichier.errorString());
         // Le fichier est rouvert au lot suivant : la place libérée, le journal reprend.

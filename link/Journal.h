@@ -25,6 +25,19 @@ QString TexteLigneJournal(const LigneJournal& ligne);
 // Relit une ligne écrite par TexteLigneJournal ; rien pour une ligne d'en-tête, vide ou illisible.
 std::optional<LigneJournal> LireLigneJournal(const QString& texte);
 
+// Ce que l'opérateur fait d'une course et qui change la façon de compter ses passages : départ,
+// suspension, reprise, avec le décalage de la course ensuite. Le rejeu du journal en a besoin
+// pour ce qui s'est passé après le dernier enregistrement.
+struct EvenementJournal {
+    QDateTime quand;
+    QString genre; // "départ", "suspension", "reprise"
+    int course = 0;
+    QString decalage;
+};
+QString TexteEvenementJournal(const EvenementJournal& e);
+// Rien pour une ligne qui n'est pas un évènement.
+std::optional<EvenementJournal> LireEvenementJournal(const QString& texte);
+
 class JournalPassages {
 public:
     // Dossier du journal : celui du classeur de la première course qui en a un, sinon le dossier
@@ -36,6 +49,9 @@ public:
     void ecrire(const Programme& courses, const QDateTime& recu, const QStringList& enregistrements,
                 const QList<bool>& endommages);
 
+    // Un évènement de course, au même fichier (créé au besoin), d'un seul write.
+    void ecrire(const Programme& courses, const EvenementJournal& evenement);
+
     // Chemin du fichier (vide avant le premier lot).
     QString chemin() const { return m_chemin; }
     // Les tests posent le dossier et le nom ; le fichier suivant est ouvert au prochain lot.
@@ -43,6 +59,8 @@ public:
 
 private:
     void signalerPanne(const QString& cause);
+    // Ajoute ces lignes (en-tête compris à la création) ; quand : l'heure qui nomme le fichier.
+    void ajouter(const Programme& courses, const QDateTime& quand, const QByteArray& lignes);
 
     QFile m_fichier;
     QString m_chemin;

@@ -60,6 +60,17 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         QString texte = QString::fromUtf8(f.readLine());
         if (texte.endsWith(u'\n')) texte.chop(1);
         if (texte.isEmpty() || texte.startsWith(u'#')) continue;
+        if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
+            // La course rejouée compte comme elle comptait : suspendue, rien ; reprise ou
+            // repartie, avec le décalage qu'elle a pris après l'enregistrement (celui d'avant est
+            // déjà dans le classeur). Elle garde ensuite le dernier, comme un enregistrement fait
+            // au moment de l'arrêt du programme.
+            if (!numeros.contains(e->course)) continue;
+            Course& c = courses.course(e->course);
+            c.Bt_Suspendre.Caption = e->genre == u"suspension" ? TexteReprise : TexteSuspendre;
+            if (e->quand >= depuis) c.S_Duree.Caption = e->decalage;
+            continue;
+        }
         const std::optional<LigneJournal> l = LireLigneJournal(texte);
         if (!l) {
             ++r.illisibles;

@@ -10,6 +10,7 @@
 #include "timing/Nombres.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
+#include <QDateTime>
 #include "workbooks/Classeurs.h"
 
 namespace {
@@ -45,6 +46,12 @@ QString ouvrirDecodeur(const QString& demande, bool& remiseAZero) {
 // comptent depuis maintenant, pas depuis la remise à zéro faite pour une autre course.
 void decalerSurHorlogeEnMarche(Course& course) {
     course.S_Duree.Caption = TexteDecalage(DecalageMs(course.S_Duree.Caption) - HeureDecodeurMs());
+}
+
+// Au journal des passages : le rejeu compte ensuite les passages de la course comme elle.
+void noterAuJournal(const Course& course, const QString& genre) {
+    liaison().Journal.ecrire(programme(), {QDateTime::currentDateTime(), genre, course.numero(),
+                                           course.S_Duree.Caption});
 }
 
 void poser(Bouton& b, const QString* legende, uint32_t couleur, bool actif) {
@@ -122,6 +129,7 @@ void DepartArret(Course& course, CadreProgression& cadre) {
         course.L_HeureDebutDecodeur.Caption = p.HeureReferenceDecodeur;
         course.S_Duree.Caption = p.HeureReferenceDecodeur;
         if (part && !remiseAZero && liaison().MSComm.PortOpen()) decalerSurHorlogeEnMarche(course);
+        if (part) noterAuJournal(course, QStringLiteral("départ"));
         course.signalerChangement();
         return;
     }
@@ -154,6 +162,7 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
         p.NbCoursesEnCours -= 1;
         course.S_Duree.Caption = course.L_Duree.Caption;
         course.signalerChangement();
+        noterAuJournal(course, QStringLiteral("suspension"));
         arreterSiPlusPersonne();
         ExporterCourse(course, cadre, QString());
         return;
@@ -178,6 +187,7 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     course.Bt_Depart_Arret.Enabled = true;
     poser(course.Bt_Suspendre, &TexteSuspendre, Couleur::Magenta, true);
     course.signalerChangement();
+    noterAuJournal(course, QStringLiteral("reprise"));
 }
 
 void RemiseAZero(Course& course) {

@@ -56,8 +56,8 @@ protected:
         }
     }
     void envoyerLot(const QByteArray& lot) {
-        // L'en-tête avec le premier lot.
-        attendu += (attendu == 0 ? 1 : 0) + lot.count('<');
+        // L'en-tête avec la première ligne ; les départs, suspensions et reprises y sont aussi.
+        attendu = (liaison().Journal.chemin().isEmpty() ? 1 : lignesJournal()) + lot.count('<');
         sim->envoyer(lot);
         ASSERT_TRUE(AttendreQue(
             [&] { return !liaison().Journal.chemin().isEmpty() && lignesJournal() == attendu; }));
@@ -121,4 +121,42 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     // Un journal absent : un message, rien ne change.
     EXPECT_FALSE(RejouerJournal(programme(), journal + "x", depuis, {1}).echec.isEmpty());
     EXPECT_EQ(Tableau(), sansCoupure);
+}
+
+// Suspendue puis reprise après le dernier enregistrement : le rejeu ne compte rien pendant la
+// suspension et compte la suite avec le décalage de la reprise, comme la course l'a fait.
+TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
+    PreparerCourse(1, Codes, false);
+    PreparerCourse(2, {QStringLiteral("200001")}, false);
+    Course& c1 = programme().course(1);
+    DepartArret(programme().course(2), cadre); // tient le décodeur pendant la suspension
+    DepartArret(c1, cadre);
+    envoyer({{0, 60000}, {1, 61000}, {2, 62000}});
+    const QDateTime depuis = QDateTime::currentDateTime();
+    ASSERT_TRUE(ExporterCourse(c1, cadre, QStringLiteral("Non")));
+    const auto enregistre = tableur.fichiers;
+    envoyer({{0, 120000}});
+    c1.L_Duree.Caption = QStringLiteral("00:03:00");
+    SuspendreReprendre(c1, cadre);
+    envoyer({{1, 150000}}); // suspendue : ne compte pas
+    SuspendreReprendre(c1, cadre);
+    ASSERT_FALSE(Suspendue(c1));
+    envoyer({{0, 30000}, {1, 31000}}); // heure du décodeur : après la reprise, décalée
+    const QStringList sansCoupure = Tableau();
+    ASSERT_EQ(Tours(1, 2), QStringLiteral("3"));
+    ASSERT_EQ(Tours(1, 3), QStringLiteral("2"));
+    const QString decalage = c1.S_Duree.Caption;
+
+    // Perdu après la reprise : le classeur ne tient que l'enregistrement d'avant la suspension.
+    const QString journal = liaison().Journal.chemin();
+    FermerPort(liaison().MSComm);
+    tableur.fichiers = enregistre;
+    ReinitialiserProgramme();
+    programme().CheminClasseur[1] = dossier() + QStringLiteral("/course1.xls");
+    PreparerCourse(1, Codes, false);
+    ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    const ResultatRejeu r = RejouerJournal(programme(), journal, depuis, {1});
+    EXPECT_EQ(r.illisibles, 0);
+    EXPECT_EQ(Tableau(), sansCoupure);
+    EXPECT_EQ(programme().course(1).S_Duree.Caption, decalage);
 }

@@ -34,8 +34,8 @@ const char* const Usage =
     "faut un tour minimum : une vitesse moyenne de 0 n'en donne pas, et un passage rejoué\n"
     "deux fois ferait un tour de 0 s). DEPUIS ne doit pas précéder le départ de la course :\n"
     "un passage d'une course plus ancienne, sur une autre remise à zéro du décodeur,\n"
-    "compterait. Une reprise après le dernier enregistrement n'est pas au journal :\n"
-    "enregistrez avant de reprendre.\n";
+    "compterait. Les départs, suspensions et reprises sont au journal : pendant une\n"
+    "suspension rien ne compte, après une reprise les passages comptent avec son décalage.\n";
 
 int Echec(const QString& texte) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
