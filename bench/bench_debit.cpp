@@ -32,7 +32,6 @@
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "tools/simulateur/Simulateur.h"
-#include "workbooks/uno/ClasseurExemple.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QDir>
@@ -156,20 +155,9 @@ void FabriquerClasseurs(const QString& dossier, int tours) {
         // 50 m à 55 km/h : 3 s de minimum par tour.
         m.longueurA = 0.05;
         m.longueurB = 0.05;
-        FabriquerClasseur(*tableur, chemin, m);
         // Chaque course a ses propres transpondeurs.
-        if (n > 1) {
-            auto classeur = tableur->Ouvrir(chemin);
-            Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
-            emarg.Deproteger();
-            QList<QVariantList> codes;
-            for (int i = 1; i <= Inscrits; ++i)
-                codes.append(QVariantList{n * 10000 + i});
-            EcrireValeurs(emarg, 7, 12, codes);
-            emarg.Proteger();
-            classeur->Enregistrer();
-            classeur->Fermer();
-        }
+        if (n > 1) m.premierCode = n * 10000 + 1;
+        FabriquerClasseur(*tableur, chemin, m);
         programme().CheminClasseur[size_t(n)] = chemin;
         programme().NomCourse[size_t(n)] = QStringLiteral("Course %1").arg(n);
     }

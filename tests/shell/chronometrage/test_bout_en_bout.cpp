@@ -17,7 +17,6 @@
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "workbooks/MesureTexte.h"
-#include "workbooks/uno/ClasseurExemple.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QDir>
@@ -45,20 +44,9 @@ protected:
             auto tableur = CreerTableur();
             ModeleClasseur m;
             m.inscrits = 6;
-            FabriquerClasseur(*tableur, chemin, m);
             // Chaque course a ses propres transpondeurs.
-            if (n > 1) {
-                auto classeur = tableur->Ouvrir(chemin);
-                Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
-                emarg.Deproteger();
-                QList<QVariantList> codes;
-                for (int i = 1; i <= m.inscrits; ++i)
-                    codes.append(QVariantList{n * 10000 + i});
-                EcrireValeurs(emarg, 7, 12, codes);
-                emarg.Proteger();
-                classeur->Enregistrer();
-                classeur->Fermer();
-            }
+            if (n > 1) m.premierCode = n * 10000 + 1;
+            FabriquerClasseur(*tableur, chemin, m);
             tableur->Quitter();
             chemins[n] = chemin;
         }
