@@ -45,6 +45,12 @@ QString occupantFichierVerrou(const QString& contenu) {
     return utilisateur + QStringLiteral(" sur ") + poste;
 }
 
+// Le début du fichier verrou (vide s'il ne se lit pas).
+QString lireVerrou(const QString& verrou) {
+    QFile f(verrou);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.read(512)) : QString();
+}
+
 QString nomProcessus(pid_t pid) {
     for (const InfoProcessus& p : ListeProcessus())
         if (p.pid == pid) return QFileInfo(p.executable).fileName();
@@ -109,6 +115,9 @@ const QRegularExpression& motifTemporaire() {
 struct Restes {
     pid_t soffice = 0;
     QList<TemporaireLibreOffice> fichiers;
+    // Le fichier verrou que ce soffice tenait sur le classeur quand l'enregistrement a échoué (0 :
+    // aucun). Tué pendant qu'il le réécrit, il le laisse vide ou coupé, sans rien qui le nomme.
+    ino_t verrou = 0;
 };
 
 std::mutex& mutexRestes() {
@@ -122,6 +131,25 @@ QHash<QString, QList<Restes>>& restes() {
 
 } // namespace
 
+namespace {
+
+// Le fichier verrou est celui qu'un soffice du programme tenait quand son enregistrement a échoué,
+// le même fichier (inode), et ce soffice est mort : il ne tient plus rien.
+bool verrouLaisseParNotreSoffice(const QString& chemin, const QString& verrou) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(verrou).constData(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !occupantFichierVerrou(lireVerrou(verrou)).isEmpty())
+        return false;
+    std::lock_guard v(mutexRestes());
+    const auto it = restes().constFind(QFileInfo(chemin).absoluteFilePath());
+    if (it == restes().constEnd()) return false;
+    for (const Restes& r : *it)
+        if (r.verrou == st.st_ino && ProcessusTermine(r.soffice)) return true;
+    return false;
+}
+
+} // namespace
+
 QString OccupantClasseur(const QString& chemin) {
     const QString verrou = FichierVerrouLibreOffice(chemin);
     if (QFileInfo(verrou).isDir())
@@ -131,7 +159,9 @@ QString OccupantClasseur(const QString& chemin) {
             .arg(chemin, verrou);
     QString contenu;
     if (QFile f(verrou); f.open(QIODevice::ReadOnly)) contenu = QString::fromUtf8(f.read(512));
-    if (QFileInfo::exists(verrou) && !(verrouOrphelin(contenu) && QFile::remove(verrou))) {
+    if (QFileInfo::exists(verrou) &&
+        !((verrouOrphelin(contenu) || verrouLaisseParNotreSoffice(chemin, verrou)) &&
+          QFile::remove(verrou))) {
         const QString qui = occupantFichierVerrou(contenu);
         return qui.isEmpty()
                    ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme, qui n'a "
@@ -186,7 +216,11 @@ void NoterRestesEnregistrement(const QString& classeur, const QList<TemporaireLi
             ancien = ancien || (a.chemin == t.chemin && a.inode == t.inode);
         if (!ancien) r.fichiers.append(t);
     }
-    if (r.fichiers.isEmpty() || soffice <= 0) return;
+    struct stat st {};
+    if (::lstat(QFile::encodeName(FichierVerrouLibreOffice(classeur)).constData(), &st) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::getuid())
+        r.verrou = st.st_ino;
+    if ((r.fichiers.isEmpty() && r.verrou == 0) || soffice <= 0) return;
     std::lock_guard v(mutexRestes());
     restes()[QFileInfo(classeur).absoluteFilePath()].append(r);
 }
@@ -210,6 +244,15 @@ void EffacerRestesEnregistrement(const QString& classeur) {
                 st.st_ino != t.inode || !processusSurFichier(st, false).isEmpty())
                 continue;
             ::unlink(nom.constData());
+        }
+        if (r.verrou != 0) {
+            // Le même fichier, et il ne nomme personne (vide ou coupé) : un fichier verrou qui
+            // nomme son occupant relève de OccupantClasseur.
+            const QString verrou = FichierVerrouLibreOffice(classeur);
+            struct stat st {};
+            if (::lstat(QFile::encodeName(verrou).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+                st.st_ino == r.verrou && occupantFichierVerrou(lireVerrou(verrou)).isEmpty())
+                QFile::remove(verrou);
         }
     }
     if (gardes.isEmpty())

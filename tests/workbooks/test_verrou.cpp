@@ -172,3 +172,19 @@ TEST_F(Verrou, RestesDUnEnregistrementInterrompu) {
     EffacerRestesEnregistrement(classeur);
     EXPECT_TRUE(QFile::exists(chemin("luTenu3.tmp")));
 }
+
+// Tué pendant qu'il réécrivait son fichier verrou, un soffice du programme le laisse vide ou
+// coupé : rien ne le nomme, mais c'est le sien (même fichier qu'à l'échec, soffice mort) ; la
+// prochaine action l'efface ; tant que ce soffice vit, il reste.
+TEST_F(Verrou, VerrouCoupeDUnSofficeTuePendantLEnregistrement) {
+    const QString verrou = FichierVerrouLibreOffice(classeur);
+    ecrire(verrou, ",utilisa");
+    EXPECT_TRUE(OccupantClasseur(classeur).contains(QStringLiteral("n'a pas pu être identifié")));
+
+    Enfant soffice([] {});
+    NoterRestesEnregistrement(classeur, TemporairesLibreOffice(classeur), soffice.pid());
+    EXPECT_FALSE(OccupantClasseur(classeur).isEmpty()); // il vit encore
+    soffice.finir();
+    EXPECT_EQ(OccupantClasseur(classeur), QString());
+    EXPECT_FALSE(QFile::exists(verrou));
+}
