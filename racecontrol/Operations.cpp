@@ -10,8 +10,8 @@
 #include "timing/Nombres.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
-#include <QDateTime>
 #include "workbooks/Classeurs.h"
+#include <QDateTime>
 
 namespace {
 
