@@ -129,10 +129,6 @@ QHash<QString, QList<Restes>>& restes() {
     return r;
 }
 
-} // namespace
-
-namespace {
-
 // Le fichier verrou est celui qu'un soffice du programme tenait quand son enregistrement a échoué,
 // le même fichier (inode), et ce soffice est mort : il ne tient plus rien.
 bool verrouLaisseParNotreSoffice(const QString& chemin, const QString& verrou) {
@@ -157,8 +153,7 @@ QString OccupantClasseur(const QString& chemin) {
                               "du fichier verrou de LibreOffice (%2) ; renommez ou supprimez ce "
                               "dossier")
             .arg(chemin, verrou);
-    QString contenu;
-    if (QFile f(verrou); f.open(QIODevice::ReadOnly)) contenu = QString::fromUtf8(f.read(512));
+    const QString contenu = lireVerrou(verrou);
     if (QFileInfo::exists(verrou) &&
         !((verrouOrphelin(contenu) || verrouLaisseParNotreSoffice(chemin, verrou)) &&
           QFile::remove(verrou))) {
