@@ -30,6 +30,16 @@ QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVaria
     return Kelmor::create(identifiant, parent, SacProprietes(sac));
 }
 
+QWidget* CreerBoutonCommande(QWidget* parent, const QString& nom, const QString& legende) {
+    QWidget* b = CreerControle(
+        QStringLiteral("Kelmor.GXPCmdButton"), parent,
+        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+    if (!b) return nullptr;
+    b->setObjectName(nom);
+    FixerLegende(b, legende);
+    return b;
+}
+
 QVariantMap ProprietesModele(const QWidget* modele) {
     if (!modele) return {};
     return Kelmor::proprietes(modele).versVariantMap();

@@ -10,6 +10,10 @@ class QWidget;
 // propriétés persistées du sac. nullptr quand l'identifiant est inconnu.
 QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVariantMap& sac = {});
 
+// Un bouton de commande de Kelmor nommé, sa légende posée, la main pour pointeur ; nullptr quand
+// Kelmor n'est pas chargée.
+QWidget* CreerBoutonCommande(QWidget* parent, const QString& nom, const QString& legende);
+
 // Les propriétés persistées d'un bouton modèle, pour en créer un semblable.
 QVariantMap ProprietesModele(const QWidget* modele);
 

@@ -256,12 +256,8 @@ Frm_Configuration::~Frm_Configuration() {
 
 QWidget* Frm_Configuration::Bouton(const QString& nom, const QString& legende, int gauche, int haut,
                                    int largeur, int hauteur, QWidget* parent) {
-    QWidget* b = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), parent,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+    QWidget* b = CreerBoutonCommande(parent, nom, legende);
     if (!b) return nullptr;
-    b->setObjectName(nom);
-    FixerLegende(b, legende);
     Placer(b, gauche, haut, largeur, hauteur);
     return b;
 }

@@ -54,12 +54,8 @@ Frm_Transpondeur::~Frm_Transpondeur() {
 }
 
 QWidget* Frm_Transpondeur::CreerBouton(const QString& nom, int gauche, const QString& legende) {
-    QWidget* bouton = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), this,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+    QWidget* bouton = CreerBoutonCommande(this, nom, legende);
     if (!bouton) return nullptr;
-    bouton->setObjectName(nom);
-    FixerLegende(bouton, legende);
     bouton->setGeometry(EnPixels(gauche), EnPixels(HautBouton), EnPixels(LargeurBouton),
                         EnPixels(HauteurBouton));
     return bouton;

@@ -150,10 +150,9 @@ CadreProgression& Frm_Chronometrage::cadre() {
 
 QWidget* Frm_Chronometrage::creerBouton(QWidget* parent, const QString& nom,
                                         const QString& legende) {
-    QWidget* b = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), parent,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
-    if (!b) b = new QWidget(parent); // Kelmor absent : le panneau reste utilisable par programme
+    if (QWidget* b = CreerBoutonCommande(parent, nom, legende)) return b;
+    // Kelmor absent : le panneau reste utilisable par programme.
+    auto* b = new QWidget(parent);
     b->setObjectName(nom);
     FixerLegende(b, legende);
     return b;

@@ -74,12 +74,8 @@ Frm_Tours::~Frm_Tours() {
 
 QWidget* Frm_Tours::Bouton(const QString& nom, const QString& legende, double gauche, double haut,
                            double largeur, double hauteur) {
-    QWidget* b = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), this,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+    QWidget* b = CreerBoutonCommande(this, nom, legende);
     if (!b) return nullptr;
-    b->setObjectName(nom);
-    FixerLegende(b, legende);
     Placer(b, gauche, haut, largeur, hauteur);
     return b;
 }

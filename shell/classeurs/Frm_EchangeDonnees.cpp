@@ -105,13 +105,7 @@ Frm_EchangeDonnees::~Frm_EchangeDonnees() {
 }
 
 QWidget* Frm_EchangeDonnees::CreerBouton(const QString& nom, const QString& legende) {
-    QWidget* b = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), this,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
-    if (!b) return nullptr;
-    b->setObjectName(nom);
-    FixerLegende(b, legende);
-    return b;
+    return CreerBoutonCommande(this, nom, legende);
 }
 
 void Frm_EchangeDonnees::setVisible(bool visible) {
