@@ -7,6 +7,7 @@
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/Geometrie.h"
+#include "shell/MesurePolice.h"
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/VueGrille.h"
 #include "timing/Programme.h"
@@ -14,33 +15,56 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QWindow>
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 const QString NomFenetre = QStringLiteral("Frm_Chronometrage");
 
-// Titre et valeur d'un champ de la course, dans l'ordre du panneau.
+// Titre, valeur et forme la plus large d'un champ de la course, dans l'ordre du panneau.
 struct ChampAffiche {
     const char* nom;
     const char16_t* titre;
     Champ Course::*champ;
+    const char16_t* modele;
 };
 const ChampAffiche ChampsAffiches[] = {
-    {"L_NbrTours", u"A faire", &Course::L_NbrTours},
-    {"L_Toursfait", u"Reste", &Course::L_Toursfait},
-    {"L_HeureDebut", u"Début", &Course::L_HeureDebut},
-    {"L_Duree", u"Durée", &Course::L_Duree},
-    {"L_Meilleur", u"Meilleur", &Course::L_Meilleur},
-    {"L_MinimumA", u"Minimum", &Course::L_MinimumA},
-    {"L_MinimumB", u"Minimum", &Course::L_MinimumB},
-    {"L_Ecart", u"Temp tour", &Course::L_Ecart},
-    {"L_NbrTourCircuitA_", u"Tours circuit 1", &Course::L_NbrTourCircuitA},
-    {"L_TailleCircuitA_", u"Taille circuit 1", &Course::L_TailleCircuitA},
-    {"L_NbrTourCircuitB_", u"Tours circuit 2", &Course::L_NbrTourCircuitB},
-    {"L_TailleCircuitB_", u"Taille circuit 2", &Course::L_TailleCircuitB},
+    {"L_NbrTours", u"A faire", &Course::L_NbrTours, u"9999"},
+    {"L_Toursfait", u"Reste", &Course::L_Toursfait, u"-9999,5"},
+    {"L_HeureDebut", u"Début", &Course::L_HeureDebut, u"00:00:00"},
+    {"L_Duree", u"Durée", &Course::L_Duree, u"00:00:00,000"},
+    {"L_Meilleur", u"Meilleur", &Course::L_Meilleur, u"00:00:00,000"},
+    {"L_MinimumA", u"Minimum", &Course::L_MinimumA, u"00:00:00"},
+    {"L_MinimumB", u"Minimum", &Course::L_MinimumB, u"00:00:00"},
+    {"L_Ecart", u"Temp tour", &Course::L_Ecart, u"00:00:00"},
 };
+
+// Les champs des circuits, dans le cadre "Tours" (deux lignes : circuit 1, circuit 2). Ils n'ont
+// pas de titre : leur légende avant le chargement le redit en info-bulle.
+struct ChampCircuit {
+    const char* nom;
+    Champ Course::*champ;
+    int ligne, colonne;
+    const char16_t* bulle;
+};
+const ChampCircuit ChampsCircuits[] = {
+    {"L_NbrTourCircuitA_", &Course::L_NbrTourCircuitA, 0, 0, u"Nombre de tours circuit1"},
+    {"L_TailleCircuitA_", &Course::L_TailleCircuitA, 0, 1, u"Taille du tours circuit1"},
+    {"L_NbrTourCircuitB_", &Course::L_NbrTourCircuitB, 1, 0, u"Nombre de tours circuit2"},
+    {"L_TailleCircuitB_", &Course::L_TailleCircuitB, 1, 1, u"Taille du tours circuit2"},
+};
+
+QLabel* CreerValeur(QWidget* parent, const QString& nom) {
+    auto* valeur = new QLabel(parent);
+    valeur->setObjectName(nom);
+    valeur->setFrameShape(QFrame::Panel);
+    valeur->setFrameShadow(QFrame::Sunken);
+    return valeur;
+}
 
 struct BoutonPanneau {
     const char* nom;
@@ -121,9 +145,9 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     Placer(m_btActualisation, 120 + 4 * 2040, 280, 1935, 420);
     ConnecterClic(m_btActualisation,
                   [] { ExecuterClic(QStringLiteral("Chronométrage"), [] { Actualisation(); }); });
-    auto* titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
-    titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
-    Placer(titreHeure, 120 + 5 * 2040, 230, 1400, 240);
+    m_titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
+    m_titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
+    Placer(m_titreHeure, 120 + 5 * 2040, 230, 1400, 240);
     m_heureFin = new QLabel(QStringLiteral("00:00:00"), m_fCourse);
     m_heureFin->setObjectName(QStringLiteral("L_HeureFin"));
     Placer(m_heureFin, 120 + 5 * 2040, 470, 1400, 240);
@@ -136,6 +160,11 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     for (int n = 1; n <= 4; ++n)
         creerPanneau(n);
     m_cadre->F_ProgressBar->raise();
+
+    // La dernière autre fenêtre active (aucune : un autre programme) dit d'où l'on revient.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (!w || w != windowHandle()) m_fenetrePrecedente = w;
+    });
 }
 
 Frm_Chronometrage::~Frm_Chronometrage() {
@@ -180,23 +209,40 @@ void Frm_Chronometrage::creerPanneau(int n) {
             auto* titre = new QLabel(QString::fromUtf16(c.titre), p.F_Tours);
             disposition->addWidget(titre, 0, col);
         }
-        auto* valeur = new QLabel(p.F_Tours);
-        valeur->setObjectName(nom);
-        valeur->setFrameShape(QFrame::Panel);
-        valeur->setFrameShadow(QFrame::Sunken);
+        QLabel* valeur = CreerValeur(p.F_Tours, nom);
+        // La place de la forme la plus large : le panneau ne bouge pas quand un temps s'allonge.
+        const int marges = 2 * valeur->frameWidth() + 2 * valeur->margin() + 4;
+        valeur->setMinimumWidth(LargeurModele(valeur->fontMetrics(), QString::fromUtf16(c.modele)) +
+                                marges);
         disposition->addWidget(valeur, 1, col);
         p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
         if (!minimumB) ++colonne;
     }
-    int i = 0;
+    auto* boutons = new QHBoxLayout;
+    boutons->setSpacing(8);
     for (const BoutonPanneau& b : BoutonsPanneau) {
         const QString nom = QString::fromLatin1(b.nom);
         QWidget* w = creerBouton(p.F_Tours, nom + QString::number(n), (course.*b.bouton).Caption);
         w->setMinimumSize(EnPixels(1200), EnPixels(400));
-        disposition->addWidget(w, 2, i * 2, 1, 2);
+        boutons->addWidget(w);
         p.boutons[nom] = w;
-        ++i;
     }
+    disposition->addLayout(boutons, 2, 0, 1, colonne);
+
+    p.F_Tours_ = new QGroupBox(course.F_Tours.Caption, p.F_Tours);
+    p.F_Tours_->setObjectName(QStringLiteral("F_Tours_%1").arg(n));
+    auto* circuits = new QGridLayout(p.F_Tours_);
+    circuits->setContentsMargins(6, 2, 6, 4);
+    circuits->setHorizontalSpacing(8);
+    circuits->setVerticalSpacing(2);
+    for (const ChampCircuit& c : ChampsCircuits) {
+        QLabel* valeur = CreerValeur(p.F_Tours_, QString::fromLatin1(c.nom) + QString::number(n));
+        valeur->setToolTip(QString::fromUtf16(c.bulle));
+        circuits->addWidget(valeur, c.ligne, c.colonne);
+        p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
+    }
+    disposition->addWidget(p.F_Tours_, 0, colonne, 3, 1);
+
     const auto connecter = [&](const char* nom, std::function<void(Course&)> action) {
         ConnecterClic(p.boutons[QString::fromLatin1(nom)], [n, action] {
             ExecuterClic(QStringLiteral("Chronométrage"), [&] { action(programme().course(n)); });
@@ -211,6 +257,9 @@ void Frm_Chronometrage::creerPanneau(int n) {
 
     p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
     p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));
+    p.grille->surPression = [n](int bouton, int ligne) {
+        MSFlexGrid_MouseDown(programme().course(n), bouton, ligne);
+    };
     p.grille->surClic = [this, n](int bouton, int ligne) {
         ExecuterClic(QStringLiteral("Chronométrage"),
                      [&] { MSFlexGrid_MouseUp(programme().course(n), bouton, ligne, this); });
@@ -241,6 +290,8 @@ void Frm_Chronometrage::afficherCourse(int n) {
         l->setVisible(champ.Visible);
         l->setToolTip(champ.ToolTipText);
     }
+    for (const ChampCircuit& c : ChampsCircuits)
+        p.etiquettes[QString::fromLatin1(c.nom)]->setText((course.*c.champ).Caption);
     for (const BoutonPanneau& b : BoutonsPanneau) {
         QWidget* w = p.boutons[QString::fromLatin1(b.nom)];
         const Bouton& etat = course.*b.bouton;
@@ -249,6 +300,8 @@ void Frm_Chronometrage::afficherCourse(int n) {
         if (etat.BackColor != 0)
             w->setProperty("BackColor", QVariant::fromValue(quint32(etat.BackColor)));
     }
+    // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.
+    if (m_charge && p.F_Tours->sizeHint().width() > p.F_Tours->width()) placerPanneau(n);
 }
 
 void Frm_Chronometrage::Form_Load() {
@@ -264,7 +317,6 @@ void Frm_Chronometrage::Form_Activate() {
     p.HeureReferenceDecodeur = QStringLiteral("00:00:00");
     p.NomFeuilleActive = NomFenetre;
     m_cycle->Timer1.start();
-    DisposerFenetre(QStringLiteral("Init"));
 }
 
 void Frm_Chronometrage::MarquerBoutonCourse(const QString& n) {
@@ -287,56 +339,100 @@ void Frm_Chronometrage::AfficherCadreCourse(const QString& n) {
     }
 }
 
+double Frm_Chronometrage::largeurMinimumTwips() const {
+    double panneau = 0;
+    for (const Panneau& p : m_panneaux)
+        panneau = std::max(panneau, EnTwips(p.F_Tours->minimumSizeHint().width()));
+    // Le panneau de commande entier dans son cadre de course, et la barre des courses.
+    return std::max({9650.0, panneau + 480 + 240 + 120, EnTwips(m_fCourse->width())});
+}
+
 void Frm_Chronometrage::DisposerFenetre(const QString& mode) {
     if (isMinimized()) return;
     if (!isMaximized() && !isFullScreen()) {
         if (mode == u"Init") {
             const double largeur = LargeurEcranTwips() - 240, hauteur = HauteurEcranTwips() - 2170;
             if (largeur > 0 && hauteur > 0) {
-                resize(EnPixels(largeur), EnPixels(hauteur));
+                resize(EnPixels(std::max(largeur, largeurMinimumTwips())), EnPixels(hauteur));
                 move(EnPixels((LargeurEcranTwips() - largeur) / 2), EnPixels(1650));
             }
         } else {
-            resize(std::max(width(), EnPixels(9650)), std::max(height(), EnPixels(5000)));
+            resize(std::max(width(), EnPixels(largeurMinimumTwips())),
+                   std::max(height(), EnPixels(5000)));
         }
     }
     Programme& prog = programme();
+    // Chaque bouton de course à la largeur de son nom, 1935 twips au moins.
+    double gauche = 120;
     for (int n = 1; n <= 4; ++n) {
         Panneau& p = m_panneaux[size_t(n - 1)];
         const QString& chemin = prog.CheminClasseur[size_t(n)];
-        FixerLegende(p.Bt_Course, chemin.isEmpty() ? QStringLiteral("Pas de course")
-                                                   : prog.NomCourse[size_t(n)]);
+        const QString legende =
+            chemin.isEmpty() ? QStringLiteral("Pas de course") : prog.NomCourse[size_t(n)];
+        FixerLegende(p.Bt_Course, legende);
         p.Bt_Course->setVisible(!chemin.isEmpty());
+        const double largeur =
+            std::max(1935.0, EnTwips(p.Bt_Course->fontMetrics().horizontalAdvance(legende)) + 300);
+        Placer(p.Bt_Course, gauche, 280, largeur, 420);
+        gauche += largeur + 105;
     }
+    Placer(m_btActualisation, gauche, 280, 1935, 420);
+    gauche += 1935 + 105;
+    const double heure = std::max(
+        1400.0,
+        EnTwips(std::max(m_titreHeure->sizeHint().width(),
+                         LargeurModele(m_heureFin->fontMetrics(), QStringLiteral("00:00:00")))) +
+            60);
+    Placer(m_titreHeure, gauche, 230, heure, 240);
+    Placer(m_heureFin, gauche, 470, heure, 240);
+    const double largeurCourses = gauche + heure + 100;
+    const double largeurFenetre = EnTwips(width());
+    Placer(m_fCourse, (largeurFenetre - largeurCourses) / 2, 0, largeurCourses, 800);
+    for (int n = 1; n <= 4; ++n)
+        placerPanneau(n);
+}
+
+void Frm_Chronometrage::placerPanneau(int n) {
+    Panneau& p = m_panneaux[size_t(n - 1)];
     const double largeurFenetre = EnTwips(width()), hauteurFenetre = EnTwips(height());
-    const double largeurCourses = EnTwips(m_fCourse->width());
-    m_fCourse->move(EnPixels((largeurFenetre - largeurCourses) / 2), 0);
     const double basCourses = EnTwips(m_fCourse->geometry().bottom() + 1);
-    for (int n = 1; n <= 4; ++n) {
-        Panneau& p = m_panneaux[size_t(n - 1)];
-        const double largeur = largeurFenetre - 480;
-        const double hauteur = hauteurFenetre - basCourses - 240;
-        Placer(p.F_Course, 120, basCourses + 120, largeur, hauteur);
-        if (!prog.NomCourse[size_t(n)].isEmpty()) p.F_Course->setTitle(prog.NomCourse[size_t(n)]);
-        const QSize voulu = p.F_Tours->sizeHint();
-        const double largeurTours = std::min(EnTwips(voulu.width()), largeur - 240);
-        const double hauteurTours = EnTwips(voulu.height());
-        Placer(p.F_Tours, (largeur - largeurTours) / 2 + 120, 240, largeurTours, hauteurTours);
-        Placer(p.grille, 120, hauteurTours + 360, largeur - 240, hauteur - (hauteurTours + 480));
-    }
+    const double largeur = largeurFenetre - 480;
+    const double hauteur = hauteurFenetre - basCourses - 240;
+    Placer(p.F_Course, 120, basCourses + 120, largeur, hauteur);
+    p.F_Course->setTitle(programme().NomCourse[size_t(n)]);
+    const QSize voulu = p.F_Tours->sizeHint();
+    const double largeurTours = std::min(EnTwips(voulu.width()), largeur - 240);
+    const double hauteurTours = EnTwips(voulu.height());
+    Placer(p.F_Tours, (largeur - largeurTours) / 2 + 120, 240, largeurTours, hauteurTours);
+    Placer(p.grille, 120, hauteurTours + 360, largeur - 240, hauteur - (hauteurTours + 480));
+}
+
+bool Frm_Chronometrage::retourDUneFenetreDuProgramme() const {
+    if (!m_fenetrePrecedente) return false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->windowHandle() == m_fenetrePrecedente)
+            return w->objectName().startsWith(QLatin1String("Frm_"));
+    return false;
 }
 
 void Frm_Chronometrage::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) Form_Activate();
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+        Form_Activate();
+        // Disposée au retour d'une autre fenêtre du programme seulement : une boîte de message
+        // fermée ou le retour d'un autre programme ne déplacent aucun contrôle.
+        if (retourDUneFenetreDuProgramme()) DisposerFenetre(QStringLiteral("Init"));
+    }
     QWidget::changeEvent(e);
 }
 
 void Frm_Chronometrage::showEvent(QShowEvent* e) {
-    if (!m_charge) Form_Load();
+    if (!m_charge)
+        Form_Load();
+    else if (!e->spontaneous())
+        DisposerFenetre(QStringLiteral("Init"));
     Form_Activate();
     QWidget::showEvent(e);
 }
-
 void Frm_Chronometrage::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
     if (m_charge) DisposerFenetre(QString());

@@ -3,6 +3,7 @@
 // Elle dessine les modèles des courses et transforme les clics en opérations des courses ; elle
 // ne garde aucun état de chronométrage à elle.
 #include "racecontrol/CadreProgression.h"
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <map>
@@ -12,6 +13,7 @@ class Course;
 class Cycle;
 class QGroupBox;
 class QLabel;
+class QWindow;
 class VueGrille;
 
 class Frm_Chronometrage : public QWidget {
@@ -45,7 +47,8 @@ protected:
 private:
     struct Panneau {
         QGroupBox* F_Course = nullptr;
-        QGroupBox* F_Tours = nullptr;
+        QGroupBox* F_Tours = nullptr;  // panneau de commande
+        QGroupBox* F_Tours_ = nullptr; // cadre "Tours" des circuits
         QWidget* Bt_Course = nullptr;
         std::map<QString, QWidget*> boutons;
         std::map<QString, QLabel*> etiquettes;
@@ -56,11 +59,16 @@ private:
     QWidget* creerBouton(QWidget* parent, const QString& nom, const QString& legende);
     void creerPanneau(int n);
     void afficherCourse(int n);
+    void placerPanneau(int n);
+    double largeurMinimumTwips() const;
+    bool retourDUneFenetreDuProgramme() const;
 
     std::array<Panneau, 4> m_panneaux;
     QGroupBox* m_fCourse = nullptr;
     QWidget* m_btActualisation = nullptr;
+    QLabel* m_titreHeure = nullptr;
     QLabel* m_heureFin = nullptr;
+    QPointer<QWindow> m_fenetrePrecedente;
     std::unique_ptr<Cadre> m_cadre;
     Cycle* m_cycle = nullptr;
     bool m_charge = false;

@@ -1,6 +1,8 @@
 #include "shell/chronometrage/VueGrille.h"
 #include "base/Twips.h"
+#include "shell/MesurePolice.h"
 #include "timing/GrilleConcurrents.h"
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -40,6 +42,11 @@ Qt::Alignment alignement(int a) {
 }
 
 constexpr int LargeurParDefautTwips = 960;
+// Les colonnes de travail (clé de classement, code du transpondeur) restent à 50 twips : un
+// simple trait, sans texte, plutôt que des bribes de clé.
+constexpr int LargeurColonneTravailTwips = 50;
+// Marge de texte de chaque côté d'une cellule, plus le trait de la grille.
+constexpr int MargeTexte = 3;
 
 } // namespace
 
@@ -69,7 +76,39 @@ int VueGrille::hauteurLigne() const {
 
 int VueGrille::largeurColonne(int c) const {
     const int t = m_grille.ColWidth(c);
-    return std::max(0, EnPixels(t < 0 ? LargeurParDefautTwips : t));
+    const int largeur = std::max(0, EnPixels(t < 0 ? LargeurParDefautTwips : t));
+    if (colonneDeTravail(c)) return largeur;
+    return std::max(largeur, largeurTextes(c) + 2 * MargeTexte + 1);
+}
+
+bool VueGrille::colonneDeTravail(int c) const {
+    const int t = m_grille.ColWidth(c);
+    return t >= 0 && t <= LargeurColonneTravailTwips;
+}
+
+int VueGrille::largeurTextes(int c) const {
+    // Mesuré en gras, la police la plus large de la grille.
+    QFont grasse = font();
+    grasse.setBold(true);
+    const QFontMetrics m(grasse);
+    int w = 0;
+    const auto mesurer = [&](const QString& t) { w = std::max(w, m.horizontalAdvance(t)); };
+    // Ce que chaque genre de colonne peut tenir, qu'il soit déjà écrit ou non : la largeur ne
+    // bouge pas au premier passage.
+    const QString heure = QStringLiteral("00:00:00,000"), place = QStringLiteral("999");
+    if (c == 0 || c == 5) w = LargeurModele(m, place);
+    if (c == 6) {
+        w = LargeurModele(m, heure);
+        mesurer(QStringLiteral("Hors Course"));
+        mesurer(QStringLiteral("Abandon"));
+    }
+    if (c > 6) w = LargeurModele(m, c % 2 == 0 ? heure : place);
+    // Les lignes fixes (en-têtes, vitesses, distance) ; les dossards et les noms, écrits au
+    // chargement et à l'actualisation.
+    const int lignes = c == 3 || c == 4 ? m_grille.Rows() : std::min(2, m_grille.Rows());
+    for (int r = 0; r < lignes; ++r)
+        mesurer(m_grille.TextMatrix(r, c));
+    return w;
 }
 
 void VueGrille::aRedessiner() {
@@ -113,6 +152,17 @@ int VueGrille::ligneEn(const QPoint& p) const {
     return r < m_grille.Rows() ? r : -1;
 }
 
+namespace {
+int CodeBouton(Qt::MouseButton b) {
+    return b == Qt::RightButton ? 2 : b == Qt::LeftButton ? 1 : 4;
+}
+} // namespace
+
+void VueGrille::mousePressEvent(QMouseEvent* e) {
+    if (surPression) surPression(CodeBouton(e->button()), ligneEn(e->position().toPoint()));
+    QAbstractScrollArea::mousePressEvent(e);
+}
+
 void VueGrille::mouseReleaseEvent(QMouseEvent* e) {
     const int ligne = ligneEn(e->position().toPoint());
     if (e->button() == Qt::LeftButton && ligne >= m_grille.FixedRows()) {
@@ -120,8 +170,7 @@ void VueGrille::mouseReleaseEvent(QMouseEvent* e) {
         m_grille.setRowSel(ligne);
         viewport()->update();
     }
-    const int bouton = e->button() == Qt::RightButton ? 2 : e->button() == Qt::LeftButton ? 1 : 4;
-    if (surClic && ligne >= 0) surClic(bouton, ligne);
+    if (surClic) surClic(CodeBouton(e->button()), ligne);
     QAbstractScrollArea::mouseReleaseEvent(e);
 }
 
@@ -138,13 +187,16 @@ void VueGrille::paintEvent(QPaintEvent*) {
     // Colonnes à dessiner : les fixes, puis les défilantes à partir de LeftCol.
     std::vector<std::pair<int, int>> colonnes; // (colonne, x)
     int x = 0;
+    std::vector<int> largeurs; // mesurées une fois par dessin
     for (int c = 0; c < fixesC && x < largeurVue; ++c) {
         colonnes.emplace_back(c, x);
-        x += largeurColonne(c);
+        largeurs.push_back(largeurColonne(c));
+        x += largeurs.back();
     }
     for (int c = std::max(fixesC, m_grille.LeftCol()); c < cols && x < largeurVue; ++c) {
         colonnes.emplace_back(c, x);
-        x += largeurColonne(c);
+        largeurs.push_back(largeurColonne(c));
+        x += largeurs.back();
     }
     std::vector<int> lignes;
     for (int r = 0; r < fixesL; ++r)
@@ -171,8 +223,9 @@ void VueGrille::paintEvent(QPaintEvent*) {
     for (size_t i = 0; i < lignes.size(); ++i) {
         const int r = lignes[i];
         const int y = int(i) * h;
-        for (const auto& [c, cx] : colonnes) {
-            const int w = largeurColonne(c);
+        for (size_t j = 0; j < colonnes.size(); ++j) {
+            const auto [c, cx] = colonnes[j];
+            const int w = largeurs[j];
             if (w <= 0) continue;
             const QRect cellule(cx, y, w, h);
             const bool fixe = r < fixesL || c < fixesC;
@@ -185,10 +238,10 @@ void VueGrille::paintEvent(QPaintEvent*) {
             p.setPen(trait);
             p.drawRect(cellule.adjusted(0, 0, -1, -1));
             const QString& texte = m_grille.TextMatrix(r, c);
-            if (texte.isEmpty()) continue;
+            if (texte.isEmpty() || colonneDeTravail(c)) continue;
             p.setFont(m_grille.CellFontBold(r, c) ? grasse : normale);
             p.setPen(encre);
-            p.drawText(cellule.adjusted(3, 0, -3, 0),
+            p.drawText(cellule.adjusted(MargeTexte, 0, -MargeTexte, 0),
                        alignement(m_grille.CellAlignment(r, c)) | Qt::TextSingleLine, texte);
         }
     }

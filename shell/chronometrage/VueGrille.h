@@ -14,14 +14,20 @@ public:
 
     // Clic droit sur une ligne (bouton 2, ligne sous le pointeur).
     std::function<void(int bouton, int ligne)> surClic;
+    // Bouton enfoncé sur une ligne (-1 hors des lignes).
+    std::function<void(int bouton, int ligne)> surPression;
 
     // Ligne sous un point de la zone dessinée (-1 hors des lignes).
     int ligneEn(const QPoint& p) const;
     int hauteurLigne() const;
+    // Largeur dessinée : celle du modèle au moins, élargie aux textes que la colonne peut tenir.
     int largeurColonne(int c) const;
+    // Une colonne de travail (clé, code) est un trait sans texte.
+    bool colonneDeTravail(int c) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -29,6 +35,7 @@ protected:
 private:
     void majBarres();
     void aRedessiner();
+    int largeurTextes(int c) const;
 
     GrilleConcurrents& m_grille;
 };

@@ -1,5 +1,7 @@
+#include "base/Message.h"
 #include "racecontrol/Cycle.h"
 #include "racecontrol/Operations.h"
+#include "shell/BoiteMessage.h"
 #include "shell/Controles.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/VueGrille.h"
@@ -9,7 +11,9 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -100,4 +104,56 @@ TEST(Chronometrage, ligneSousLePointeurSuitLeDefilement) {
     // Les lignes fixes restent en haut ; les suivantes ont défilé.
     EXPECT_EQ(v->ligneEn(QPoint(5, h / 2)), 0);
     EXPECT_EQ(v->ligneEn(QPoint(5, 2 * h + h / 2)), 12);
+}
+
+namespace {
+
+std::map<QString, QRect> Geometries(const QWidget& fenetre) {
+    std::map<QString, QRect> g{{QStringLiteral("fenetre"), fenetre.geometry()}};
+    for (const QWidget* w : fenetre.findChildren<QWidget*>())
+        if (!w->objectName().isEmpty()) g[w->objectName()] = w->geometry();
+    return g;
+}
+
+void Activer(QWidget& w) {
+    w.activateWindow();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(Chronometrage, uneBoiteDeMessageFermeeNeDeplaceAucunControle) {
+    ReinitialiserProgramme();
+    RemplirCourses(20, 10);
+    Frm_Chronometrage f;
+    f.show();
+    Activer(f);
+    // L'opérateur a réduit la fenêtre : elle est disposée à cette taille.
+    f.resize(f.width() - 150, f.height() - 120);
+    QApplication::processEvents();
+    const QSize reduite = f.size();
+    const auto avant = Geometries(f);
+    ASSERT_GT(avant.size(), size_t(50));
+
+    // La vraie boîte de message du programme, au-dessus de la fenêtre, fermée par "OK".
+    InstallerBoiteMessage();
+    QTimer::singleShot(0, [] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(boite, nullptr);
+        boite->accept();
+    });
+    AfficherMessage(QStringLiteral("Chronométrage"), Boutons::Ok | Boutons::Information,
+                    QStringLiteral("Essai"));
+    InstallerAfficheur(nullptr);
+    Activer(f);
+    EXPECT_TRUE(f.isActiveWindow());
+    EXPECT_EQ(Geometries(f), avant);
+
+    // Le retour d'une autre fenêtre du programme la dispose de nouveau.
+    QWidget principale;
+    principale.setObjectName(QStringLiteral("Frm_Transpondeur"));
+    principale.show();
+    Activer(principale);
+    Activer(f);
+    EXPECT_NE(f.size(), reduite);
 }
