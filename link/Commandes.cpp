@@ -63,9 +63,21 @@ QString FermerPort(PortSerie& MSComm) {
     return QStringLiteral("Port ") + port + QStringLiteral(" déjà Fermer");
 }
 
-QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge) {
+QByteArray CommandeHorloge(int64_t ms) {
+    const int64_t s = (ms / 1000) % 86400;
+    QByteArray c("\x1BH", 2);
+    c.append(static_cast<char>(s / 3600));
+    c.append(static_cast<char>(s / 60 % 60));
+    c.append(static_cast<char>(s % 60));
+    c.append("t\r\n", 3);
+    return c;
+}
+
+namespace {
+
+QString demarrer(PortSerie& MSComm, const QByteArray* horloge) {
     try {
-        if (reglerHorloge) MSComm.Output(CommandeDepart1);
+        if (horloge) MSComm.Output(*horloge);
         MSComm.Output(CommandeDepart2);
         QCoreApplication::processEvents();
     } catch (const Erreur& e) {
@@ -75,6 +87,17 @@ QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge) {
         return QStringLiteral("Non");
     }
     return {};
+}
+
+} // namespace
+
+QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge) {
+    return demarrer(MSComm, reglerHorloge ? &CommandeDepart1 : nullptr);
+}
+
+QString DemarrerDecodeurA(PortSerie& MSComm, int64_t horlogeMs) {
+    const QByteArray horloge = CommandeHorloge(horlogeMs);
+    return demarrer(MSComm, &horloge);
 }
 
 QString ArreterDecodeur(PortSerie& MSComm) {

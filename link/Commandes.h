@@ -4,6 +4,7 @@
 #include "link/PortSerie.h"
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 struct Parametres;
 
@@ -32,4 +33,9 @@ QString FermerPort(PortSerie& MSComm);
 // reglerHorloge faux : la séance est relancée sans remettre l'horloge du décodeur à 00:00:00 (les
 // courses qui tiennent déjà le décodeur comptent leurs temps sur elle).
 QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge = true);
+// La commande qui met l'horloge du décodeur à hh:mm:ss (millisecondes tronquées à la seconde).
+QByteArray CommandeHorloge(int64_t ms);
+// Met l'horloge du décodeur à l'heure donnée (à la seconde) et relance la séance ; même résultat
+// que DemarrerDecodeur.
+QString DemarrerDecodeurA(PortSerie& MSComm, int64_t horlogeMs);
 QString ArreterDecodeur(PortSerie& MSComm);

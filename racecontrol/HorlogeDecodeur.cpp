@@ -2,6 +2,7 @@
 #include "base/TexteHeure.h"
 #include "timing/Temps.h"
 #include <QElapsedTimer>
+#include <optional>
 
 namespace {
 
@@ -17,24 +18,49 @@ int64_t maintenant() {
     return depart.elapsed();
 }
 
-int64_t& reglage() {
-    static int64_t r = -1;
+// Heure de la source monotone où l'horloge du décodeur valait 00:00:00 ; nullopt : inconnue.
+std::optional<int64_t>& reglage() {
+    static std::optional<int64_t> r;
     return r;
+}
+
+bool& heritee() {
+    static bool h = false;
+    return h;
 }
 
 } // namespace
 
 void HorlogeDecodeurReglee() {
     reglage() = maintenant();
+    heritee() = false;
+}
+
+void HorlogeDecodeurHeritee(int64_t estimeeMs) {
+    reglage() = maintenant() - estimeeMs;
+    heritee() = true;
+}
+
+void HorlogeDecodeurPosee(int64_t ms) {
+    reglage() = maintenant() - ms;
+}
+
+bool HorlogeHeritee() {
+    return heritee();
+}
+
+bool HorlogeDecodeurConnue() {
+    return reglage().has_value();
 }
 
 int64_t HeureDecodeurMs() {
-    return reglage() < 0 ? 0 : maintenant() - reglage();
+    return reglage() ? maintenant() - *reglage() : 0;
 }
 
 void InstallerHorlogeMonotone(std::function<int64_t()> s) {
     source() = std::move(s);
-    reglage() = -1;
+    reglage().reset();
+    heritee() = false;
 }
 
 int64_t DecalageMs(const QString& decalage) {

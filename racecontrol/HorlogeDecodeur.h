@@ -11,6 +11,15 @@
 void HorlogeDecodeurReglee();
 // Millisecondes depuis la remise à zéro (0 quand elle n'a jamais été réglée).
 int64_t HeureDecodeurMs();
+// Le décodeur garde l'horloge qu'une exécution précédente du programme lui a donnée (course
+// récupérée reprise sans remise à zéro) ; estimeeMs : son heure estimée maintenant. Une remise à
+// zéro (HorlogeDecodeurReglee) l'oublie.
+void HorlogeDecodeurHeritee(int64_t estimeeMs);
+bool HorlogeHeritee();
+// L'horloge du décodeur vient d'être mise à ms (pas à zéro) ; héritée ou non, elle le reste.
+void HorlogeDecodeurPosee(int64_t ms);
+// L'heure du décodeur est connue (remise à zéro ou héritée dans cette exécution).
+bool HorlogeDecodeurConnue();
 // Source monotone en millisecondes ; nullptr rétablit celle du poste (les tests la remplacent).
 void InstallerHorlogeMonotone(std::function<int64_t()> source);
 

@@ -17,8 +17,18 @@ namespace {
 
 const QString Erreur_ = QStringLiteral("Erreur");
 
-// Ouvre le décodeur ; remiseAZero dit si son horloge vient d'être remise à 00:00:00.
-QString ouvrirDecodeur(const QString& demande, bool& remiseAZero) {
+// L'instant d'un clic de départ ou de reprise : l'heure du jour et celle du décodeur sont prises
+// avant toute boîte de message. Laissée ouverte, la boîte retarderait d'autant chaque temps de
+// la course.
+struct InstantClic {
+    QTime heure = HeureSysteme();
+    int64_t decodeurMs = HeureDecodeurMs();
+    QString texte() const { return heure.toString(QStringLiteral("HH:mm:ss")); }
+};
+
+// Ouvre le décodeur ; remiseAZero dit si son horloge vient d'être remise à 00:00:00. garderHorloge
+// : la séance est relancée sans toucher à l'horloge (course récupérée qui reprend).
+QString ouvrirDecodeur(const QString& demande, bool& remiseAZero, bool garderHorloge = false) {
     PortSerie& port = liaison().MSComm;
     remiseAZero = false;
     QString r;
@@ -26,26 +36,50 @@ QString ouvrirDecodeur(const QString& demande, bool& remiseAZero) {
     // remise à zéro que quand aucune autre ne le tient (port rouvert après un décodeur débranché
     // pendant qu'elles tournaient compris).
     const bool autres = programme().NbCoursesEnCours > 1;
+    const bool regler = !autres && !garderHorloge;
     if (!port.PortOpen() && demande == u"Oui") {
         r = OuvrirPort(port);
         if (r != Erreur_) {
-            r = DemarrerDecodeur(port, !autres);
-            remiseAZero = r.isEmpty() && !autres;
+            r = DemarrerDecodeur(port, regler);
+            remiseAZero = r.isEmpty() && regler;
         }
     } else {
         AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                         QStringLiteral("Le port de comminication est déjà ouvert !"));
-        r = DemarrerDecodeur(port, !autres);
-        remiseAZero = r.isEmpty() && !autres;
+        r = DemarrerDecodeur(port, regler);
+        remiseAZero = r.isEmpty() && regler;
     }
     if (remiseAZero) HorlogeDecodeurReglee();
     return r;
 }
 
 // Une course qui part ou reprend pendant que l'horloge du décodeur tourne déjà : ses passages
-// comptent depuis maintenant, pas depuis la remise à zéro faite pour une autre course.
-void decalerSurHorlogeEnMarche(Course& course) {
-    course.S_Duree.Caption = TexteDecalage(DecalageMs(course.S_Duree.Caption) - HeureDecodeurMs());
+// comptent depuis le clic, pas depuis la remise à zéro faite pour une autre course.
+void decalerSurHorlogeEnMarche(Course& course, int64_t decodeurAuClic) {
+    course.S_Duree.Caption = TexteDecalage(DecalageMs(course.S_Duree.Caption) - decodeurAuClic);
+}
+
+// Temps de course d'une course récupérée au clic de sa reprise, comme si le programme ne s'était
+// jamais arrêté : le temps écoulé depuis son départ.
+int64_t tempsDeCourseEstime(const Course& course, const QTime& clic) {
+    const int64_t jour = 24LL * 3600 * 1000;
+    const int64_t ecart =
+        clic.msecsSinceStartOfDay() - MillisecondesDe(course.L_HeureDebut.Caption);
+    return ((ecart % jour) + jour) % jour;
+}
+
+// Reprise d'une course récupérée. Seule sur le décodeur, elle garde l'horloge qu'il a reçue de
+// l'exécution qui l'a enregistrée (le décodeur n'a pas été remis à zéro par la coupure) : son
+// décalage enregistré reste juste, et les passages que le décodeur renvoie gardent leur temps.
+// L'heure de cette horloge est seulement estimée, pour les courses qui partiraient ensuite.
+// Après une autre course qui a remis l'horloge à zéro, son temps de course au clic est estimé
+// depuis son heure de départ.
+void reprendreRecuperee(Course& course, const InstantClic& clic, bool autres) {
+    const int64_t estime = tempsDeCourseEstime(course, clic.heure);
+    if (!autres)
+        HorlogeDecodeurHeritee(estime - DecalageMs(course.S_Duree.Caption));
+    else if (!HorlogeHeritee())
+        course.S_Duree.Caption = TexteDecalage(estime - clic.decodeurMs);
 }
 
 // Au journal des passages : le rejeu compte ensuite les passages de la course comme elle.
@@ -112,13 +146,14 @@ void DepartArret(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
     p.NomFeuilleActive = NomFenetreChronometrage;
     if (course.Bt_Depart_Arret.Caption == TexteDepart) {
+        const InstantClic clic;
         p.NbCoursesEnCours += 1;
         bool remiseAZero = false;
         const QString r = ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
         MSComm_OnComm(liaison());
         const bool part = r != Erreur_;
         if (part) {
-            course.L_HeureDebut.Caption = HeureDuJour();
+            course.L_HeureDebut.Caption = clic.texte();
             poser(course.Bt_Suspendre, nullptr, Couleur::Magenta, true);
             course.Bt_Reinitialisation.Enabled = false;
             poser(course.Bt_Depart_Arret, &TexteArret, Couleur::Rouge, true);
@@ -128,8 +163,12 @@ void DepartArret(Course& course, CadreProgression& cadre) {
         }
         course.L_HeureDebutDecodeur.Caption = p.HeureReferenceDecodeur;
         course.S_Duree.Caption = p.HeureReferenceDecodeur;
-        if (part && !remiseAZero && liaison().MSComm.PortOpen()) decalerSurHorlogeEnMarche(course);
-        if (part) noterAuJournal(course, QStringLiteral("départ"));
+        if (part && !remiseAZero && liaison().MSComm.PortOpen())
+            decalerSurHorlogeEnMarche(course, clic.decodeurMs);
+        if (part) {
+            course.Recuperee = false;
+            noterAuJournal(course, QStringLiteral("départ"));
+        }
         course.signalerChangement();
         return;
     }
@@ -167,9 +206,12 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
         ExporterCourse(course, cadre, QString());
         return;
     }
+    const InstantClic clic;
+    const bool recuperee = course.Recuperee;
     p.NbCoursesEnCours += 1;
+    const bool autres = p.NbCoursesEnCours > 1;
     bool remiseAZero = false;
-    ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
+    ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero, recuperee);
     MSComm_OnComm(liaison());
     if (course.L_HeureDebutDecodeur.Caption != p.HeureReferenceDecodeur) {
         QString debut = course.L_HeureDebutDecodeur.Caption;
@@ -183,7 +225,11 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
             course.S_Duree.Caption = AjouterTemps(decalage, d);
         }
     }
-    if (!remiseAZero && liaison().MSComm.PortOpen()) decalerSurHorlogeEnMarche(course);
+    if (recuperee)
+        reprendreRecuperee(course, clic, autres);
+    else if (!remiseAZero && liaison().MSComm.PortOpen())
+        decalerSurHorlogeEnMarche(course, clic.decodeurMs);
+    course.Recuperee = false;
     course.Bt_Depart_Arret.Enabled = true;
     poser(course.Bt_Suspendre, &TexteSuspendre, Couleur::Magenta, true);
     course.signalerChangement();
@@ -191,6 +237,15 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
 }
 
 void RemiseAZero(Course& course) {
+    // Une course en marche ou suspendue garde ses tours : la prochaine sauvegarde écrirait le
+    // tableau vide sur son classeur.
+    if (course.enCours()) {
+        AfficherMessage(QStringLiteral("RAZ"), Boutons::Information,
+                        QStringLiteral("La course %1 est en cours : arrêtez-la avant de la "
+                                       "remettre à zéro !")
+                            .arg(course.numero()));
+        return;
+    }
     GrilleConcurrents& g = course.MSFlexGrid;
     {
         // Toute la table change : un seul avis à la vue.
@@ -247,10 +302,17 @@ bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin
                             .arg(course.numero()));
         return false;
     }
-    return actionClasseur(course, cadre, QStringLiteral("Progression de l'exportation"), fin,
-                          [&](Tableur& t, const QString& chemin) {
-                              return RestaurerClassement(course, cadre, chemin, t);
-                          });
+    const bool ok = actionClasseur(course, cadre, QStringLiteral("Progression de l'exportation"),
+                                   fin, [&](Tableur& t, const QString& chemin) {
+                                       return RestaurerClassement(course, cadre, chemin, t);
+                                   });
+    if (ok) {
+        // Suspendue : la remise à zéro n'est offerte qu'à une course arrêtée.
+        course.Bt_Reinitialisation.Enabled = false;
+        course.Recuperee = true;
+        course.signalerChangement();
+    }
+    return ok;
 }
 
 void Actualisation() {
@@ -266,12 +328,38 @@ void Actualisation() {
     g.setLeftCol(g.LeftCol() + 2);
 }
 
+QString RemettreHorlogeDecodeur() {
+    Programme& p = programme();
+    PortSerie& port = liaison().MSComm;
+    if (p.NbCoursesEnCours <= 0 || !port.PortOpen() || !HorlogeDecodeurConnue())
+        return QStringLiteral("Erreur");
+    const int64_t heure = HeureDecodeurMs();
+    const int64_t seconde = heure - heure % 1000;
+    const QString r = DemarrerDecodeurA(port, seconde);
+    if (!r.isEmpty()) return r;
+    HorlogeDecodeurPosee(seconde);
+    for (int n = 1; n <= 4; ++n) {
+        Course& c = p.course(n);
+        if (!c.enCours() || Suspendue(c)) continue;
+        c.S_Duree.Caption = TexteDecalage(DecalageMs(c.S_Duree.Caption) + heure - seconde);
+        c.signalerChangement();
+        // Le rejeu suit le nouveau décalage comme celui d'une reprise.
+        noterAuJournal(c, QStringLiteral("reprise"));
+    }
+    MSComm_OnComm(liaison());
+    return r;
+}
+
 void SauverEtFermer(CadreProgression& cadre) {
     Programme& p = programme();
     for (int n = 1; n <= 4; ++n) {
         Course& c = p.course(n);
-        if (c.enCours() && p.CheminClasseur[static_cast<size_t>(n)].trimmed().size() >= 2)
-            ExporterCourse(c, cadre, QStringLiteral("Non"));
+        if (!c.enCours() || p.CheminClasseur[static_cast<size_t>(n)].trimmed().size() < 2) continue;
+        // Le classement final, comme à l'arrêt d'une course.
+        ClassementPassage(c);
+        ClassementProvisoire(c.MSFlexGrid);
+        c.signalerChangement();
+        ExporterCourse(c, cadre, QStringLiteral("Non"));
     }
     PortSerie& port = liaison().MSComm;
     if (port.PortOpen()) {

@@ -28,6 +28,12 @@ bool TientDesPassages(const Course& course);
 // La course est suspendue (bouton "Reprise") : ses passages ne comptent pas.
 bool Suspendue(const Course& course);
 
+// Des courses tiennent le décodeur et il a perdu son heure (éteint puis rallumé) : son horloge est
+// remise à l'heure qu'elles lui connaissent, à la seconde, et la séance relancée ; la fraction de
+// seconde passe dans le décalage de chaque course en marche, dont aucun temps ne bouge. Rend le
+// résultat du démarrage ("Non" en cas d'échec, "Erreur" sans décodeur tenu ni port ouvert).
+QString RemettreHorlogeDecodeur();
+
 // Fin polie du programme (Annuler au démarrage, signal de fin, fin de session) : chaque course en
 // marche est enregistrée dans son classeur, puis le décodeur est arrêté et le port fermé.
 void SauverEtFermer(CadreProgression& cadre);

@@ -5,6 +5,7 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
+#include "racecontrol/Operations.h"
 #include "shell/BarreBoutons.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
@@ -285,7 +286,10 @@ void Frm_Configuration::Form_Load() {
     const QFileInfo executable(QCoreApplication::applicationFilePath());
     if (executable.exists()) {
         const QDateTime date = executable.lastModified();
-        L_DaVersion->setText(QLocale::system().toString(date.date(), QLocale::ShortFormat) +
+        // Au format du poste quand il est en français ; sinon en français (jamais "5 Dec 2025").
+        QLocale poste = QLocale::system();
+        if (poste.language() != QLocale::French) poste = QLocale(QLocale::French, QLocale::France);
+        L_DaVersion->setText(poste.toString(date.date(), QLocale::ShortFormat) +
                              QStringLiteral(" ") +
                              date.time().toString(QStringLiteral("HH:mm:ss")));
     }
@@ -403,12 +407,36 @@ void Frm_Configuration::Bt_TestConnexion_Click() {
 
 void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
     programme().NomFeuilleActive = NomFenetre;
+    // Des courses comptent leurs temps sur l'horloge du décodeur : la remettre à 00:00:00 les
+    // fausserait tous. Seule la remise à leur heure est offerte (décodeur éteint puis rallumé).
+    if (programme().NbCoursesEnCours > 0) {
+        const int reponse = AfficherMessage(
+            QStringLiteral("Décodeur"), Boutons::OkAnnuler,
+            QStringLiteral(
+                "Des courses sont en cours : le démarrage d'essai remettrait l'horloge "
+                "du décodeur à 00:00:00 et fausserait tous leurs temps, il n'est pas "
+                "fait.\rSi le décodeur a été éteint puis rallumé, OK remet son horloge à "
+                "l'heure des courses et relance l'envoi des passages."));
+        if (reponse != Reponse::Ok) return;
+        if (RemettreHorlogeDecodeur() == u"Erreur")
+            AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
+                            QStringLiteral("Le port du décodeur n'est pas ouvert : rétablissez la "
+                                           "connexion (« Connexion ») puis recommencez !"));
+        return;
+    }
     DemarrerDecodeur(liaison().MSComm);
     MSComm_OnComm(liaison());
 }
 
 void Frm_Configuration::Bt_Arret_Click() {
     programme().NomFeuilleActive = NomFenetre;
+    if (programme().NbCoursesEnCours > 0) {
+        AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
+                        QStringLiteral("Des courses sont en cours : l'arrêt d'essai couperait "
+                                       "l'envoi de leurs passages, il n'est pas fait. Arrêtez ou "
+                                       "suspendez les courses dans la fenêtre de chronométrage !"));
+        return;
+    }
     ArreterDecodeur(liaison().MSComm);
 }
 

@@ -5,6 +5,7 @@
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
+#include "racecontrol/Operations.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/EssaiPort.h"
@@ -13,6 +14,7 @@
 #include "shell/Geometrie.h"
 #include "shell/Processus.h"
 #include "timing/Programme.h"
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -139,6 +141,13 @@ void Frm_Transpondeur::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // Comme une fin demandée par le système : chaque course en marche est enregistrée dans son
+    // classeur (classement final compris), le décodeur arrêté et le port fermé. Sans cela le
+    // classeur garderait la dernière sauvegarde du cycle, jusqu'à dix minutes plus tôt.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CadreProgressionMemoire sansFenetre;
+    SauverEtFermer(sansFenetre);
+    QApplication::restoreOverrideCursor();
     FinProgramme()();
 }
 

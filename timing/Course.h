@@ -66,6 +66,9 @@ public:
     Champ F_Tours;
 
     GrilleConcurrents MSFlexGrid;
+    // Récupérée de son classeur et pas encore reprise : son décalage (S_Duree) compte sur
+    // l'horloge que le décodeur a reçue de l'exécution qui a enregistré le classeur.
+    bool Recuperee = false;
 
 signals:
     void modifie();

@@ -3,9 +3,12 @@
 #include "shell/chronometrage/Frm_Tours.h"
 #include "timing/Classement.h"
 #include "timing/Course.h"
+#include "timing/Nombres.h"
 #include "timing/Programme.h"
 #include <QLabel>
 #include <QPointer>
+#include <algorithm>
+#include <map>
 
 namespace {
 
@@ -21,11 +24,39 @@ int RetrouverLigne(const GrilleConcurrents& grille, int ligne, const QString& do
     return -1;
 }
 
+// Le dernier bouton enfoncé sur le tableau de chaque course : la ligne et le dossard d'alors.
+struct Pression {
+    int bouton = 0;
+    int ligne = -1;
+    QString dossard;
+};
+std::map<const Course*, Pression>& pressions() {
+    static std::map<const Course*, Pression> p;
+    return p;
+}
+
 } // namespace
 
+void MSFlexGrid_MouseDown(Course& course, int bouton, int ligne) {
+    const GrilleConcurrents& grille = course.MSFlexGrid;
+    if (ligne < 0 || ligne >= grille.Rows()) {
+        pressions().erase(&course);
+        return;
+    }
+    pressions()[&course] = {bouton, ligne, grille.TextMatrix(ligne, ColonneDossard)};
+}
+
 void MSFlexGrid_MouseUp(Course& course, int bouton, int ligne, QWidget* fenetreChronometrage) {
-    if (bouton != 2) return;
     GrilleConcurrents& grille = course.MSFlexGrid;
+    // Le relâchement du bouton enfoncé : le concurrent est celui qui était sous le pointeur à
+    // l'enfoncement (un classement a pu trier le tableau entre les deux).
+    if (const auto it = pressions().find(&course); it != pressions().end()) {
+        const Pression p = it->second;
+        pressions().erase(it);
+        if (p.bouton == bouton)
+            ligne = p.dossard.isEmpty() ? -1 : RetrouverLigne(grille, p.ligne, p.dossard);
+    }
+    if (bouton != 2 || ligne < 0 || ligne >= grille.Rows()) return;
     const QString dossard = grille.TextMatrix(ligne, ColonneDossard);
     if (dossard.isEmpty()) return;
     const QString tours = grille.TextMatrix(ligne, ColonneTours);
@@ -46,5 +77,15 @@ void MSFlexGrid_MouseUp(Course& course, int bouton, int ligne, QWidget* fenetreC
     if (resultat.isEmpty() || resultat == tours) return;
     const int r = RetrouverLigne(grille, ligne, dossard);
     if (r < 0) return;
-    AppliquerCorrection(grille, r, resultat);
+    if (resultat == u"Hors Course" || resultat == u"Abandon") {
+        AppliquerCorrection(grille, r, resultat);
+        return;
+    }
+    // Des passages ont pu compter pendant que la fenêtre était ouverte : c'est le changement fait
+    // par l'opérateur qui s'applique au nombre de tours compté à la fermeture, pas au nombre
+    // montré.
+    const double ecart = LectureSouple(resultat) - LectureSouple(tours);
+    if (ecart == 0) return;
+    const double corrige = std::max(0.0, LectureSouple(grille.TextMatrix(r, ColonneTours)) + ecart);
+    AppliquerCorrection(grille, r, NombreEnTexte(corrige));
 }

@@ -9,3 +9,6 @@ class QWidget;
 // être retrié ou rechargé : le concurrent est retrouvé par son dossard, et s'il n'y est plus,
 // rien n'est écrit.
 void MSFlexGrid_MouseUp(Course& course, int bouton, int ligne, QWidget* fenetreChronometrage);
+// Le bouton enfoncé sur une ligne : le concurrent qui y est à cet instant est celui que le
+// relâchement corrigera, même si un classement le déplace entre les deux.
+void MSFlexGrid_MouseDown(Course& course, int bouton, int ligne);

@@ -369,7 +369,7 @@ TEST_F(ToursCorrection, UnTourEnregistrePendantLOuvertureResteSiRienNEstChange) 
         std::vector<const char*> gestes;
         const char* tours;
     } cas[] = {
-        {{"X"}, "6"}, {{"Ok"}, "6"}, {{"+", "-", "Ok"}, "6"}, {{"Annuler"}, "6"}, {{"-1"}, "4"},
+        {{"X"}, "6"}, {{"Ok"}, "6"}, {{"+", "-", "Ok"}, "6"}, {{"Annuler"}, "6"}, {{"-1"}, "5"},
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.gestes.back());
