@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <exception>
 
 namespace {
@@ -12,6 +15,33 @@ ChoixFichier& choixInstalle() {
     static ChoixFichier c;
     return c;
 }
+
+// Les colonnes taille, genre et date de la boîte, en français quelle que soit la langue du poste
+// (Qt les écrit dans celle du poste, et le genre d'un fichier vient de la base des types).
+class ColonnesEnFrancais : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* fichiers = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !fichiers || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = fichiers->fileInfo(mapToSource(index));
+        const QLocale francais(QLocale::French, QLocale::France);
+        switch (index.column()) {
+        case 1:
+            return info.isFile() ? francais.formattedDataSize(info.size()) : QString();
+        case 2:
+            if (info.isRoot()) return QStringLiteral("Lecteur");
+            if (info.isDir()) return QStringLiteral("Dossier");
+            return info.suffix().isEmpty() ? QStringLiteral("Fichier")
+                                           : QStringLiteral("Fichier %1").arg(info.suffix());
+        case 3:
+            return francais.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
 
 // La vraie boîte. Elle ne rend qu'un fichier existant : un classeur qui n'existe pas ne peut
 // servir à aucune course.
@@ -22,6 +52,9 @@ QString BoiteOuverture(const DemandeFichier& d) {
     if (dossier.isEmpty()) dossier = QDir::homePath();
     QFileDialog boite(d.fenetre, d.titre, dossier, d.filtre);
     boite.setObjectName(QStringLiteral("boitedial"));
+    // La boîte de Qt, traduite par le programme, plutôt que celle du bureau dans sa langue.
+    boite.setOption(QFileDialog::DontUseNativeDialog);
+    boite.setProxyModel(new ColonnesEnFrancais(&boite));
     boite.setAcceptMode(QFileDialog::AcceptOpen);
     boite.setFileMode(QFileDialog::ExistingFile);
     if (!d.fichier.isEmpty() && !d.fichier.contains(u'*') && !d.fichier.contains(u'?'))

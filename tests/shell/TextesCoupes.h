@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
 
@@ -21,7 +22,9 @@ inline QStringList TextesCoupes(const QWidget* fenetre) {
         const QFontMetrics m(w->font());
         if (const auto* l = qobject_cast<const QLabel*>(w)) {
             if (l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
-            for (const QString& ligne : l->text().split(u'\n'))
+            QString texte = l->text();
+            if (l->buddy()) texte.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            for (const QString& ligne : texte.split(u'\n'))
                 noter(l, ligne, m.horizontalAdvance(ligne), l->contentsRect().width());
         } else if (const auto* g = qobject_cast<const QGroupBox*>(w)) {
             if (!g->title().isEmpty())
