@@ -6,15 +6,19 @@
 namespace Boutons {
 constexpr int Ok = 0;
 constexpr int OkAnnuler = 1;
+constexpr int OuiNon = 4;
+constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
 } // namespace Boutons
 namespace Reponse {
 constexpr int Ok = 1;
 constexpr int Annuler = 2;
+constexpr int Oui = 6;
+constexpr int Non = 7;
 } // namespace Reponse
 
-// Codes séparés par "¥" ; renvoie le bouton pressé (1 OK, 2 Annuler).
+// Codes séparés par "¥" ; renvoie le bouton pressé (1 OK, 2 Annuler, 6 Oui, 7 Non).
 int AfficherMessage(QString& codes, const QString& titre, int& boutons, QString& texte);
 // Forme commode pour les appelants sans codes.
 int AfficherMessage(const QString& titre, int boutons, const QString& texte);

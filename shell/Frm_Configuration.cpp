@@ -411,13 +411,13 @@ void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
     // fausserait tous. Seule la remise à leur heure est offerte (décodeur éteint puis rallumé).
     if (programme().NbCoursesEnCours > 0) {
         const int reponse = AfficherMessage(
-            QStringLiteral("Décodeur"), Boutons::OkAnnuler,
+            QStringLiteral("Décodeur"), Boutons::OuiNon | Boutons::Question,
             QStringLiteral(
                 "Des courses sont en cours : le démarrage d'essai remettrait l'horloge "
                 "du décodeur à 00:00:00 et fausserait tous leurs temps, il n'est pas "
-                "fait.\rSi le décodeur a été éteint puis rallumé, OK remet son horloge à "
+                "fait.\rLe décodeur a-t-il été éteint puis rallumé ? Oui remet son horloge à "
                 "l'heure des courses et relance l'envoi des passages."));
-        if (reponse != Reponse::Ok) return;
+        if (reponse != Reponse::Oui) return;
         if (RemettreHorlogeDecodeur() == u"Erreur")
             AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                             QStringLiteral("Le port du décodeur n'est pas ouvert : rétablissez la "

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 struct MessageMontre {
     QString titre;
@@ -17,6 +18,9 @@ public:
     void repondre(int bouton) { m_reponses.push_back(bouton); }
     const QList<MessageMontre>& messages() const { return m_messages; }
     void vider() { m_messages.clear(); }
+    // Ce qui se passe pendant que la boîte est ouverte (le temps passe, des passages arrivent),
+    // avant la réponse.
+    std::function<void(const MessageMontre&)> pendant;
 
 private:
     QList<MessageMontre> m_messages;

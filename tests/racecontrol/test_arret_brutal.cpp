@@ -9,6 +9,7 @@
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/Cycle.h"
+#include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/Operations.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
@@ -42,6 +43,10 @@ const QList<PassageCourse> Pendant = {{3, 260000}, {4, 262000}, {1, 360000}};
 const QList<PassageCourse> Apres = {{1, 362000}, {2, 242000}, {2, 366000},
                                     {5, 380000}, {3, 400000}, {3, 520000, true},
                                     {1, 480000}, {2, 500000}, {4, 502000}};
+// Après la reprise de la course récupérée : le décodeur n'a jamais cessé de compter sur l'horloge
+// réglée au départ.
+const QList<PassageCourse> Ensuite = {{1, 600000}, {2, 620000}, {3, 640000},
+                                      {4, 650000}, {5, 700000}, {1, 720000}};
 
 // Ce que la récupération rend : les tours restants du meneur et, ligne après ligne, les colonnes
 // que le classeur garde (2 à la fin). La place (0), la clé de tri (1, refaite à chaque classement)
@@ -242,6 +247,8 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList attendu = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("4"));
+    envoyer(Ensuite);
+    const QStringList attenduEnsuite = Tableau();
     FermerPort(liaison().MSComm);
     liaison().Journal.fermer();
 
@@ -290,4 +297,17 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     EXPECT_TRUE(texteOutil.contains(QStringLiteral(" 1 endommagés"))) << qPrintable(texteOutil);
     recuperer(tue);
     EXPECT_EQ(Tableau(), attendu);
+
+    // « Reprise » dans ce programme neuf (l'heure de son décodeur lui est inconnue) : la course
+    // continue dans son temps de course, sans remettre l'horloge du décodeur à zéro.
+    InstallerHorlogeMonotone(nullptr);
+    sim->commandes();
+    CadreProgressionMemoire cadre;
+    SuspendreReprendre(::programme().course(1), cadre);
+    ASSERT_FALSE(Suspendue(::programme().course(1)));
+    ASSERT_TRUE(liaison().MSComm.PortOpen());
+    for (const CommandeHote& c : sim->commandes(300))
+        EXPECT_NE(c.genre, CommandeHote::Horloge);
+    envoyer(Ensuite);
+    EXPECT_EQ(Tableau(), attenduEnsuite);
 }

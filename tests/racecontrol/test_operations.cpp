@@ -242,8 +242,8 @@ TEST_F(Operations, arretEnregistreLeClassementFinal) {
     Course& c = programme().course(1);
     CadreProgressionMemoire cadre;
     DepartArret(c, cadre);
-    for (const auto& [code, ms] : {std::pair{"100001", 60000}, {"100002", 61000},
-                                   {"100002", 121000}}) {
+    for (const auto& [code, ms] :
+         {std::pair{"100001", 60000}, {"100002", 61000}, {"100002", 121000}}) {
         QString lot = Rec(code, ms);
         TraiterReception(lot, liaison().MSComm, programme());
     }
@@ -282,6 +282,83 @@ TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
     EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:02:00,000"));
     QString lot = Rec("100001", 180000) + Rec("200002", 190000);
     TraiterReception(lot, liaison().MSComm, programme());
-    EXPECT_EQ(ligne(1).mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("00:03:00,000")}));
-    EXPECT_EQ(ligne(2).mid(0, 2), (QStringList{QStringLiteral("1"), QStringLiteral("00:01:10,000")}));
+    EXPECT_EQ(ligne(1).mid(0, 2),
+              (QStringList{QStringLiteral("1"), QStringLiteral("00:03:00,000")}));
+    EXPECT_EQ(ligne(2).mid(0, 2),
+              (QStringList{QStringLiteral("1"), QStringLiteral("00:01:10,000")}));
+}
+
+// Après un programme tué, une course récupérée de son classeur reprend. Seule sur le décodeur,
+// elle garde l'horloge qu'il tient de l'exécution tuée (pas de remise à zéro) : chaque passage a
+// le temps de course qu'il aurait eu sans la coupure, comme une autre course récupérée avec elle.
+// Une course neuve partie ensuite tire son décalage de l'heure estimée de cette horloge ; une
+// course récupérée après une remise à zéro, de son heure de départ.
+TEST_F(Operations, courseRecupereeRepriseDansSonTempsDeCourse) {
+    // Ce que la récupération laisse : course suspendue, décalage et départ du classeur.
+    const auto recuperee = [](int n, const QString& decalage) {
+        Course& c = programme().course(n);
+        c.Bt_Depart_Arret = {TexteArret, Couleur::Rouge, false};
+        c.Bt_Suspendre = {TexteReprise, Couleur::Cyan, true};
+        c.L_HeureDebut.Caption = QStringLiteral("08:00:00");
+        c.L_HeureDebutDecodeur.Caption = QStringLiteral("00:00:00");
+        c.S_Duree.Caption = decalage;
+        c.Recuperee = true;
+    };
+    const auto horloges = [this] {
+        QList<int64_t> h;
+        for (const CommandeHote& c : sim->commandes(300))
+            if (c.genre == CommandeHote::Horloge) h << c.horloge;
+        return h;
+    };
+    const auto passer = [](const char* code, int64_t ms) {
+        QString lot = Rec(code, ms);
+        TraiterReception(lot, liaison().MSComm, programme());
+    };
+    CadreProgressionMemoire cadre;
+
+    // Le programme relancé dix minutes après le départ de la course 1 (8:00:00) ; la course 2
+    // était partie une minute après elle.
+    ReinitialiserProgramme();
+    InstallerHorlogeMonotone([this] { return t; });
+    for (int n : {1, 2, 3})
+        PreparerCourse(n, {QStringLiteral("%1").arg(n * 100000 + n, 6, 10, QChar(u'0'))}, false);
+    recuperee(1, QStringLiteral("00:00:00"));
+    recuperee(2, QStringLiteral("-00:01:00,000"));
+    t = 600000;
+    SuspendreReprendre(programme().course(1), cadre);
+    EXPECT_EQ(horloges(), QList<int64_t>{});
+    EXPECT_TRUE(liaison().MSComm.PortOpen());
+    t = 605000;
+    SuspendreReprendre(programme().course(2), cadre);
+    EXPECT_EQ(horloges(), QList<int64_t>{});
+    EXPECT_EQ(programme().course(1).S_Duree.Caption, QStringLiteral("00:00:00"));
+    EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:01:00,000"));
+    EXPECT_FALSE(programme().course(1).Recuperee);
+    t = 620000;
+    DepartArret(programme().course(3), cadre);
+    EXPECT_EQ(programme().course(3).S_Duree.Caption, QStringLiteral("-00:10:20,000"));
+    // Le décodeur date toujours de l'horloge réglée au départ de la course 1.
+    passer("100001", 660000);
+    passer("200002", 660000);
+    passer("300003", 680000);
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:11:00,000"));
+    EXPECT_EQ(DernierPassage(2, 2), QStringLiteral("00:10:00,000"));
+    EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:00,000"));
+
+    // Une course neuve a déjà remis l'horloge à zéro : la récupérée reprend à son temps de course
+    // au clic, compté depuis son départ.
+    FermerPort(liaison().MSComm);
+    ReinitialiserProgramme();
+    InstallerHorlogeMonotone([this] { return t; });
+    for (int n : {1, 3})
+        PreparerCourse(n, {QStringLiteral("%1").arg(n * 100000 + n, 6, 10, QChar(u'0'))}, false);
+    recuperee(1, QStringLiteral("00:00:00"));
+    t = 600000;
+    DepartArret(programme().course(3), cadre);
+    EXPECT_EQ(horloges(), QList<int64_t>{0});
+    t = 610000;
+    SuspendreReprendre(programme().course(1), cadre);
+    EXPECT_EQ(programme().course(1).S_Duree.Caption, QStringLiteral("00:10:00,000"));
+    passer("100001", 20000);
+    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:10:20,000"));
 }
