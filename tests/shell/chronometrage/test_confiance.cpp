@@ -7,16 +7,21 @@
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
+#include "racecontrol/ActionTableur.h"
 #include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/Operations.h"
 #include "shell/Controles.h"
 #include "shell/Frm_Configuration.h"
+#include "shell/Frm_Transpondeur.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/VueGrille.h"
 #include "tests/link/Banc.h"
 #include "tests/shell/chronometrage/PiloteTours.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -103,6 +108,51 @@ protected:
     int64_t t = 0;
     QList<CommandeHote> recues;
     std::unique_ptr<Frm_Chronometrage> fenetre;
+};
+
+// Les mêmes, avec le classeur de la course 1 dans LibreOffice.
+class ConfianceClasseur : public Confiance {
+protected:
+    void SetUp() override {
+        Confiance::SetUp();
+        InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+        PrechaufferTableur();
+        chemin = QDir(dossier()).filePath(QStringLiteral("course1.xls"));
+        auto tableur = CreerTableur();
+        ModeleClasseur m;
+        m.inscrits = 4;
+        FabriquerClasseur(*tableur, chemin, m);
+        tableur->Quitter();
+    }
+    void TearDown() override {
+        ArreterTableur();
+        InstallerServiceTableur({});
+        Confiance::TearDown();
+    }
+    // Un programme neuf, la course 1 importée de son classeur.
+    void importer() {
+        neuf();
+        programme().CheminClasseur[1] = chemin;
+        programme().NomCourse[1] = QStringLiteral("Course 1");
+        cliquer(1, "Bt_Importation");
+        ASSERT_EQ(course(1).MSFlexGrid.Rows(), 6);
+    }
+    QByteArray code(int ligne) { return cellule(1, ligne, 2).toLatin1(); }
+    // Tours et derniers passages des concurrents, dans l'ordre des dossards.
+    QStringList tours() {
+        QStringList t;
+        for (int r = 2; r < course(1).MSFlexGrid.Rows(); ++r)
+            t << cellule(1, r, 3) + QStringLiteral(" ") + cellule(1, r, 5) + QStringLiteral(" ") +
+                     cellule(1, r, 6);
+        t.sort();
+        return t;
+    }
+    bool razActif() {
+        return fenetre->bouton(1, QStringLiteral("Bt_Reinitialisation"))->isEnabled() &&
+               course(1).Bt_Reinitialisation.Enabled;
+    }
+
+    QString chemin;
 };
 
 } // namespace
@@ -249,4 +299,67 @@ TEST_F(Confiance, decodeurRallumePendantUneCourseRemisALHeureDesCourses) {
     passer({{"001001", 185000 + 60000}});
     EXPECT_EQ(Tours(1, 2), QStringLiteral("2"));
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:04:05,250"));
+}
+
+// Une course récupérée est suspendue, donc en cours : « RAZ » n'y est pas offert (un clic aurait
+// effacé ses tours, puis la sauvegarde suivante son classeur).
+TEST_F(ConfianceClasseur, razGriseeApresRecuperationRendueALArret) {
+    importer();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(razActif());
+    cliquer(1, "Bt_Depart_Arret");
+    passer({{code(2), 100000}, {code(3), 110000}, {code(2), 200000}});
+    cliquer(1, "Bt_Depart_Arret"); // arrêt confirmé, enregistré
+    ASSERT_EQ(course(1).Bt_Depart_Arret.Caption, TexteDepart);
+    EXPECT_TRUE(razActif());
+    const QStringList enregistre = tours();
+    ASSERT_TRUE(enregistre.join(u'|').contains(QStringLiteral(" 2 00:03:20,000")));
+
+    importer();
+    cliquer(1, "Bt_Recuperation");
+    ASSERT_TRUE(Suspendue(course(1)));
+    EXPECT_EQ(tours(), enregistre);
+    EXPECT_FALSE(razActif());
+    repondeur.vider();
+    RemiseAZero(course(1));
+    EXPECT_EQ(tours(), enregistre);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("est en cours")));
+
+    cliquer(1, "Bt_Suspendre");
+    EXPECT_FALSE(razActif());
+    cliquer(1, "Bt_Depart_Arret");
+    EXPECT_TRUE(razActif());
+}
+
+// La fenêtre principale fermée (OK à « Etes-vous sur de vouloir sortir ? ») pendant une course :
+// le classeur reçoit ce que l'écran montrait, pas la dernière sauvegarde du cycle, et le décodeur
+// est arrêté.
+TEST_F(ConfianceClasseur, fermetureDuProgrammeEnregistreLaCourseEtArreteLeDecodeur) {
+    importer();
+    ASSERT_FALSE(HasFatalFailure());
+    cliquer(1, "Bt_Depart_Arret");
+    passer({{code(2), 100000}, {code(3), 110000}, {code(2), 200000}, {code(4), 250000}});
+    const QStringList ecran = tours();
+    ASSERT_TRUE(ecran.join(u'|').contains(QStringLiteral(" 2 00:03:20,000")))
+        << qPrintable(ecran.join(u'|'));
+    int fins = 0;
+    auto finAvant = Frm_Transpondeur::FinProgramme();
+    Frm_Transpondeur::FinProgramme() = [&fins] { ++fins; };
+    {
+        Frm_Transpondeur principale;
+        principale.show();
+        lire();
+        EXPECT_TRUE(principale.close());
+    }
+    Frm_Transpondeur::FinProgramme() = finAvant;
+    EXPECT_EQ(fins, 1);
+    EXPECT_FALSE(liaison().MSComm.PortOpen());
+    lire();
+    EXPECT_TRUE(std::any_of(recues.begin(), recues.end(),
+                            [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));
+
+    importer();
+    cliquer(1, "Bt_Recuperation");
+    EXPECT_EQ(tours(), ecran);
 }
