@@ -29,8 +29,30 @@ QString CleDossard(double valeur) {
 void ClassementProvisoire(GrilleConcurrents& grille) {
     const GrilleConcurrents::Lot lot(grille);
     grille.Trier(1);
+    // Les places se suivent sans trou ; une ligne libre n'est pas une place vide numérotée.
+    int place = 0;
     for (int r = 2; r < grille.Rows(); ++r)
-        grille.setTextMatrix(r, 0, QString::number(r - 1));
+        grille.setTextMatrix(
+            r, 0, grille.TextMatrix(r, 3).isEmpty() ? QString() : QString::number(++place));
+}
+
+QString MeilleurTourDuTableau(const GrilleConcurrents& g) {
+    QString meilleur = QStringLiteral("00:00:00");
+    for (int r = 2; r < g.Rows(); ++r)
+        for (int t = 8; t <= g.Cols() - 3; t += 2) { // colonnes "Tour k", k de 1 à L_NbrTours
+            const QString& tour = g.TextMatrix(r, t);
+            if (tour.size() < 2) continue;
+            if (meilleur == u"00:00:00" || meilleur > tour) meilleur = tour;
+        }
+    return meilleur;
+}
+
+QString ToursRestantsDuTableau(const Course& course) {
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    double plus = 0;
+    for (int r = 2; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 6).isEmpty()) plus = std::max(plus, LectureSouple(g.TextMatrix(r, 5)));
+    return NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - plus);
 }
 
 void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,

@@ -20,7 +20,14 @@ inline constexpr int ToursMaximum = 999;
 // ToursMaximum. Un texte qui n'est pas un nombre n'est pas jugé ici.
 bool ToursDansLesLimites(const QString& tours);
 
+// Trie et numérote les concurrents ; une ligne libre (sans dossard) n'a pas de place.
 void ClassementProvisoire(GrilleConcurrents& grille);
+// Le meilleur tour des lignes du tableau ("00:00:00" quand aucun tour n'est écrit), au même
+// format et selon la même comparaison que l'enregistrement des passages.
+QString MeilleurTourDuTableau(const GrilleConcurrents& grille);
+// Tours qui restent au premier : tours à faire moins le plus grand nombre de tours d'une ligne qui
+// a un passage (colonne 6) ; les tours à faire quand personne n'est passé.
+QString ToursRestantsDuTableau(const Course& course);
 void ClassementPassage(GrilleConcurrents& grille, const QString& toursCircuitA,
                        const QString& tailleCircuitA, const QString& toursCircuitB,
                        const QString& tailleCircuitB);
