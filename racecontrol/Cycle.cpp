@@ -110,10 +110,14 @@ void Cycle::sauvegardes() {
             if (chemin.size() < 2) continue;
             // Une action en cours tient déjà ce classeur (une exportation qui a rendu la main).
             if (ClasseurEnAction(chemin)) continue;
-            if (!OccupantClasseur(chemin).isEmpty()) {
+            // L'opérateur vient de garder le verrou : pas d'avis de plus, pas de sauvegarde.
+            if (ProposerEffacerVerrouAbandonne(chemin) == VerrouAbandonne::Garde) continue;
+            // Qui le tient et comment le libérer suivent l'avis : sans eux, le même avis
+            // reviendrait à chaque sauvegarde sans que l'opérateur sache quoi faire.
+            if (const QString occupant = OccupantClasseur(chemin); !occupant.isEmpty()) {
                 AfficherMessage(QStringLiteral("Information"), Boutons::Information,
                                 QStringLiteral("Le classeur ") + chemin +
-                                    QStringLiteral(" est ouvert !"));
+                                    QStringLiteral(" est ouvert !\r\n") + occupant);
                 continue;
             }
             Course& c = p.course(n);

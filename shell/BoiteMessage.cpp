@@ -43,10 +43,16 @@ void InstallerBoiteMessage() {
         if ((boutons & 0x0F) == Boutons::OkAnnuler) {
             boite.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
             boite.setEscapeButton(QMessageBox::Cancel);
+            boite.setDefaultButton(QMessageBox::Ok);
+        } else if ((boutons & 0x0F) == Boutons::OuiNon) {
+            // Échap répond Non : une question fermée sans réponse ne fait rien.
+            boite.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            boite.setEscapeButton(QMessageBox::No);
+            boite.setDefaultButton(QMessageBox::Yes);
         } else {
             boite.setStandardButtons(QMessageBox::Ok);
+            boite.setDefaultButton(QMessageBox::Ok);
         }
-        boite.setDefaultButton(QMessageBox::Ok);
         // La boîte se taille sur son texte : un titre plus long que lui était coupé dans la barre
         // de la fenêtre ("Test de …ort com"). La barre écrit plus gros, avec icône et boutons.
         QFont policeTitre = boite.font();
@@ -57,6 +63,15 @@ void InstallerBoiteMessage() {
             grille->addItem(
                 new QSpacerItem(largeurTitre, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
                 grille->rowCount(), 0, 1, grille->columnCount());
-        return boite.exec() == QMessageBox::Cancel ? Reponse::Annuler : Reponse::Ok;
+        switch (boite.exec()) {
+        case QMessageBox::Cancel:
+            return Reponse::Annuler;
+        case QMessageBox::Yes:
+            return Reponse::Oui;
+        case QMessageBox::No:
+            return Reponse::Non;
+        default:
+            return Reponse::Ok;
+        }
     });
 }

@@ -91,19 +91,20 @@ void verifierToursInscrit(const ValeurCellule& v, int ligneFeuille) {
 }
 
 // Étapes communes au chargement et à l'actualisation : paramètres de la course, temps minimums,
-// feuille "Emarg" activée, nombre d'inscrits, barre montrée, "Emarg" déprotégée.
+// feuille "Emarg" activée, nombre d'inscrits, barre montrée, "Emarg" déprotégée. Rien n'est encore
+// écrit dans la course : une erreur ou un classeur refusé la laisse telle qu'elle était.
 struct Preparation {
     std::unique_ptr<Classeur> classeur;
     Feuille* emarg = nullptr;
     int inscrits = 0;
+    QString nbrTours, toursA, tailleA, toursB, tailleB, minimumA, minimumB;
 };
 
-Preparation preparer(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
+Preparation preparer(Progression& barre, const QString& chemin, Tableur& tableur) {
     Preparation p;
     p.classeur = tableur.Ouvrir(chemin);
     Feuille& renseignements = p.classeur->feuille(FeuilleRenseignements);
     const BlocCellules c = renseignements.Lire(16, 3, 19, 3);
-    // Tout est vérifié avant de toucher aux champs : une erreur laisse la course telle quelle.
     const double toursA = nombreDeTours(c[0][0], QStringLiteral("C16"));
     const double toursB = nombreDeTours(c[2][0], QStringLiteral("C18"));
     const double total = toursA + toursB;
@@ -125,23 +126,29 @@ Preparation preparer(Course& course, Progression& barre, const QString& chemin, 
         throw Erreur(QStringLiteral("Dépassement de capacité : %1 lignes dans la feuille « Emarg »")
                          .arg(lignes));
     p.inscrits = lignes - 7;
-    // Déprotégée avant de toucher à la course : un mot de passe la laisse telle quelle.
     p.emarg->Deproteger();
 
     const auto v = static_cast<int16_t>(vitesse);
-    const QString minimumA = TempsMinimumTour(TexteDe(c[1][0]), v);
-    const QString minimumB = TempsMinimumTour(TexteDe(c[3][0]), v);
-
-    course.L_NbrTours.Caption = NombreEnTexte(total);
-    course.L_NbrTourCircuitA.Caption = TexteDe(c[0][0]);
-    course.L_TailleCircuitA.Caption = TexteDe(c[1][0]);
-    course.L_NbrTourCircuitB.Caption = TexteDe(c[2][0]);
-    course.L_TailleCircuitB.Caption = TexteDe(c[3][0]);
-    course.L_MinimumA.Caption = minimumA;
-    course.L_MinimumB.Caption = minimumB;
+    p.nbrTours = NombreEnTexte(total);
+    p.toursA = TexteDe(c[0][0]);
+    p.tailleA = TexteDe(c[1][0]);
+    p.toursB = TexteDe(c[2][0]);
+    p.tailleB = TexteDe(c[3][0]);
+    p.minimumA = TempsMinimumTour(p.tailleA, v);
+    p.minimumB = TempsMinimumTour(p.tailleB, v);
 
     montrerBarre(barre, p.inscrits);
     return p;
+}
+
+void poserParametres(Course& course, const Preparation& p) {
+    course.L_NbrTours.Caption = p.nbrTours;
+    course.L_NbrTourCircuitA.Caption = p.toursA;
+    course.L_TailleCircuitA.Caption = p.tailleA;
+    course.L_NbrTourCircuitB.Caption = p.toursB;
+    course.L_TailleCircuitB.Caption = p.tailleB;
+    course.L_MinimumA.Caption = p.minimumA;
+    course.L_MinimumB.Caption = p.minimumB;
 }
 
 void terminerEmarg(Preparation& p) {
@@ -179,11 +186,43 @@ void disposerTableau(GrilleConcurrents& g, int inscrits, double nbrTours) {
 bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
     Preparation p;
     try {
-        p = preparer(course, barre, chemin, tableur);
+        p = preparer(barre, chemin, tableur);
+        const int n = std::max(p.inscrits, 0);
+        const BlocCellules inscrits =
+            n > 0 ? p.emarg->Lire(7, 1, 6 + n, LargeurInscrit) : BlocCellules{};
+        // Le classeur est lu, vérifié et refermé avant de toucher à la course : un classeur qui
+        // n'est pas celui d'une course laisse son tableau, ses champs et ses boutons tels quels.
+        QString refus;
+        const bool sansTranspondeur = n > 0 && TexteDe(inscrits[0][ColCode]).isEmpty();
+        if (n == 0) {
+            refus = QStringLiteral("La feuille « Emarg » du classeur %1 n'a aucune ligne "
+                                   "d'inscrit (elles commencent à la ligne 7).")
+                        .arg(chemin);
+        } else if (!sansTranspondeur) {
+            try {
+                for (int i = 1; i <= n; ++i) {
+                    const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+                    valeurDossard(inscrit[ColDossard], i + 6);
+                    if (qualifie(inscrit)) verifierToursInscrit(inscrit[ColTours], i + 6);
+                }
+            } catch (const Erreur& e) {
+                refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
+            }
+        }
+        terminerEmarg(p);
+        p.emarg = nullptr;
+        p.classeur.reset();
+        if (!refus.isEmpty()) {
+            barre.setVisible(false);
+            course.signalerChangement();
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation, refus);
+            return false;
+        }
+
+        poserParametres(course, p);
         GrilleConcurrents& g = course.MSFlexGrid;
         // La vue redessine le tableau une fois rempli, pas à chaque cellule.
         const GrilleConcurrents::Lot lot(g);
-        const int n = std::max(p.inscrits, 0);
         disposerTableau(g, n, LectureDecimale(course.L_NbrTours.Caption));
         const int colonnes = g.Cols();
 
@@ -200,81 +239,59 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         g.setRow(1);
         g.setCol(colonnes - 1);
 
-        const BlocCellules inscrits =
-            n > 0 ? p.emarg->Lire(7, 1, 6 + n, LargeurInscrit) : BlocCellules{};
-        bool arret = false;
-        if (n == 0) {
-            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
-                            QStringLiteral("La feuille « Emarg » du classeur %1 n'a aucune ligne "
-                                           "d'inscrit (elles commencent à la ligne 7).")
-                                .arg(chemin));
-            arret = true;
-        } else if (TexteDe(inscrits[0][ColCode]).isEmpty()) {
+        // Sans transpondeur sur le premier inscrit : le tableau garde sa mise en page et ses
+        // lignes vides, les champs les paramètres du classeur.
+        if (sansTranspondeur) {
+            barre.setVisible(false);
+            course.signalerChangement();
             AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
                             QStringLiteral("Il n'y a pas de transpondeurs affecté à l'épreuve : ") +
                                 QStringLiteral("\r\n") + chemin);
-            arret = true;
-        } else {
-            // Tous les dossards avant de remplir : un dossard illisible laisse le tableau vide.
-            try {
-                for (int i = 1; i <= n; ++i) {
-                    const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
-                    valeurDossard(inscrit[ColDossard], i + 6);
-                    if (qualifie(inscrit)) verifierToursInscrit(inscrit[ColTours], i + 6);
-                }
-            } catch (const Erreur& e) {
-                AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
-                                e.description() +
-                                    QStringLiteral(" : le tableau n'est pas rempli."));
-                arret = true;
-            }
+            return false;
         }
 
-        if (!arret) {
-            auto elargir = [&](int r, int c) {
-                const int w = LargeurTexteTwips(g.TextMatrix(r, c));
-                if (w > largeur[static_cast<size_t>(c)]) largeur[static_cast<size_t>(c)] = w + 200;
-            };
-            for (int i = 1; i <= n; ++i) {
-                const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
-                const int r = i + 1;
-                g.setCellFontBold(r, 0, true);
-                g.setCellBackColor(r, 0, Couleur::Jaune);
-                g.setCellAlignment(r, 0, GrilleConcurrents::CentreCentre);
-                g.setTextMatrix(r, 0, QString::number(i));
-                const double dossard = valeurDossard(inscrit[ColDossard], i + 6);
-                if (qualifie(inscrit)) {
-                    g.setTextMatrix(r, 1, CleDossard(dossard + 1000));
-                    g.setTextMatrix(r, 2, codeTranspondeur(TexteDe(inscrit[ColCode])));
-                    g.setTextMatrix(r, 3, TexteDe(inscrit[ColDossard]));
-                    elargir(r, 3);
-                    g.setTextMatrix(r, 4, TexteDe(inscrit[ColNom]));
-                    elargir(r, 4);
-                    g.setTextMatrix(r, 5, TexteDe(inscrit[ColTours]));
-                } else {
-                    g.setTextMatrix(r, 1, CleDossard(dossard + 2000));
-                }
-                g.setCellForeColor(r, 5, Couleur::Rouge);
-                g.setCellBackColor(r, 5, Couleur::Cyan);
-                g.setCellForeColor(r, 6, Couleur::Bleu);
-                g.setCellBackColor(r, 6, Couleur::Cyan);
-                g.setRow(r);
-                g.setCol(6);
-                barre.setValue(barre.Value() + 1);
-                course.signalerChangement();
-                ceder();
+        auto elargir = [&](int r, int c) {
+            const int w = LargeurTexteTwips(g.TextMatrix(r, c));
+            if (w > largeur[static_cast<size_t>(c)]) largeur[static_cast<size_t>(c)] = w + 200;
+        };
+        for (int i = 1; i <= n; ++i) {
+            const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
+            const int r = i + 1;
+            g.setCellFontBold(r, 0, true);
+            g.setCellBackColor(r, 0, Couleur::Jaune);
+            g.setCellAlignment(r, 0, GrilleConcurrents::CentreCentre);
+            g.setTextMatrix(r, 0, QString::number(i));
+            const double dossard = valeurDossard(inscrit[ColDossard], i + 6);
+            if (qualifie(inscrit)) {
+                g.setTextMatrix(r, 1, CleDossard(dossard + 1000));
+                g.setTextMatrix(r, 2, codeTranspondeur(TexteDe(inscrit[ColCode])));
+                g.setTextMatrix(r, 3, TexteDe(inscrit[ColDossard]));
+                elargir(r, 3);
+                g.setTextMatrix(r, 4, TexteDe(inscrit[ColNom]));
+                elargir(r, 4);
+                g.setTextMatrix(r, 5, TexteDe(inscrit[ColTours]));
+            } else {
+                g.setTextMatrix(r, 1, CleDossard(dossard + 2000));
             }
-            for (int c = 0; c <= colonnes - 2; ++c) {
-                g.setColWidth(c, largeur[static_cast<size_t>(c)] + (c > 4 && c % 2 == 0 ? 400 : 0));
-                if (c != 4)
-                    for (int r = 0; r < g.Rows(); ++r)
-                        g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);
-            }
+            g.setCellForeColor(r, 5, Couleur::Rouge);
+            g.setCellBackColor(r, 5, Couleur::Cyan);
+            g.setCellForeColor(r, 6, Couleur::Bleu);
+            g.setCellBackColor(r, 6, Couleur::Cyan);
+            g.setRow(r);
+            g.setCol(6);
+            barre.setValue(barre.Value() + 1);
+            course.signalerChangement();
+            ceder();
         }
-        terminerEmarg(p);
+        for (int c = 0; c <= colonnes - 2; ++c) {
+            g.setColWidth(c, largeur[static_cast<size_t>(c)] + (c > 4 && c % 2 == 0 ? 400 : 0));
+            if (c != 4)
+                for (int r = 0; r < g.Rows(); ++r)
+                    g.setCellAlignment(r, c, GrilleConcurrents::CentreCentre);
+        }
         barre.setVisible(false);
         course.signalerChangement();
-        return !arret;
+        return true;
     } catch (const Erreur& e) {
         p.classeur.reset(); // fermé sans enregistrer : le classeur reste tel qu'il était
         barre.setVisible(false);
@@ -288,9 +305,7 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
                            Tableur& tableur) {
     Preparation p;
     try {
-        p = preparer(course, barre, chemin, tableur);
-        GrilleConcurrents& g = course.MSFlexGrid;
-        const GrilleConcurrents::Lot lot(g);
+        p = preparer(barre, chemin, tableur);
         const BlocCellules inscrits = p.emarg->Lire(7, 1, 6 + InscritsActualises, LargeurInscrit);
         // Les dossards des nouveaux venus avant tout changement : le tableau ne reste pas à moitié.
         for (int i = 1; i <= InscritsActualises; ++i) {
@@ -300,6 +315,14 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
                 verifierToursInscrit(inscrit[ColTours], i + 6);
             }
         }
+        // Refermé avant de toucher à la course : un enregistrement refusé la laisse telle quelle.
+        terminerEmarg(p);
+        p.emarg = nullptr;
+        p.classeur.reset();
+
+        poserParametres(course, p);
+        GrilleConcurrents& g = course.MSFlexGrid;
+        const GrilleConcurrents::Lot lot(g);
         const int derniere = std::min(DerniereLigneTableau, g.Rows() - 1);
         auto chercher = [&](const QString& dossard) {
             for (int t = 2; t <= derniere; ++t)
@@ -344,7 +367,6 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
             course.signalerChangement();
             ceder();
         }
-        terminerEmarg(p);
         barre.setVisible(false);
         course.signalerChangement();
         if (!sansPlace.isEmpty())
@@ -490,6 +512,10 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         if (derniere > finTableau)
             for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))
                 if (!l[0].estVide()) ++perdues;
+        // Refermé avant de toucher à la course : un enregistrement refusé la laisse telle quelle.
+        classeur->Enregistrer();
+        classeur->Fermer();
+        classeur.reset();
 
         course.L_HeureDebut.Caption = heureRelue(references[0][0]);
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
@@ -550,9 +576,6 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_Toursfait.Caption =
             NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - toursMax);
         course.signalerChangement();
-
-        classeur->Enregistrer();
-        classeur->Fermer();
         barre.setVisible(false);
         if (perdues > 0)
             AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,

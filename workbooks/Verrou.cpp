@@ -1,5 +1,6 @@
 #include "workbooks/Verrou.h"
 #include "base/ListeProcessus.h"
+#include "base/Message.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QSysInfo>
 #include <fcntl.h>
 #include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +34,101 @@ bool verrouOrphelin(const QString& contenu) {
     return true;
 }
 
-// ",utilisateur,poste,date,profil;" : "utilisateur sur poste", vide quand le contenu n'est pas
-// de cette forme (fichier binaire, tronqué, vide).
-QString occupantFichierVerrou(const QString& contenu) {
-    const QStringList champs = contenu.trimmed().split(u',');
-    if (champs.size() < 5 || !contenu.trimmed().endsWith(u';')) return {};
-    for (const QChar c : contenu.trimmed())
+// ",nom,utilisateur,poste,date,profil;" : l'utilisateur, son poste et son profil ; rien quand le
+// contenu n'est pas de cette forme (fichier binaire, tronqué, vide).
+struct Tenant {
+    QString utilisateur, poste, profil;
+    bool nomme() const { return !utilisateur.isEmpty(); }
+};
+
+Tenant tenantFichierVerrou(const QString& contenu) {
+    const QString texte = contenu.trimmed();
+    const QStringList champs = texte.split(u',');
+    if (champs.size() < 5 || !texte.endsWith(u';')) return {};
+    for (const QChar c : texte)
         if (!c.isPrint()) return {};
-    const QString utilisateur = champs[1].trimmed();
-    const QString poste = champs[2].trimmed();
-    if (utilisateur.isEmpty() || poste.isEmpty()) return {};
-    return utilisateur + QStringLiteral(" sur ") + poste;
+    Tenant t{champs[1].trimmed(), champs[2].trimmed(), champs.mid(4).join(u',')};
+    t.profil.chop(1);
+    if (t.utilisateur.isEmpty() || t.poste.isEmpty()) return {};
+    return t;
+}
+
+// "utilisateur sur poste", vide quand le fichier verrou ne nomme personne.
+QString occupantFichierVerrou(const QString& contenu) {
+    const Tenant t = tenantFichierVerrou(contenu);
+    return t.nomme() ? t.utilisateur + QStringLiteral(" sur ") + t.poste : QString();
+}
+
+QString utilisateurCourant() {
+    struct passwd pw {};
+    struct passwd* trouve = nullptr;
+    char tampon[4096];
+    if (::getpwuid_r(::getuid(), &pw, tampon, sizeof tampon, &trouve) == 0 && trouve)
+        return QString::fromLocal8Bit(trouve->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+bool estLibreOffice(const InfoProcessus& p) {
+    static const QStringList noms{QStringLiteral("soffice.bin"), QStringLiteral("soffice"),
+                                  QStringLiteral("oosplash")};
+    const QByteArray premier = p.ligneCommande.left(p.ligneCommande.indexOf('\0'));
+    return noms.contains(p.executable) ||
+           noms.contains(QFileInfo(QString::fromLocal8Bit(premier)).fileName());
+}
+
+// Les LibreOffice de l'utilisateur qui tournent, sauf les soffice sans écran du programme qui ne
+// tiennent pas ce verrou (leur profil n'y est pas nommé) : ceux-là n'ouvrent que nos classeurs.
+QList<pid_t> libreOfficeVivants(const Tenant& t) {
+    QList<pid_t> vivants;
+    const QByteArray profil = t.profil.toUtf8();
+    for (const InfoProcessus& p : ListeProcessus()) {
+        if (p.uid != ::getuid() || p.pid == ::getpid() || !estLibreOffice(p)) continue;
+        const bool nLeTientPas = profil.isEmpty() || !p.ligneCommande.contains(profil);
+        if (p.ligneCommande.contains("/vivo-soffice-") && nLeTientPas) continue;
+        vivants.append(p.pid);
+    }
+    return vivants;
+}
+
+// Le fichier verrou nomme l'utilisateur sur ce poste et aucun de ses LibreOffice ne tourne : celui
+// qui l'a posé s'est arrêté sans fermer le classeur (plantage, session coupée).
+bool profilDuProgramme(const Tenant& t) {
+    return t.profil.contains(QStringLiteral("/vivo-soffice-"));
+}
+
+// Le verrou d'un soffice du programme mort avec lui est effacé sans question (verrouOrphelin).
+bool verrouAbandonne(const Tenant& t) {
+    return t.nomme() && !profilDuProgramme(t) && t.poste == QSysInfo::machineHostName() &&
+           t.utilisateur == utilisateurCourant() && libreOfficeVivants(t).isEmpty();
+}
+
+// Qui tient le classeur et comment le libérer.
+QString commentLiberer(const Tenant& t, const QString& verrou) {
+    const QString apresArret =
+        QStringLiteral(". Si ce LibreOffice s'est arrêté sans fermer le classeur, supprimez le "
+                       "fichier verrou %1")
+            .arg(verrou);
+    if (t.poste != QSysInfo::machineHostName())
+        return QStringLiteral(" : fermez-le dans LibreOffice sur le poste %1").arg(t.poste) +
+               apresArret;
+    if (t.utilisateur != utilisateurCourant())
+        return QStringLiteral(" : l'utilisateur %1 doit le fermer dans LibreOffice sur ce poste")
+                   .arg(t.utilisateur) +
+               apresArret;
+    if (profilDuProgramme(t))
+        return QStringLiteral(" : une action du programme le tient ; attendez qu'elle finisse, "
+                              "puis recommencez");
+    QStringList pids;
+    for (const pid_t pid : libreOfficeVivants(t))
+        pids << QString::number(pid);
+    if (!pids.isEmpty())
+        return QStringLiteral(" : LibreOffice tourne sur ce poste (processus %1) ; fermez-y le "
+                              "classeur ou quittez LibreOffice, puis recommencez")
+            .arg(pids.join(QStringLiteral(", ")));
+    return QStringLiteral(" : aucun LibreOffice ne tourne sur ce poste, celui qui l'avait ouvert "
+                          "s'est arrêté sans le fermer ; supprimez le fichier verrou %1 pour le "
+                          "libérer")
+        .arg(verrou);
 }
 
 // Le début du fichier verrou (vide s'il ne se lit pas).
@@ -157,13 +243,14 @@ QString OccupantClasseur(const QString& chemin) {
     if (QFileInfo::exists(verrou) &&
         !((verrouOrphelin(contenu) || verrouLaisseParNotreSoffice(chemin, verrou)) &&
           QFile::remove(verrou))) {
-        const QString qui = occupantFichierVerrou(contenu);
-        return qui.isEmpty()
-                   ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme, qui n'a "
+        const Tenant t = tenantFichierVerrou(contenu);
+        return t.nomme()
+                   ? QStringLiteral("Le classeur %1 est ouvert dans un autre programme (%2)")
+                             .arg(chemin, occupantFichierVerrou(contenu)) +
+                         commentLiberer(t, verrou)
+                   : QStringLiteral("Le classeur %1 est ouvert dans un autre programme, qui n'a "
                                     "pas pu être identifié (fichier verrou %2)")
-                         .arg(chemin, verrou)
-                   : QStringLiteral("Le classeur %1 est ouvert dans un autre programme (%2)")
-                         .arg(chemin, qui);
+                         .arg(chemin, verrou);
     }
     const QByteArray nom = QFile::encodeName(chemin);
     const int fd = ::open(nom.constData(), O_RDONLY | O_CLOEXEC);
@@ -254,4 +341,31 @@ void EffacerRestesEnregistrement(const QString& classeur) {
         restes().erase(it);
     else
         *it = gardes;
+}
+
+VerrouAbandonne ProposerEffacerVerrouAbandonne(const QString& chemin) {
+    const QString verrou = FichierVerrouLibreOffice(chemin);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(verrou).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return VerrouAbandonne::Aucun;
+    const Tenant t = tenantFichierVerrou(lireVerrou(verrou));
+    if (!verrouAbandonne(t)) return VerrouAbandonne::Aucun;
+    // Une sauvegarde périodique servie pendant la question ne la repose pas une seconde fois.
+    static QStringList enQuestion;
+    if (enQuestion.contains(verrou)) return VerrouAbandonne::Garde;
+    enQuestion.append(verrou);
+    const int reponse = AfficherMessage(
+        QStringLiteral("Classeur verrouillé"), Boutons::OuiNon | Boutons::Question,
+        QStringLiteral("Le classeur %1 est marqué comme ouvert par LibreOffice (%2 sur ce "
+                       "poste), mais aucun LibreOffice de %2 ne tourne : il s'est arrêté sans "
+                       "fermer le classeur.\r\n\r\nSupprimer le fichier verrou %3 et continuer ?")
+            .arg(chemin, t.utilisateur, verrou));
+    enQuestion.removeOne(verrou);
+    if (reponse != Reponse::Oui) return VerrouAbandonne::Garde;
+    // Toujours le même fichier, toujours abandonné : la réponse a pu tarder.
+    struct stat apres {};
+    if (::lstat(QFile::encodeName(verrou).constData(), &apres) != 0 || apres.st_ino != st.st_ino ||
+        !verrouAbandonne(tenantFichierVerrou(lireVerrou(verrou))))
+        return VerrouAbandonne::Garde;
+    return QFile::remove(verrou) ? VerrouAbandonne::Efface : VerrouAbandonne::Garde;
 }

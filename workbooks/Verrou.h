@@ -8,9 +8,14 @@
 #include <sys/types.h>
 
 // Texte vide quand le fichier est libre ; sinon la raison, pour l'opérateur, qui nomme celui qui
-// le tient ou dit qu'il est inconnu. Le verrou qu'un soffice du programme a laissé en mourant
-// avec lui (programme tué) est effacé : il ne tient plus rien.
+// le tient (et dit comment le libérer) ou dit qu'il est inconnu. Le verrou qu'un soffice du
+// programme a laissé en mourant avec lui (programme tué) est effacé : il ne tient plus rien.
 QString OccupantClasseur(const QString& chemin);
+// Un fichier verrou qui nomme l'utilisateur sur ce poste alors qu'aucun de ses LibreOffice ne
+// tourne (les soffice du programme exceptés, s'ils ne le tiennent pas) : l'opérateur l'apprend et
+// peut l'effacer (Oui/Non). Effacé, l'action continue.
+enum class VerrouAbandonne { Aucun, Efface, Garde };
+VerrouAbandonne ProposerEffacerVerrouAbandonne(const QString& chemin);
 // Nom du fichier verrou que LibreOffice pose à côté d'un classeur ouvert.
 QString FichierVerrouLibreOffice(const QString& chemin);
 

@@ -174,6 +174,8 @@ void Frm_EchangeDonnees::Echanger(Sens sens) {
     // pendant une course est remplacé pour la suivante, et entre deux courses aucun classeur n'est
     // tenu pendant que la boucle est servie (sauvegardes périodiques des courses en marche).
     QString manquant;
+    // Une course qui n'a pas abouti a été signalée par son opération (ou faute de tableur) :
+    // les suivantes ne sont pas traitées et aucun message de fin ne la contredit.
     bool auBout = true;
     QString panne;
     {
@@ -188,16 +190,13 @@ void Frm_EchangeDonnees::Echanger(Sens sens) {
                     break;
                 }
                 Course& course = programme().course(int(k));
-                bool lancee = false;
-                ActionTableur([&](Tableur& t) {
-                    lancee = true;
+                const bool reussie = ActionTableur([&](Tableur& t) {
                     return sens == Sens::Importation
                                ? ImporterInscrits(course, *m_barre, p, t)
                                : EnregistrerClassement(course, *m_barre, p, t);
                 });
                 course.signalerChangement();
-                // Sans tableur (l'opérateur l'a vu), les courses suivantes échoueraient pareil.
-                if (!lancee) {
+                if (!reussie) {
                     auBout = false;
                     break;
                 }

@@ -1,6 +1,7 @@
 // Chargement, actualisation, enregistrement et récupération d'une course, sur le banc du programme
 // de test : tableur en mémoire, ou vrais classeurs .xls dans LibreOffice.
 #include "base/Parametres.h"
+#include "tests/common/PhotoCourse.h"
 #include "tests/common/Repondeur.h"
 #include "tests/workbooks/Banc.h"
 #include "timing/Classement.h"
@@ -206,13 +207,17 @@ TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
     EXPECT_TRUE(banc->protegee(chemin, FeuilleEmarg));
 }
 
-TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
+// Un classeur qui n'est pas celui d'une course lisible : un seul avis, et la place de la course
+// (déjà chargée d'une autre course) reste exactement telle qu'elle était, au chargement comme à
+// l'actualisation.
+TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
     struct Cas {
         const char* nom;
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
-        bool enregistre = false; // le chargement va au bout : "Emarg" protégée, classeur enregistré
+        bool enregistre = false;   // lu jusqu'au bout : "Emarg" protégée, classeur enregistré
+        bool actualisable = false; // l'actualisation l'accepte (elle ne compte pas les inscrits)
     };
     const std::vector<Cas> cas = {
         {"absent", {}, {}, "introuvable"},
@@ -231,8 +236,19 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
          "Le dossard « 12a » de la ligne 8",
          true},
-        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
+        {"aucun inscrit",
+         [](ModeleClasseur& m) { m.inscrits = 0; },
+         {},
+         "aucune ligne",
+         true,
+         true},
     };
+    ModeleClasseur bon;
+    bon.inscrits = 4;
+    bon.toursA = 2;
+    ASSERT_TRUE(charger(course, banc->fabriquer(bon, QStringLiteral("bon.xls"))));
+    course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    const QStringList avant = PhotoCourse(course);
     int i = 0;
     for (const auto& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -243,29 +259,32 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseContinue) {
         QString chemin = banc->fabriquer(m, QStringLiteral("cas%1.xls").arg(++i));
         if (c.apres) c.apres(chemin);
         if (QString(c.nom) == "absent") chemin += QStringLiteral(".absent.xls");
-        const QByteArray avant = banc->empreinte(chemin);
-        Course k(1);
-        k.L_NbrTours.Caption = QStringLiteral("inchangé");
-        EXPECT_FALSE(charger(k, chemin));
-        if (!c.enregistre) {
-            EXPECT_EQ(k.L_NbrTours.Caption, "inchangé");
-        }
+        const QByteArray empreinte = banc->empreinte(chemin);
+        EXPECT_FALSE(charger(course, chemin));
+        EXPECT_EQ(PhotoCourse(course), avant);
         if (c.enregistre) {
-            EXPECT_NE(banc->empreinte(chemin), avant);
+            EXPECT_NE(banc->empreinte(chemin), empreinte);
         } else {
-            EXPECT_EQ(banc->empreinte(chemin), avant);
+            EXPECT_EQ(banc->empreinte(chemin), empreinte);
         }
         ASSERT_EQ(repondeur.messages().size(), 1);
         EXPECT_TRUE(repondeur.messages()[0].texte.contains(c.attendu))
             << repondeur.messages()[0].texte.toStdString();
         EXPECT_FALSE(barre.Visible);
+
+        if (c.actualisable) continue;
+        repondeur.vider();
+        EXPECT_FALSE(actualiser(course, chemin));
+        EXPECT_EQ(PhotoCourse(course), avant);
+        EXPECT_EQ(repondeur.messages().size(), 1);
     }
     // Le programme continue : le classeur suivant se charge.
     repondeur.vider();
     ModeleClasseur m;
     m.inscrits = 2;
-    EXPECT_TRUE(charger(course, banc->fabriquer(m, QStringLiteral("bon.xls"))));
+    EXPECT_TRUE(charger(course, banc->fabriquer(m, QStringLiteral("autre.xls"))));
     EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(course.MSFlexGrid.Rows(), 4);
 }
 
 TEST_F(Classeurs, ActualisationDesInscrits) {

@@ -2,6 +2,7 @@
 // un autre programme, valeurs numériques et heures relues, soffice qui meurt ou se fige.
 #include "base/Erreur.h"
 #include "base/ListeProcessus.h"
+#include "base/Message.h"
 #include "base/Parametres.h"
 #include "tests/common/Repondeur.h"
 #include "tests/workbooks/Banc.h"
@@ -18,10 +19,13 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
@@ -336,6 +340,113 @@ TEST_F(VraiTableur, CopieTemporaireDUnSofficeTuePendantLEnregistrement) {
     EXPECT_TRUE(charger(course, chemin)) << dernierMessage().toStdString();
     EXPECT_EQ(dossier.entryList({QStringLiteral("lu*.tmp")}, QDir::Files),
               QStringList{QStringLiteral("luEtranger.tmp")});
+}
+
+// Un LibreOffice lancé comme l'opérateur le lancerait, avec son propre profil (pas celui du
+// programme), dans son propre groupe.
+pid_t lancerLibreOffice(const QString& profil, const QByteArrayList& arguments) {
+    const QByteArray programme = "/usr/lib/libreoffice/program/soffice.bin";
+    const QByteArray argProfil = "-env:UserInstallation=" + QUrl::fromLocalFile(profil).toEncoded();
+    std::vector<const char*> argv{programme.constData(), argProfil.constData(), "--norestore",
+                                  "--nologo"};
+    for (const QByteArray& a : arguments)
+        argv.push_back(a.constData());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const int nul = ::open("/dev/null", O_RDWR);
+        ::dup2(nul, 1);
+        ::dup2(nul, 2);
+        ::execv(argv[0], const_cast<char* const*>(argv.data()));
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// Vrai quand `condition` l'est devenue avant `ms` millisecondes.
+bool attendre(const std::function<bool()>& condition, int ms) {
+    QElapsedTimer chrono;
+    chrono.start();
+    while (!condition()) {
+        if (chrono.elapsed() > ms) return false;
+        ::usleep(20000);
+    }
+    return true;
+}
+
+void tuer(pid_t pid) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// Fini (recueilli) : son code de sortie ; -1 tant qu'il tourne.
+int sortie(pid_t pid) {
+    int etat = 0;
+    if (::waitpid(pid, &etat, WNOHANG) != pid) return -1;
+    return WIFEXITED(etat) ? WEXITSTATUS(etat) : 128 + WTERMSIG(etat);
+}
+
+// Le LibreOffice de l'opérateur, ouvert sur le classeur, meurt sans le fermer : son vrai fichier
+// verrou reste et nomme l'opérateur sur ce poste. Tant qu'un LibreOffice de l'opérateur tourne,
+// l'avis dit lequel ; quand aucun ne tourne, la question : Non laisse le classeur refusé, Oui
+// efface le verrou et le chargement se fait.
+TEST_F(VraiTableur, VerrouDUnLibreOfficeDeLOperateurArreteSansFermer) {
+    QTemporaryDir profils;
+    const QString verrou = FichierVerrouLibreOffice(chemin);
+    // Un profil neuf fait sortir LibreOffice une première fois (code 81) : relancé.
+    for (int essai = 0; essai < 3 && !QFile::exists(verrou); ++essai) {
+        const pid_t ouvert = lancerLibreOffice(
+            profils.filePath(QStringLiteral("ouvert")),
+            {"--headless", QFile::encodeName(QFileInfo(chemin).absoluteFilePath())});
+        attendre([&] { return QFile::exists(verrou) || ProcessusTermine(ouvert); }, 60000);
+        attendre([&] { return QFile::exists(verrou); }, 2000);
+        tuer(ouvert);
+    }
+    ASSERT_TRUE(QFile::exists(verrou));
+    const QString proprietaire = QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+    EXPECT_TRUE(QString::fromUtf8(contenu(verrou))
+                    .contains(u',' + proprietaire + u',' + QSysInfo::machineHostName() + u','))
+        << contenu(verrou).toStdString();
+
+    // Un autre LibreOffice de l'opérateur tourne : il pourrait tenir le classeur.
+    pid_t vivant = 0;
+    for (int essai = 0; essai < 3 && vivant == 0; ++essai) {
+        const pid_t pid = lancerLibreOffice(
+            profils.filePath(QStringLiteral("vivant")),
+            {"--headless", "--invisible", "--nodefault",
+             "--accept=pipe,name=vivo-essai-" + QByteArray::number(::getpid()) + ";urp;"});
+        if (!attendre([&] { return sortie(pid) >= 0; }, 5000)) vivant = pid;
+    }
+    ASSERT_GT(vivant, 0);
+    EXPECT_FALSE(charger(course, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(dernierMessage().contains(
+        QStringLiteral("LibreOffice tourne sur ce poste (processus %1)").arg(vivant)))
+        << dernierMessage().toStdString();
+    tuer(vivant);
+
+    // Aucun ne tourne : la question ; Non, le classeur reste refusé et l'avis dit comment le
+    // libérer.
+    repondeur.vider();
+    repondeur.repondre(Reponse::Non);
+    EXPECT_FALSE(charger(course, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 2);
+    EXPECT_EQ(repondeur.messages()[0].boutons, Boutons::OuiNon | Boutons::Question);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(verrou));
+    EXPECT_TRUE(
+        dernierMessage().contains(QStringLiteral("supprimez le fichier verrou %1").arg(verrou)))
+        << dernierMessage().toStdString();
+    EXPECT_TRUE(QFile::exists(verrou));
+
+    // Oui : effacé, l'action continue.
+    repondeur.vider();
+    repondeur.repondre(Reponse::Oui);
+    EXPECT_TRUE(charger(course, chemin)) << dernierMessage().toStdString();
+    EXPECT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(course.MSFlexGrid.TextMatrix(2, 4), QStringLiteral("DURAND"));
+    EXPECT_FALSE(QFile::exists(verrou));
 }
 
 } // namespace

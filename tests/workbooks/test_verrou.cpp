@@ -1,13 +1,17 @@
 // Classeur tenu par un autre programme et restes d'un soffice tué pendant un enregistrement, sur
 // de vrais fichiers et de vrais processus (sans LibreOffice).
+#include "base/Message.h"
+#include "tests/common/Repondeur.h"
 #include "workbooks/Verrou.h"
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -187,4 +191,132 @@ TEST_F(Verrou, VerrouCoupeDUnSofficeTuePendantLEnregistrement) {
     soffice.finir();
     EXPECT_EQ(OccupantClasseur(classeur), QString());
     EXPECT_FALSE(QFile::exists(verrou));
+}
+
+namespace {
+
+// Un vrai processus du poste qui porte le nom de LibreOffice (une copie du shell nommée
+// soffice.bin, qui attend), avec les arguments voulus dans sa ligne de commande.
+class FauxLibreOffice {
+public:
+    FauxLibreOffice(const QString& dossier, const QByteArrayList& arguments) {
+        const QString exe = dossier + QStringLiteral("/soffice.bin");
+        if (!QFile::exists(exe)) QFile::copy(QStringLiteral("/bin/sh"), exe);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner);
+        const QByteArray chemin = QFile::encodeName(exe);
+        std::vector<const char*> argv{chemin.constData(), "-c", "while :; do sleep 1; done",
+                                      chemin.constData()};
+        for (const QByteArray& a : arguments)
+            argv.push_back(a.constData());
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::setpgid(0, 0); // tué avec ses sleep
+            ::execv(argv[0], const_cast<char* const*>(argv.data()));
+            ::_exit(127);
+        }
+        // Attendre l'exécution : avant, /proc montre encore le programme de test.
+        for (int i = 0;
+             i < 500 && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(m_pid)) != exe; ++i)
+            ::usleep(2000);
+    }
+    ~FauxLibreOffice() { finir(); }
+    pid_t pid() const { return m_pid; }
+    void finir() {
+        if (m_pid <= 0) return;
+        ::kill(-m_pid, SIGKILL);
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+QString moi() {
+    return QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name);
+}
+
+} // namespace
+
+// Le fichier verrou d'un LibreOffice de l'opérateur qui s'est arrêté sans fermer le classeur :
+// proposé à l'effacement seulement quand il nomme cet utilisateur sur ce poste et qu'aucun de ses
+// LibreOffice ne tourne (les soffice du programme exceptés) ; sinon l'avis dit qui le tient et
+// comment le libérer.
+TEST_F(Verrou, VerrouDUnLibreOfficeArreteSansFermerLeClasseur) {
+    const QString verrou = FichierVerrouLibreOffice(classeur);
+    const QString poste = QSysInfo::machineHostName();
+    QTemporaryDir programmes;
+    struct Cas {
+        const char* nom;
+        QString utilisateur, poste;
+        // Le processus qui tourne pendant la question : aucun, un LibreOffice de l'opérateur,
+        // un soffice du programme (qui ne tient pas ce verrou), ou un LibreOffice tué.
+        enum { Aucun, LibreOffice, DuProgramme, Tue } processus;
+        bool question;
+        QString avis; // ce que dit OccupantClasseur quand le verrou reste
+    };
+    const QList<Cas> cas = {
+        {"arrêté", moi(), poste, Cas::Aucun, true, "aucun LibreOffice ne tourne sur ce poste"},
+        {"tué", moi(), poste, Cas::Tue, true, "aucun LibreOffice ne tourne sur ce poste"},
+        {"soffice du programme", moi(), poste, Cas::DuProgramme, true,
+         "aucun LibreOffice ne tourne sur ce poste"},
+        {"LibreOffice vivant", moi(), poste, Cas::LibreOffice, false,
+         "LibreOffice tourne sur ce poste (processus "},
+        {"autre poste", moi(), QStringLiteral("poste-2"), Cas::Aucun, false,
+         "fermez-le dans LibreOffice sur le poste poste-2"},
+        {"autre utilisateur", QStringLiteral("marie"), poste, Cas::Aucun, false,
+         "l'utilisateur marie doit le fermer dans LibreOffice sur ce poste"},
+    };
+    for (const Cas& c : cas) {
+        for (const int reponse : {Reponse::Non, Reponse::Oui}) {
+            SCOPED_TRACE(std::string(c.nom) + (reponse == Reponse::Oui ? " Oui" : " Non"));
+            ecrire(verrou, QStringLiteral("Jean Dupont,%1,%2,14.12.2026 08:12,"
+                                          "file:///home/%1/.config/libreoffice/4;")
+                               .arg(c.utilisateur, c.poste)
+                               .toUtf8());
+            std::unique_ptr<FauxLibreOffice> processus;
+            if (c.processus == Cas::LibreOffice || c.processus == Cas::Tue)
+                processus = std::make_unique<FauxLibreOffice>(
+                    programmes.path(), QByteArrayList{"--calc", QFile::encodeName(classeur)});
+            if (c.processus == Cas::DuProgramme)
+                processus = std::make_unique<FauxLibreOffice>(
+                    programmes.path(),
+                    QByteArrayList{"-env:UserInstallation=file:///tmp/vivo-soffice-Ab12Cd",
+                                   "--headless"});
+            if (c.processus == Cas::Tue) processus->finir();
+
+            Repondeur repondeur;
+            repondeur.repondre(reponse);
+            const VerrouAbandonne resultat = ProposerEffacerVerrouAbandonne(classeur);
+            const bool efface = c.question && reponse == Reponse::Oui;
+            if (c.question) {
+                ASSERT_EQ(repondeur.messages().size(), 1);
+                const MessageMontre& m = repondeur.messages()[0];
+                EXPECT_EQ(m.boutons, Boutons::OuiNon | Boutons::Question);
+                EXPECT_TRUE(m.texte.contains(classeur) && m.texte.contains(verrou) &&
+                            m.texte.contains(moi()))
+                    << m.texte.toStdString();
+                EXPECT_EQ(resultat, efface ? VerrouAbandonne::Efface : VerrouAbandonne::Garde);
+            } else {
+                EXPECT_TRUE(repondeur.messages().isEmpty());
+                EXPECT_EQ(resultat, VerrouAbandonne::Aucun);
+            }
+            EXPECT_EQ(QFile::exists(verrou), !efface);
+            const QString occupant = OccupantClasseur(classeur);
+            if (efface) {
+                EXPECT_EQ(occupant, QString());
+            } else {
+                EXPECT_TRUE(
+                    occupant.contains(QStringLiteral("(%1 sur %2)").arg(c.utilisateur, c.poste)))
+                    << occupant.toStdString();
+                EXPECT_TRUE(occupant.contains(c.avis)) << occupant.toStdString();
+                if (c.processus == Cas::LibreOffice) {
+                    EXPECT_TRUE(occupant.contains(QString::number(processus->pid())));
+                }
+            }
+        }
+    }
+    QFile::remove(verrou);
 }

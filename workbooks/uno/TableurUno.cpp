@@ -298,6 +298,8 @@ std::unique_ptr<Classeur> TableurLO::Ouvrir(const QString& chemin) {
     if (!info.exists()) throw Erreur(QStringLiteral("Le fichier %1 est introuvable").arg(chemin));
     if (!info.isFile() || !info.isReadable())
         throw Erreur(QStringLiteral("Le fichier %1 ne peut pas être lu").arg(chemin));
+    // La question est posée hors de la réservation : la boucle tourne pendant qu'elle attend.
+    ProposerEffacerVerrouAbandonne(absolu);
     // Réservé avant le chargement : la boucle d'événements tourne pendant qu'il se fait, et une
     // action imbriquée ne doit pas charger le même fichier dans le même soffice.
     {

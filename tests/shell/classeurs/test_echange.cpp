@@ -6,6 +6,7 @@
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/classeurs/Frm_EchangeDonnees.h"
+#include "tests/common/PhotoCourse.h"
 #include "tests/common/Repondeur.h"
 #include "tests/workbooks/Banc.h"
 #include "timing/Passage.h"
@@ -230,4 +231,32 @@ TEST_F(Echange, SansTableurLaBoucleSArreteApresLePremierAvis) {
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages()[0].texte, QStringLiteral("Aucun tableur n'est disponible !"));
     EXPECT_EQ(lignes(1), programme().course(2).MSFlexGrid.Rows());
+}
+
+// Un classeur refusé au milieu des courses cochées : son seul avis, aucun message de fin, sa
+// course telle qu'elle était (ici déjà chargée), les suivantes pas traitées.
+TEST_F(Echange, UnClasseurRefuseArreteLaBoucleSansMessageDeFin) {
+    f.show();
+    cocher({2});
+    CliquerControle(f.Bt_Importation);
+    ASSERT_EQ(titres(), QStringList({"Fin d'importation"}));
+    const QStringList avant2 = PhotoCourse(programme().course(2));
+    const QStringList avant3 = PhotoCourse(programme().course(3));
+    banc->ecrire(programme().CheminClasseur[2], QStringLiteral("Renseignements"), 16, 3,
+                 QStringLiteral("dix"));
+
+    repondeur.vider();
+    actions = 0;
+    cocher({1, 2, 3});
+    CliquerControle(f.Bt_Importation);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("C16")))
+        << repondeur.messages()[0].texte.toStdString();
+    EXPECT_EQ(lignes(1), 3 + 2);
+    EXPECT_EQ(PhotoCourse(programme().course(2)), avant2);
+    EXPECT_EQ(PhotoCourse(programme().course(3)), avant3);
+    EXPECT_EQ(actions, 2);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(Actif(f.Bt_Importation));
+    EXPECT_FALSE(f.occupee());
 }

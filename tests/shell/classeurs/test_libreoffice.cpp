@@ -2,28 +2,38 @@
 // choisis par la boîte de fichier (scriptée), "Importation" les charge dans les modèles des courses
 // (ceux de la fenêtre de chronométrage), des passages, "Exportation" les enregistre ; rouverts, les
 // classeurs montrent les tableaux enregistrés. Captures des deux fenêtres avec VIVO_CAPTURES.
+#include "base/Message.h"
 #include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
+#include "shell/BoiteMessage.h"
 #include "shell/Controles.h"
 #include "shell/classeurs/Frm_EchangeDonnees.h"
 #include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
+#include "tests/common/PhotoCourse.h"
 #include "tests/common/Repondeur.h"
 #include "tests/shell/classeurs/Outils.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "workbooks/Classeurs.h"
+#include "workbooks/Verrou.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QLocale>
+#include <QMessageBox>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,4 +220,91 @@ TEST_F(ClasseursReels, QuatreClasseursChoisisImportesPuisExportes) {
             EXPECT_EQ(lu, attendu[i].isEmpty() ? vide : attendu[i]) << n << " ligne " << i;
         }
     }
+}
+
+// Un .csv choisi comme classeur de la course 1 : refusé par son seul avis, jamais suivi du
+// message de fin ; la place de la course reste comme elle était, la course 2 n'est pas traitée et
+// le fichier n'est pas touché. De même à l'exportation.
+TEST_F(ClasseursReels, UnFichierQuiNestPasUnClasseurDeCourseNeFinitPas) {
+    const QString csv = dossier.filePath(QStringLiteral("Inscrits.csv"));
+    const QByteArray texte = "Dossard;Nom;Transpondeur\n12;DURAND;4521\n13;MARTIN;4522\n";
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(texte);
+    }
+    programme().CheminClasseur[1] = csv;
+    programme().NomCourse[1] = QStringLiteral("Inscrits.csv");
+    programme().CheminClasseur[2] = chemins[2];
+    programme().NomCourse[2] = QString::fromUtf16(Noms[1]);
+    const QStringList avant1 = PhotoCourse(programme().course(1));
+    const QStringList avant2 = PhotoCourse(programme().course(2));
+
+    Frm_EchangeDonnees echange;
+    echange.show();
+    echange.C_Course[1]->setChecked(true);
+    echange.C_Course[2]->setChecked(true);
+    for (QWidget* bouton : {echange.Bt_Importation, echange.Bt_Mise_a_Jour}) {
+        repondeur.vider();
+        CliquerControle(bouton);
+        ASSERT_EQ(repondeur.messages().size(), 1)
+            << repondeur.messages().last().texte.toStdString();
+        EXPECT_TRUE(repondeur.messages()[0].texte.contains(
+            QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)").arg(csv)))
+            << repondeur.messages()[0].texte.toStdString();
+        EXPECT_EQ(PhotoCourse(programme().course(1)), avant1);
+        EXPECT_EQ(PhotoCourse(programme().course(2)), avant2);
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), texte);
+    }
+    EXPECT_FALSE(QFile::exists(dossier.filePath(QStringLiteral(".~lock.Inscrits.csv#"))));
+}
+
+// Le verrou laissé par un LibreOffice de l'opérateur arrêté sans fermer le classeur, dans la
+// vraie boîte du programme : la question en français, "Oui", et l'importation va au bout.
+TEST_F(ClasseursReels, VerrouAbandonneEffaceParOuiDansLaVraieBoite) {
+    QTranslator traduction;
+    ASSERT_TRUE(ChargerTraductionsQt(traduction)) << "traductions de Qt absentes";
+    QApplication::installTranslator(&traduction);
+    const QString verrou = FichierVerrouLibreOffice(chemins[1]);
+    {
+        QFile f(verrou);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral(",%1,%2,14.12.2026 08:12,file:///home/%1/.config/libreoffice/4;")
+                    .arg(QString::fromLocal8Bit(::getpwuid(::getuid())->pw_name),
+                         QSysInfo::machineHostName())
+                    .toUtf8());
+    }
+    programme().CheminClasseur[1] = chemins[1];
+    programme().NomCourse[1] = QString::fromUtf16(Noms[0]);
+    Frm_EchangeDonnees echange;
+    echange.show();
+    echange.C_Course[1]->setChecked(true);
+
+    InstallerBoiteMessage();
+    QStringList vues; // titre et boutons de chaque boîte
+    QTimer operateur;
+    QObject::connect(&operateur, &QTimer::timeout, [&] {
+        auto* boite = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!boite || !boite->isVisible()) return;
+        QStringList legendes;
+        for (QAbstractButton* b : boite->buttons())
+            legendes << b->text().remove(u'&');
+        legendes.sort();
+        vues << boite->windowTitle() + QStringLiteral(" : ") + legendes.join(u'/');
+        (boite->button(QMessageBox::Yes) ? boite->button(QMessageBox::Yes)
+                                         : boite->button(QMessageBox::Ok))
+            ->click();
+    });
+    operateur.start(20);
+    CliquerControle(echange.Bt_Importation);
+    operateur.stop();
+    InstallerAfficheur(nullptr);
+    QApplication::removeTranslator(&traduction);
+
+    EXPECT_EQ(vues, (QStringList{QStringLiteral("Classeur verrouillé : Non/Oui"),
+                                 QStringLiteral("Fin d'importation : OK")}));
+    EXPECT_FALSE(QFile::exists(verrou));
+    EXPECT_EQ(programme().course(1).MSFlexGrid.TextMatrix(2, 4), NomExemple(1));
 }
