@@ -196,10 +196,19 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
     p.NomFeuilleActive = NomFenetreChronometrage;
     if (course.Bt_Suspendre.Caption != TexteReprise) {
+        const InstantClic clic;
         course.Bt_Depart_Arret.Enabled = false;
         poser(course.Bt_Suspendre, &TexteReprise, Couleur::Cyan, true);
         p.NbCoursesEnCours -= 1;
-        course.S_Duree.Caption = course.L_Duree.Caption;
+        // Le temps de course écoulé au clic devient le décalage d'après la reprise. Sur l'horloge
+        // du décodeur il est exact ; la durée affichée, à la seconde et mise à jour à chaque tic,
+        // décalerait tous les temps suivants d'une seconde au plus, et compterait aussi les
+        // suspensions précédentes.
+        if (HorlogeDecodeurConnue() && liaison().MSComm.PortOpen())
+            course.S_Duree.Caption =
+                TexteDecalage(clic.decodeurMs + DecalageMs(course.S_Duree.Caption));
+        else
+            course.S_Duree.Caption = course.L_Duree.Caption;
         course.signalerChangement();
         noterAuJournal(course, QStringLiteral("suspension"));
         arreterSiPlusPersonne();

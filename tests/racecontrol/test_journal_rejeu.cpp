@@ -3,6 +3,7 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
+#include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/JournalRejeu.h"
 #include "racecontrol/Operations.h"
 #include "tests/link/Banc.h"
@@ -37,8 +38,11 @@ protected:
             .feuilles[QStringLiteral("Classement_Transpondeur")];
         InstallerServiceTableur({[this](const OperationTableur& op) { return op(tableur); },
                                  [](const QString&) { return false; }});
+        // L'heure du décodeur vue du poste : celle des passages envoyés.
+        InstallerHorlogeMonotone([this] { return t; });
     }
     void TearDown() override {
+        InstallerHorlogeMonotone(nullptr);
         InstallerServiceTableur({});
         if (liaison().MSComm.PortOpen()) FermerPort(liaison().MSComm);
         liaison().Journal.fermer();
@@ -68,6 +72,7 @@ protected:
     }
 
     TableurMemoire tableur;
+    int64_t t = 0;
     qsizetype attendu = 0;
     CadreProgressionMemoire cadre;
 };
@@ -136,12 +141,14 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     ASSERT_TRUE(ExporterCourse(c1, cadre, QStringLiteral("Non")));
     const auto enregistre = tableur.fichiers;
     envoyer({{0, 120000}});
-    c1.L_Duree.Caption = QStringLiteral("00:03:00");
+    t = 180000;
     SuspendreReprendre(c1, cadre);
     envoyer({{1, 150000}}); // suspendue : ne compte pas
+    t = 200000;
     SuspendreReprendre(c1, cadre);
     ASSERT_FALSE(Suspendue(c1));
-    envoyer({{0, 30000}, {1, 31000}}); // heure du décodeur : après la reprise, décalée
+    // 20 s de suspension : décalées.
+    envoyer({{0, 230000}, {1, 231000}});
     const QStringList sansCoupure = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("3"));
     ASSERT_EQ(Tours(1, 3), QStringLiteral("2"));

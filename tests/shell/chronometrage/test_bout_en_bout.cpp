@@ -171,14 +171,14 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     passages({{b, 900000}}); // abandon : plus enregistré
 
     // Suspension (enregistrée), reprise, arrêt (enregistré) de la course 1.
-    c1.L_Duree.Caption = QStringLiteral("00:12:00");
+    // Suspendue à 7:30 de course, reprise 5:50 plus tard.
     CliquerControle(f.bouton(1, QStringLiteral("Bt_Suspendre")));
     EXPECT_EQ(c1.Bt_Suspendre.Caption, TexteReprise);
     t = 800000;
     CliquerControle(f.bouton(1, QStringLiteral("Bt_Suspendre")));
-    EXPECT_EQ(c1.S_Duree.Caption, QStringLiteral("-00:01:20,000"));
-    passages({{a, 1000000}}); // 16:40 - 1:20 = 15:20 de course
-    EXPECT_EQ(DernierPassage(1, ligneDe(1, DossardExemple(1))), QStringLiteral("00:15:20,000"));
+    EXPECT_EQ(c1.S_Duree.Caption, QStringLiteral("-00:05:50,000"));
+    passages({{a, 1100000}}); // 18:20 - 5:50 = 12:30 de course
+    EXPECT_EQ(DernierPassage(1, ligneDe(1, DossardExemple(1))), QStringLiteral("00:12:30,000"));
     repondeur.vider();
     CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
     EXPECT_EQ(c1.Bt_Depart_Arret.Caption, TexteDepart);
