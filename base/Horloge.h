@@ -4,7 +4,7 @@
 #include <functional>
 
 QTime HeureSysteme();
-// hh:mm:ss, l'heure du jour comme l'affiche la plate-forme.
+// L'heure du jour en hh:mm:ss (24 heures).
 QString HeureDuJour();
 // nullptr rétablit l'horloge réelle.
 void InstallerHorloge(std::function<QTime()> horloge);

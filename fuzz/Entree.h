@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 
-// Texte Latin-1 (un octet par caractère, comme la ligne série et les classeurs anciens).
+// Texte Latin-1 (un octet par caractère, comme la ligne série et les classeurs .xls).
 inline QString TexteLatin1(FuzzedDataProvider& d, size_t max = 64) {
     const std::string s = d.ConsumeRandomLengthString(max);
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
@@ -16,7 +16,8 @@ inline QString TexteLatin1(FuzzedDataProvider& d, size_t max = 64) {
 // loin dans le code que des octets au hasard.
 template <size_t N>
 inline QString TexteOuForme(FuzzedDataProvider& d, const char* const (&formes)[N]) {
-    if (d.ConsumeBool()) return QString::fromLatin1(formes[d.ConsumeIntegralInRange<size_t>(0, N - 1)]);
+    if (d.ConsumeBool())
+        return QString::fromLatin1(formes[d.ConsumeIntegralInRange<size_t>(0, N - 1)]);
     return TexteLatin1(d, 24);
 }
 

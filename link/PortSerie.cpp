@@ -106,7 +106,7 @@ void PortSerie::setSettings(const QString& texte) {
     const ReglagesSerie r = LireReglages(texte);
     m_reglages = texte;
     if (m_port.isOpen()) {
-        // Comme le contrôle classique : un changement s'applique aussi au port ouvert.
+        // Un changement s'applique aussi au port ouvert : pas besoin de le fermer pour le régler.
         m_port.setBaudRate(r.vitesse);
         m_port.setParity(r.parite);
         m_port.setDataBits(r.bits);
@@ -170,7 +170,7 @@ void PortSerie::setPortOpen(bool ouvert) {
     if (!cause.isEmpty()) throw Erreur(cause);
 
     m_port.setPortName(peripherique);
-    // Aucune limite : le tampon du contrôle classique débordait pendant les rafales.
+    // Aucune limite : un tampon borné déborderait pendant les rafales d'arrivée.
     m_port.setReadBufferSize(0);
     errno = 0;
     if (!m_port.open(QIODevice::ReadWrite)) {

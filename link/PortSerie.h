@@ -1,7 +1,7 @@
 #pragma once
-// Le port série du décodeur : les opérations du contrôle série classique (numéro de port, texte
-// des réglages, seuil de réception, taille du tampon, ouverture, sortie, entrée, dernier
-// événement, notification OnComm sur le fil de l'interface) au-dessus de QSerialPort.
+// Le port série du décodeur au-dessus de QSerialPort : numéro de port, texte des réglages, seuil
+// de réception, taille du tampon, ouverture, sortie, entrée, dernier événement et notification
+// OnComm sur le fil de l'interface, où la réception des passages travaille.
 // Le port ComN est le lien ports/comN du dossier du programme quand il existe, sinon
 // /dev/ttyS<N-1>.
 #include "base/Erreur.h"
@@ -10,7 +10,7 @@
 #include <QSerialPort>
 #include <QString>
 
-// Genres d'événement du contrôle série classique.
+// Genres d'événement rendus par CommEvent : lignes et réception sous 1000, erreurs au-dessus.
 namespace EvenementCom {
 constexpr int EnvoiVide = 1;
 constexpr int Reception = 2;

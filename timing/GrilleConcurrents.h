@@ -15,7 +15,7 @@ class GrilleConcurrents : public QAbstractTableModel {
 public:
     // Couleur "par défaut de la grille" : aucune couleur posée sur la cellule.
     static constexpr uint32_t CouleurDefaut = 0xFFFFFFFFu;
-    // Alignements de cellule (valeurs de la grille classique).
+    // Alignements de cellule : horizontal x 3 + vertical ; General, à gauche et centré en hauteur.
     enum Alignement {
         GaucheHaut = 0,
         GaucheCentre = 1,

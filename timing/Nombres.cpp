@@ -35,7 +35,7 @@ double LectureSouple(QStringView texte) {
     const char* fin = nombre.data() + nombre.size();
     const auto [p, e] = std::from_chars(nombre.data(), fin, valeur);
     if (e == std::errc::result_out_of_range) {
-        // Trop grand : l'infini, comme l'ancienne lecture ; trop petit : zéro.
+        // Trop grand : l'infini, que les bornes des appelants refusent ; trop petit : zéro.
         const double signe = nombre.front() == '-' ? -1 : 1;
         return entiers > 0 ? signe * HUGE_VAL : signe * 0.0;
     }

@@ -2,7 +2,8 @@
 // Les trois lectures de nombres et l'écriture au format régional (séparateur décimal de QLocale()).
 #include <QString>
 
-// Blancs ignorés ; signe, chiffres, "." et chiffres ; s'arrête au premier autre caractère ; 0 sinon.
+// Blancs ignorés ; signe, chiffres, "." et chiffres ; s'arrête au premier autre caractère ; 0
+// sinon.
 double LectureSouple(QStringView texte);
 // Le texte entier doit être un nombre au format régional, sinon ErreurConversion.
 double LectureStricte(const QString& texte);
@@ -10,5 +11,6 @@ double LectureStricte(const QString& texte);
 double LectureDecimale(const QString& texte);
 // Conversion régionale par défaut : entiers sans décimales, séparateur décimal de la région.
 QString NombreEnTexte(double valeur);
-// Arrondi au plus proche pair à n décimales (l'arrondi du tableur et de l'ancien poste).
+// Arrondi au pair le plus proche à n décimales : un demi ne pousse pas les temps et vitesses
+// toujours vers le haut.
 double ArrondiBancaire(double valeur, int decimales);

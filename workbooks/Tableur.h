@@ -74,12 +74,13 @@ public:
     virtual void Quitter() = 0;
 };
 
-// Textes du tableur classique pour une valeur lue.
+// Texte d'une valeur lue, tel que le classeur l'affiche.
 // Nombre : conversion régionale ("12", "1,5") ; texte : tel quel ; vide : "".
 QString TexteDe(const ValeurCellule& v);
 // Lecture d'une heure du jour, rendue en hh:mm:ss. Nombre : la fraction du jour ; texte :
 // h:mm[:ss[,mmm]]. Faux quand la valeur ne se lit pas comme une heure.
 bool LireHeure(const ValeurCellule& v, QString& heure);
-// Valeur numérique comme la prend le tableur classique (vide = 0, texte au format régional).
+// Valeur numérique d'une cellule, comme une formule du classeur la compte (vide = 0, texte au
+// format régional).
 // Faux quand c'est un texte qui n'est pas un nombre.
 bool LireNombre(const ValeurCellule& v, double& nombre);

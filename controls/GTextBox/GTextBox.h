@@ -129,7 +129,7 @@ public:
     Q_INVOKABLE void Cut();
     // Fond des boîtes et de la surface : ObligatoireColor pour un champ obligatoire.
     Q_INVOKABLE void DessinOBL();
-    // Comme le message de sélection de la plate-forme : Length est pris pour la fin (-1 : fin).
+    // Sélection de Start à Length, qui est la position de fin et non une longueur (-1 : fin).
     Q_INVOKABLE void SelectText(qint32 Start = 0, qint32 Length = -1);
     Q_INVOKABLE QVariant Max(const QVariant& A, const QVariant& B) const;
     Q_INVOKABLE QVariant Min(const QVariant& A, const QVariant& B) const;

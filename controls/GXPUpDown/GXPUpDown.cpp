@@ -399,7 +399,7 @@ void GXPUpDown::Prive::SurMessage(qint32 h, qint32 uMsg, qint32 wParam, qint32 l
     case WM_MOUSEMOVE:
         if (!q->rect().contains(p)) {
             // Le pointeur a quitté la fenêtre, bouton tenu : la capture et la répétition
-            // s'arrêtent, comme à la sortie annoncée par la plate-forme.
+            // s'arrêtent, comme quand la sortie est annoncée (WM_MOUSELEAVE).
             activePart = 0;
             pointerInside = false;
             timer1.stop();

@@ -1,5 +1,5 @@
 #pragma once
-// Clavier et souris vus comme les arguments classiques des événements : Shift (1 Maj, 2 Ctrl,
+// Clavier et souris vus comme les arguments des événements des contrôles : Shift (1 Maj, 2 Ctrl,
 // 4 Alt), Button (1 gauche, 2 droit, 4 milieu), caractère d'accès d'un libellé.
 #include <QChar>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
-// Tracés au pixel sur l'image d'une surface, avec les conventions classiques : une ligne ne trace
-// pas son dernier point ; une boîte et une boîte pleine couvrent leurs deux coins.
+// Tracés au pixel sur l'image d'une surface. Une ligne ne trace pas son dernier point (deux
+// lignes qui se suivent ne repassent pas sur leur jonction) ; une boîte et une boîte pleine
+// couvrent leurs deux coins.
 #include <QImage>
 
 class Dessin {

@@ -1,6 +1,6 @@
 #pragma once
-// Sous-classement : les événements Qt des fenêtres listées deviennent les numéros de messages
-// classiques et lèvent un des cinq événements Msg1..Msg5 du sous-classeur ; le gestionnaire peut
+// Sous-classement : les événements Qt des fenêtres listées deviennent des messages numérotés
+// (WM_...) et lèvent un des cinq événements Msg1..Msg5 du sous-classeur ; le gestionnaire peut
 // fournir un résultat ou avaler le message, sinon le message poursuit vers la fenêtre.
 #include "kelmor_export.h"
 

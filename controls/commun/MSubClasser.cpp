@@ -25,7 +25,7 @@ qint32 EtatBoutons(Qt::MouseButtons boutons, Qt::KeyboardModifiers mod) {
     return w;
 }
 
-// Touche Qt -> code de touche virtuelle classique.
+// Touche Qt -> code de touche virtuelle (KeyCode de KeyDown et KeyUp).
 qint32 CodeVirtuelQt(int cle) {
     if ((cle >= Qt::Key_A && cle <= Qt::Key_Z) || (cle >= Qt::Key_0 && cle <= Qt::Key_9))
         return cle;
@@ -155,7 +155,7 @@ qint32 MSubClasser::Accrocher(QWidget* fenetre) {
     Suivi s;
     s.suiviSourisAvant = fenetre->hasMouseTracking();
     m_suivis.insert(fenetre, s);
-    // Les mouvements arrivent aussi bouton relâché, comme les messages de la plate-forme.
+    // Les mouvements arrivent aussi bouton relâché : le survol et la sortie en dépendent.
     fenetre->setMouseTracking(true);
     fenetre->installEventFilter(this);
     fenetre->setProperty(m_nomOldProc.constData(), ancienne);

@@ -50,8 +50,8 @@ public:
     // Suivi du survol et de la sortie demandé sur un mouvement.
     void SuivreSouris(qint32 hwnd);
 
-    // Capture de la souris : la plate-forme d'origine la fait suivre d'un mouvement factice à la
-    // position du pointeur, lu avant tout autre événement de souris de la fenêtre.
+    // Capture de la souris, suivie d'un mouvement factice à la position du pointeur, lu avant tout
+    // autre événement de souris de la fenêtre : le contrôle sait aussitôt où est le pointeur.
     void Capturer(qint32 hwnd, qint32 lParam);
     static qint32 CodeVirtuel(int cleQt);
     static bool Traduire(QWidget* fenetre, QEvent* e, qint32& uMsg, qint32& wParam, qint32& lParam);

@@ -1,5 +1,6 @@
 #pragma once
-// Points d'entrée classiques d'un serveur de composants en processus, exportés par leur nom.
+// Points d'entrée d'inscription et de fabrique de la bibliothèque, exportés par leur nom : un
+// conteneur les trouve sans connaître ses classes.
 // Ils travaillent sur le registre de l'utilisateur : <données XDG>/Kelmor/registre.ini.
 #include "kelmor_export.h"
 

@@ -71,7 +71,7 @@ struct Banc {
         // Le bouton qui a le focus s'affiche en défaut : on part d'un bouton sans focus.
         bouton->clearFocus();
     }
-    // Messages bruts, comme la plate-forme les enverrait à la fenêtre du bouton.
+    // Messages bruts, envoyés à la fenêtre du bouton par le sous-classeur.
     void message(qint32 uMsg, int x, int y) {
         envoi.SendMessage(bouton->hwnd(), uMsg, 0, GSubClasser::MergeHiLo(qint16(y), qint16(x)));
     }

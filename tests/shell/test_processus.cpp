@@ -55,7 +55,7 @@ TEST_F(Dormeurs, CompteEtPresenceSelonLeNombreDExemplaires) {
     lancer(nom);
     lancer(nom);
     EXPECT_EQ(GererProcessus(nom, QStringLiteral("Compte")), QStringLiteral("3"));
-    // Le nom de l'exécutable Windows désigne le même programme.
+    // Le nom suivi de « .exe » désigne le même programme.
     EXPECT_EQ(GererProcessus(nom + ".exe", QStringLiteral("Compte")), QStringLiteral("3"));
     // Exact, casse comprise.
     EXPECT_EQ(GererProcessus(QStringLiteral("VIVO_DORMEUR"), QStringLiteral("Compte")), QString());

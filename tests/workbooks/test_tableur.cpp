@@ -1,4 +1,4 @@
-// Textes et heures des valeurs lues, comme les rend le tableur classique.
+// Textes et heures des valeurs lues dans un classeur.
 #include "workbooks/Tableur.h"
 #include <QLocale>
 #include <gtest/gtest.h>
