@@ -51,6 +51,18 @@ bool qualifie(const std::vector<ValeurCellule>& inscrit) {
     return TexteDe(inscrit[ColCode]).size() > 1 && inscrit[ColExclusion].estVide();
 }
 
+// Pourquoi un inscrit de "Emarg" n'entre pas au tableau : son dossard, son nom et la raison.
+QString raisonHorsTableau(const std::vector<ValeurCellule>& inscrit) {
+    const QString code = TexteDe(inscrit[ColCode]);
+    const QString raison =
+        !inscrit[ColExclusion].estVide() ? QStringLiteral("exclu (colonne H)")
+        : code.isEmpty()
+            ? QStringLiteral("sans code de transpondeur (colonne L)")
+            : QStringLiteral("code de transpondeur « %1 » trop court (colonne L)").arg(code);
+    return QStringLiteral("- dossard %1 (%2) : %3")
+        .arg(TexteDe(inscrit[ColDossard]), TexteDe(inscrit[ColNom]), raison);
+}
+
 // Dossard : le tableur classique additionne sa valeur (vide = 0) ; un texte non numérique est
 // refusé.
 double valeurDossard(const ValeurCellule& v, int ligneFeuille) {
@@ -254,15 +266,25 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
             const int w = LargeurTexteTwips(g.TextMatrix(r, c));
             if (w > largeur[static_cast<size_t>(c)]) largeur[static_cast<size_t>(c)] = w + 200;
         };
-        for (int i = 1; i <= n; ++i) {
+        // Les inscrits retenus d'abord, dans l'ordre de la feuille et numérotés sans trou ; les
+        // lignes des autres restent libres en bas, sans numéro, pour une actualisation.
+        std::vector<int> ordre;
+        for (int i = 1; i <= n; ++i)
+            if (qualifie(inscrits[static_cast<size_t>(i - 1)])) ordre.push_back(i);
+        const int retenus = static_cast<int>(ordre.size());
+        for (int i = 1; i <= n; ++i)
+            if (!qualifie(inscrits[static_cast<size_t>(i - 1)])) ordre.push_back(i);
+        QStringList laisses;
+        for (int k = 0; k < n; ++k) {
+            const int i = ordre[static_cast<size_t>(k)];
             const auto& inscrit = inscrits[static_cast<size_t>(i - 1)];
-            const int r = i + 1;
+            const int r = k + 2;
             g.setCellFontBold(r, 0, true);
             g.setCellBackColor(r, 0, Couleur::Jaune);
             g.setCellAlignment(r, 0, GrilleConcurrents::CentreCentre);
-            g.setTextMatrix(r, 0, QString::number(i));
             const double dossard = valeurDossard(inscrit[ColDossard], i + 6);
             if (qualifie(inscrit)) {
+                g.setTextMatrix(r, 0, QString::number(k + 1));
                 g.setTextMatrix(r, 1, CleDossard(dossard + 1000));
                 g.setTextMatrix(r, 2, codeTranspondeur(TexteDe(inscrit[ColCode])));
                 g.setTextMatrix(r, 3, TexteDe(inscrit[ColDossard]));
@@ -272,6 +294,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 g.setTextMatrix(r, 5, TexteDe(inscrit[ColTours]));
             } else {
                 g.setTextMatrix(r, 1, CleDossard(dossard + 2000));
+                laisses << raisonHorsTableau(inscrit);
             }
             g.setCellForeColor(r, 5, Couleur::Rouge);
             g.setCellBackColor(r, 5, Couleur::Cyan);
@@ -291,6 +314,15 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         }
         barre.setVisible(false);
         course.signalerChangement();
+        // Une seule fois, tous ensemble : qui n'est pas au tableau, et pourquoi.
+        if (!laisses.isEmpty())
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Information,
+                            QStringLiteral("%1 inscrit(s) sur %2 du classeur %3 ne sont pas dans "
+                                           "le tableau de la course :\r\n")
+                                    .arg(laisses.size())
+                                    .arg(retenus + laisses.size())
+                                    .arg(chemin) +
+                                laisses.join(QStringLiteral("\r\n")));
         return true;
     } catch (const Erreur& e) {
         p.classeur.reset(); // fermé sans enregistrer : le classeur reste tel qu'il était
@@ -348,6 +380,14 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
                     g.setTextMatrix(t, 3, dossard);
                     g.setTextMatrix(t, 4, TexteDe(inscrit[ColNom]));
                     g.setTextMatrix(t, 5, TexteDe(inscrit[ColTours]));
+                    // Une ligne libre n'a pas de numéro : le nouveau venu prend la place suivante
+                    // jusqu'au prochain classement.
+                    if (g.TextMatrix(t, 0).isEmpty()) {
+                        int places = 0;
+                        for (int r = 2; r < g.Rows(); ++r)
+                            if (!g.TextMatrix(r, 0).isEmpty()) ++places;
+                        g.setTextMatrix(t, 0, QString::number(places + 1));
+                    }
                 } else {
                     sansPlace.append(dossard);
                 }
@@ -367,6 +407,8 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
             course.signalerChangement();
             ceder();
         }
+        // "Reste" suit le tableau actualisé et les tours à faire relus du classeur.
+        course.L_Toursfait.Caption = ToursRestantsDuTableau(course);
         barre.setVisible(false);
         course.signalerChangement();
         if (!sansPlace.isEmpty())
@@ -575,6 +617,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         }
         course.L_Toursfait.Caption =
             NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - toursMax);
+        course.L_Meilleur.Caption = MeilleurTourDuTableau(g);
         course.signalerChangement();
         barre.setVisible(false);
         if (perdues > 0)

@@ -167,18 +167,21 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
     banc->ecrire(chemin, FeuilleEmarg, 11, 8, QStringLiteral("x"));
     ASSERT_TRUE(charger(course, chemin));
     const auto& g = course.MSFlexGrid;
+    // Les inscrits retenus d'abord, numérotés sans trou ; les lignes des autres, libres et sans
+    // numéro, en bas.
     struct Cas {
         int ligne;
-        QString cle, code, dossard;
+        QString place, cle, code, dossard;
     } cas[] = {
-        {3, "201300:00'00" + Guillemet + "000", "", ""}, // "7" : un seul caractère
-        {4, "101400:00'00" + Guillemet + "000", "000012", "14"},
-        {5, "101500:00'00" + Guillemet + "000", "345678", "15"},
-        {6, "201600:00'00" + Guillemet + "000", "", ""}, // marque en H
+        {2, "1", "101200:00'00" + Guillemet + "000", "004521", "12"},
+        {3, "2", "101400:00'00" + Guillemet + "000", "000012", "14"},
+        {4, "3", "101500:00'00" + Guillemet + "000", "345678", "15"},
+        {5, "", "201300:00'00" + Guillemet + "000", "", ""}, // "7" : un seul caractère
+        {6, "", "201600:00'00" + Guillemet + "000", "", ""}, // marque en H
     };
     for (const auto& c : cas) {
         SCOPED_TRACE(c.ligne);
-        EXPECT_EQ(g.TextMatrix(c.ligne, 0), QString::number(c.ligne - 1));
+        EXPECT_EQ(g.TextMatrix(c.ligne, 0), c.place);
         EXPECT_EQ(g.TextMatrix(c.ligne, 1), c.cle);
         if (c.code.isEmpty()) {
             EXPECT_EQ(ligne(g, c.ligne, 2, 5), (QStringList{"", "", "", ""}));
@@ -187,6 +190,18 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
             EXPECT_EQ(g.TextMatrix(c.ligne, 3), c.dossard);
         }
     }
+    // Le chargement dit une fois qui n'est pas au tableau, et pourquoi.
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].texte,
+              "2 inscrit(s) sur 5 du classeur " + chemin +
+                  " ne sont pas dans le tableau de la course :\r\n"
+                  "- dossard 13 (MARTIN) : code de transpondeur « 7 » trop court (colonne L)\r\n"
+                  "- dossard 16 (ROBERT) : exclu (colonne H)");
+    // Le classement ne numérote pas les lignes libres.
+    course.MSFlexGrid.setTextMatrix(2, 1, CleClassement(1, QStringLiteral("10:00:00,000")));
+    ClassementProvisoire(course.MSFlexGrid);
+    EXPECT_EQ(ligne(g, 2, 0, 0) + ligne(g, 5, 0, 0) + ligne(g, 6, 0, 0),
+              (QStringList{"1", "", ""}));
 }
 
 TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
@@ -293,9 +308,13 @@ TEST_F(Classeurs, ActualisationDesInscrits) {
     m.exclus = {2};
     const QString chemin = banc->fabriquer(m);
     ASSERT_TRUE(charger(course, chemin));
+    repondeur.vider(); // l'inscrit 2, exclu, n'est pas au tableau : dit au chargement
     auto& g = course.MSFlexGrid;
-    g.setTextMatrix(5, 6, QStringLiteral("10:00:00,000")); // l'inscrit 4 est déjà passé
-    g.setTextMatrix(5, 9, QStringLiteral("00:04:00,000"));
+    // Lignes : 1, 3, 4 retenus, puis la ligne libre laissée par 2.
+    g.setTextMatrix(4, 5, QStringLiteral("2")); // l'inscrit 4 a fait deux tours
+    g.setTextMatrix(4, 6, QStringLiteral("10:00:00,000"));
+    g.setTextMatrix(4, 9, QStringLiteral("00:04:00,000"));
+    course.L_Toursfait.Caption = QStringLiteral("0");
     banc->ecrire(chemin, FeuilleEmarg, 8, 8, QString());           // 2 n'est plus exclu
     banc->ecrire(chemin, FeuilleEmarg, 9, 8, QStringLiteral("X")); // 3 l'est maintenant
     banc->ecrire(chemin, FeuilleEmarg, 7, 2, QStringLiteral("DURAND Paul"));
@@ -305,14 +324,16 @@ TEST_F(Classeurs, ActualisationDesInscrits) {
     EXPECT_TRUE(repondeur.messages().isEmpty());
     EXPECT_EQ(ligne(g, 2, 0, 5), (QStringList{"1", "101200:00'00" + Guillemet + "000", "004521",
                                               "12", "DURAND Paul", "0"}));
-    // 2 prend la première ligne libre, la sienne, et garde sa place.
-    EXPECT_EQ(ligne(g, 3, 0, 5), (QStringList{"2", "101300:00'00" + Guillemet + "000", "004522",
+    // 2 prend la première ligne libre, la sienne, avec la place qui suit les autres.
+    EXPECT_EQ(ligne(g, 5, 0, 5), (QStringList{"4", "101300:00'00" + Guillemet + "000", "004522",
                                               "13", "MARTIN", "0"}));
     // 3 perd clé, code, dossard, nom et tours (pas de passage).
-    EXPECT_EQ(ligne(g, 4, 0, 5), (QStringList{"3", "", "", "", "", ""}));
+    EXPECT_EQ(ligne(g, 3, 0, 5), (QStringList{"2", "", "", "", "", ""}));
     // 4 a un passage : ses tours et ses temps ne bougent pas.
-    EXPECT_EQ(ligne(g, 5, 2, 6), (QStringList{"004524", "15", "PETIT", "0", "10:00:00,000"}));
-    EXPECT_EQ(g.TextMatrix(5, 9), "00:04:00,000");
+    EXPECT_EQ(ligne(g, 4, 2, 6), (QStringList{"004524", "15", "PETIT", "2", "10:00:00,000"}));
+    EXPECT_EQ(g.TextMatrix(4, 9), "00:04:00,000");
+    // "Reste" suit le tableau : 8 tours à faire, 2 faits par le premier.
+    EXPECT_EQ(course.L_Toursfait.Caption, "6");
     EXPECT_EQ(barre.Value(), 191);
     EXPECT_TRUE(banc->protegee(chemin, FeuilleEmarg));
 }
@@ -460,6 +481,7 @@ TEST_F(Classeurs, AllerRetourDUneCourseEnCoursAvecUnAbandon) {
     EXPECT_EQ(ligne(h, 6, 1, 5), (QStringList{"101600:00'00\"000", "004525", "16", "ROBERT", "0"}));
     EXPECT_EQ(h.TextMatrix(6, 0), "5"); // la place donnée au chargement reste
     EXPECT_EQ(reprise.L_Toursfait.Caption, "5");
+    EXPECT_EQ(reprise.L_Meilleur.Caption, "00:04:01,000"); // meilleur tour des lignes relues
     EXPECT_EQ(reprise.L_HeureDebut.Caption, "10:00:00");
     EXPECT_EQ(reprise.L_HeureDebutDecodeur.Caption, "09:59:58,120"); // au millième
     EXPECT_EQ(reprise.S_Duree.Caption, "-00:00:05,250");

@@ -218,7 +218,8 @@ TEST_F(Echange, UneCourseQuiTientDesPassagesEstActualiseeNonRechargee) {
     EXPECT_EQ(c1.MSFlexGrid.TextMatrix(2, 6), temps);
     EXPECT_EQ(c1.MSFlexGrid.TextMatrix(1, 6), distance);
     EXPECT_EQ(c1.L_Toursfait.Caption, toursFait);
-    EXPECT_EQ(c2.L_Toursfait.Caption, QStringLiteral("5"));
+    // "Reste" suit le tableau actualisé : personne n'est passé dans la course 2.
+    EXPECT_EQ(c2.L_Toursfait.Caption, QStringLiteral("8"));
     EXPECT_EQ(programme().course(3).L_Toursfait.Caption, QStringLiteral("8"));
 }
 
