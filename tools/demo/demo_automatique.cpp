@@ -28,16 +28,16 @@
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QToolButton>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QLocale>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -67,9 +67,8 @@ public:
     }
 
     void partir(int course, const QList<QByteArray>& codes) {
-        m_pelotons[course].emplace(
-            Peloton{GenerateurCourse(codes, 15000, 2000, static_cast<uint32_t>(course)),
-                    m_sim.heure()});
+        m_pelotons[course].emplace(Peloton{
+            GenerateurCourse(codes, 15000, 2000, static_cast<uint32_t>(course)), m_sim.heure()});
     }
     void arreter(int course) { m_pelotons[course].reset(); }
     void noter(const EvenementDemo& e) {
@@ -219,10 +218,11 @@ int Demonstration::derouler() {
     {
         Frm_Configuration configuration(&principale);
         configuration.show();
-        // Une date fixe : celle de l'exécutable changerait la capture à chaque construction.
-        configuration.L_DaVersion->setText(
-            QLocale::system().toString(QDate(2026, 1, 5), QLocale::ShortFormat) +
-            QStringLiteral(" 09:30:00"));
+        // Une date fixe : celle de l'exécutable changerait la capture à chaque construction. En
+        // français, comme la fenêtre l'écrit sur un poste qui ne l'est pas.
+        configuration.L_DaVersion->setText(QLocale(QLocale::French, QLocale::France)
+                                               .toString(QDate(2026, 1, 5), QLocale::ShortFormat) +
+                                           QStringLiteral(" 09:30:00"));
         capturer(&configuration, QStringLiteral("2-configuration"));
         configuration.close();
     }
@@ -230,8 +230,8 @@ int Demonstration::derouler() {
     etape(QStringLiteral("Choix des épreuves : les quatre classeurs du dossier"));
     int choisi = 0;
     InstallerChoixFichier([&](const DemandeFichier&) { return classeur(++choisi); });
-    auto* selection =
-        static_cast<Frm_SelectionClasseurEpreuves*>(Fenetre(QStringLiteral("Frm_SelectionClasseurEpreuves")));
+    auto* selection = static_cast<Frm_SelectionClasseurEpreuves*>(
+        Fenetre(QStringLiteral("Frm_SelectionClasseurEpreuves")));
     selection->show();
     for (int n = 1; n <= 4; ++n)
         selection->Parcourir[size_t(n)]->click();
