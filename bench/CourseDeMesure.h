@@ -24,6 +24,6 @@ inline void PreparerCourseDeMesure(Course& c, int numero, const QString& minimum
         g.setTextMatrix(r, 3, QString::number(r - 1));
         g.setTextMatrix(r, 5, "0");
     }
-    c.Bt_Depart_Arret.Caption = TexteArret;
+    c.setEtat(EtatCourse::EnMarche);
     c.S_Duree.Caption = "00:00:00";
 }

@@ -269,7 +269,7 @@ int Mesurer(int nombre) {
 
     for (int n = 1; n <= Courses; ++n)
         CliquerControle(fenetre.bouton(n, QStringLiteral("Bt_Depart_Arret")));
-    if (programme().NbCoursesEnCours != Courses || !liaison().MSComm.PortOpen()) {
+    if (programme().NbCoursesEnCours() != Courses || !liaison().MSComm.PortOpen()) {
         std::fprintf(stderr, "les courses ne sont pas parties\n");
         DireMessages(messages);
         return 1;

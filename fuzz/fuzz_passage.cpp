@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     c.L_MinimumB.Caption = Valeur(d);
     c.L_Meilleur.Caption = Valeur(d);
     c.S_Duree.Caption = Valeur(d);
-    c.Bt_Depart_Arret.Caption = d.ConsumeIntegralInRange(0, 7) ? TexteArret : TexteDepart;
+    c.setEtat(d.ConsumeIntegralInRange(0, 7) ? EtatCourse::EnMarche : EtatCourse::Arretee);
     GrilleConcurrents& g = c.MSFlexGrid;
     g.setCols(d.ConsumeIntegralInRange(0, 40));
     g.setRows(d.ConsumeIntegralInRange(0, 8));

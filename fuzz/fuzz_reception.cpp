@@ -40,7 +40,7 @@ void Preparer(Course& c, int n) {
         g.setTextMatrix(i + 2, 3, QString::number(i + 1));
         g.setTextMatrix(i + 2, 5, QStringLiteral("0"));
     }
-    c.Bt_Depart_Arret.Caption = TexteArret;
+    c.setEtat(EtatCourse::EnMarche);
     c.S_Duree.Caption = SansDecalage;
 }
 

@@ -177,7 +177,7 @@ void MSComm_OnComm(Liaison& l) {
     // Des courses tiennent le décodeur : ouvrir la configuration pour regarder la ligne ne doit
     // pas leur faire perdre les passages qui arrivent pendant ce temps (acquittés, le décodeur ne
     // les renverrait pas).
-    const bool chronometrage = !configuration || l.courses().NbCoursesEnCours > 0;
+    const bool chronometrage = !configuration || l.courses().NbCoursesEnCours() > 0;
     if (!chronometrage && !MSComm.Perdu()) MSComm.Output(Acquittement);
     if (l.TamponReception.isEmpty()) return;
     if (configuration) {

@@ -57,7 +57,7 @@ void Cycle::tic() {
     emit heureFinChangee(L_HeureFin);
     for (int n = 1; n <= 4; ++n) {
         Course& c = p.course(n);
-        if (c.Bt_Depart_Arret.Caption == TexteDepart) continue;
+        if (!c.enCours()) continue;
         // Copies : les opérations de temps normalisent leurs arguments sur place.
         QString debut = c.L_HeureDebut.Caption, fin = L_HeureFin;
         c.L_Duree.Caption = EcartTemps(debut, fin).left(8);
@@ -76,7 +76,7 @@ void Cycle::tic() {
             ProchaineEcheance(HeureDuJour(), reglages.MMLecture, reglages.SSLecture);
         for (int n = 1; n <= 4; ++n) {
             Course& c = p.course(n);
-            if (c.Bt_Depart_Arret.Caption != TexteArret) continue;
+            if (!c.enCours()) continue;
             ClassementPassage(c);
             c.signalerChangement();
         }
@@ -87,7 +87,7 @@ void Cycle::tic() {
             ProchaineEcheance(HeureDuJour(), reglages.MMClasseur, reglages.SSClasseur);
         for (int n = 1; n <= 4; ++n) {
             Course& c = p.course(n);
-            if (c.Bt_Depart_Arret.Caption != TexteArret) continue;
+            if (!c.enCours()) continue;
             ClassementProvisoire(c.MSFlexGrid);
             c.signalerChangement();
         }
@@ -121,7 +121,7 @@ void Cycle::sauvegardes() {
                 continue;
             }
             Course& c = p.course(n);
-            if (c.Bt_Depart_Arret.Caption != TexteArret) continue;
+            if (!c.enCours()) continue;
             ExporterCourse(c, m_cadre, QStringLiteral("Non"));
         } catch (...) {
         }

@@ -9,28 +9,21 @@
 
 namespace {
 
-// Pendant le rejeu, les courses choisies tournent et les autres sont arrêtées ; chacune retrouve
-// ensuite ses boutons, même après une erreur.
+// Pendant le rejeu, les courses choisies sont en marche et les autres arrêtées ; chacune retrouve
+// ensuite son état, même après une erreur.
 class EtatsPendantRejeu {
 public:
     EtatsPendantRejeu(Programme& p, const QList<int>& numeros) : m_p(p) {
         for (int n = 1; n <= 4; ++n) {
             Course& c = p.course(n);
-            m_depart[n] = c.Bt_Depart_Arret.Caption;
-            m_suspendre[n] = c.Bt_Suspendre.Caption;
-            if (numeros.contains(n)) {
-                c.Bt_Depart_Arret.Caption = TexteArret;
-                c.Bt_Suspendre.Caption = TexteSuspendre;
-            } else {
-                c.Bt_Depart_Arret.Caption = TexteDepart;
-            }
+            m_etats[n] = c.etat();
+            c.setEtat(numeros.contains(n) ? EtatCourse::EnMarche : EtatCourse::Arretee);
         }
     }
     ~EtatsPendantRejeu() {
         for (int n = 1; n <= 4; ++n) {
             Course& c = m_p.course(n);
-            c.Bt_Depart_Arret.Caption = m_depart[n];
-            c.Bt_Suspendre.Caption = m_suspendre[n];
+            c.setEtat(m_etats[n]);
             c.signalerChangement();
         }
     }
@@ -39,7 +32,7 @@ public:
 
 private:
     Programme& m_p;
-    std::array<QString, 5> m_depart, m_suspendre;
+    std::array<EtatCourse, 5> m_etats{};
 };
 
 } // namespace
@@ -67,7 +60,7 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
             // au moment de l'arrêt du programme.
             if (!numeros.contains(e->course)) continue;
             Course& c = courses.course(e->course);
-            c.Bt_Suspendre.Caption = e->genre == u"suspension" ? TexteReprise : TexteSuspendre;
+            c.setEtat(e->genre == u"suspension" ? EtatCourse::Suspendue : EtatCourse::EnMarche);
             if (e->quand >= depuis) c.S_Duree.Caption = e->decalage;
             continue;
         }

@@ -35,7 +35,7 @@ QString ouvrirDecodeur(const QString& demande, bool& remiseAZero, bool garderHor
     // Les courses qui tiennent déjà le décodeur comptent leurs temps sur son horloge : elle n'est
     // remise à zéro que quand aucune autre ne le tient (port rouvert après un décodeur débranché
     // pendant qu'elles tournaient compris).
-    const bool autres = programme().NbCoursesEnCours > 1;
+    const bool autres = programme().NbCoursesEnCours() > 0;
     const bool regler = !autres && !garderHorloge;
     if (!port.PortOpen() && demande == u"Oui") {
         r = OuvrirPort(port);
@@ -88,12 +88,6 @@ void noterAuJournal(const Course& course, const QString& genre) {
                                            course.S_Duree.Caption});
 }
 
-void poser(Bouton& b, const QString* legende, uint32_t couleur, bool actif) {
-    if (legende) b.Caption = *legende;
-    b.BackColor = couleur;
-    b.Enabled = actif;
-}
-
 // Une action sur le classeur de la course : vérifie qu'il y en a un, montre le cadre, prend le
 // tableur, le rend, cache le cadre.
 bool actionClasseur(Course& course, CadreProgression& cadre, const QString& legende,
@@ -119,21 +113,10 @@ bool actionClasseur(Course& course, CadreProgression& cadre, const QString& lege
 }
 
 void arreterSiPlusPersonne() {
-    Programme& p = programme();
-    if (p.NbCoursesEnCours < 0) p.NbCoursesEnCours = 0;
-    if (p.NbCoursesEnCours == 0) ArreterDecodeur(liaison().MSComm);
+    if (programme().NbCoursesEnCours() == 0) ArreterDecodeur(liaison().MSComm);
 }
 
 } // namespace
-
-QString OuvrirDecodeur(const QString& demande) {
-    bool remiseAZero = false;
-    return ouvrirDecodeur(demande, remiseAZero);
-}
-
-bool Suspendue(const Course& course) {
-    return course.enCours() && course.Bt_Suspendre.Caption == TexteReprise;
-}
 
 bool TientDesPassages(const Course& course) {
     const GrilleConcurrents& g = course.MSFlexGrid;
@@ -145,21 +128,16 @@ bool TientDesPassages(const Course& course) {
 void DepartArret(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
     p.NomFeuilleActive = NomFenetreChronometrage;
-    if (course.Bt_Depart_Arret.Caption == TexteDepart) {
+    if (!course.enCours()) {
         const InstantClic clic;
-        p.NbCoursesEnCours += 1;
         bool remiseAZero = false;
         const QString r = ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
         MSComm_OnComm(liaison());
         const bool part = r != Erreur_;
+        // Le port n'a pas pu s'ouvrir : la course reste arrêtée, elle ne tient pas le décodeur.
         if (part) {
             course.L_HeureDebut.Caption = clic.texte();
-            poser(course.Bt_Suspendre, nullptr, Couleur::Magenta, true);
-            course.Bt_Reinitialisation.Enabled = false;
-            poser(course.Bt_Depart_Arret, &TexteArret, Couleur::Rouge, true);
-        } else {
-            // Le port n'a pas pu s'ouvrir : la course ne tient pas le décodeur.
-            p.NbCoursesEnCours -= 1;
+            course.setEtat(EtatCourse::EnMarche);
         }
         course.L_HeureDebutDecodeur.Caption = p.HeureReferenceDecodeur;
         course.S_Duree.Caption = p.HeureReferenceDecodeur;
@@ -176,10 +154,7 @@ void DepartArret(Course& course, CadreProgression& cadre) {
                         QStringLiteral("Etes-vous sur de vouloir Arrêter la course ?")) !=
         Reponse::Ok)
         return;
-    p.NbCoursesEnCours -= 1;
-    poser(course.Bt_Suspendre, nullptr, Couleur::Vert, false);
-    course.Bt_Reinitialisation.Enabled = true;
-    poser(course.Bt_Depart_Arret, &TexteDepart, Couleur::Vert, true);
+    course.setEtat(EtatCourse::Arretee);
     QString debut = course.L_HeureDebut.Caption;
     QString fin = HeureDuJour();
     course.L_Duree.Caption = EcartTemps(debut, fin);
@@ -195,11 +170,9 @@ void DepartArret(Course& course, CadreProgression& cadre) {
 void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
     p.NomFeuilleActive = NomFenetreChronometrage;
-    if (course.Bt_Suspendre.Caption != TexteReprise) {
+    if (!course.suspendue()) {
         const InstantClic clic;
-        course.Bt_Depart_Arret.Enabled = false;
-        poser(course.Bt_Suspendre, &TexteReprise, Couleur::Cyan, true);
-        p.NbCoursesEnCours -= 1;
+        course.setEtat(EtatCourse::Suspendue);
         // Le temps de course écoulé au clic devient le décalage d'après la reprise. Sur l'horloge
         // du décodeur il est exact ; la durée affichée, à la seconde et mise à jour à chaque tic,
         // décalerait tous les temps suivants d'une seconde au plus, et compterait aussi les
@@ -217,8 +190,7 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     }
     const InstantClic clic;
     const bool recuperee = course.Recuperee;
-    p.NbCoursesEnCours += 1;
-    const bool autres = p.NbCoursesEnCours > 1;
+    const bool autres = p.NbCoursesEnCours() > 0;
     bool remiseAZero = false;
     ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero, recuperee);
     MSComm_OnComm(liaison());
@@ -239,8 +211,7 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     else if (!remiseAZero && liaison().MSComm.PortOpen())
         decalerSurHorlogeEnMarche(course, clic.decodeurMs);
     course.Recuperee = false;
-    course.Bt_Depart_Arret.Enabled = true;
-    poser(course.Bt_Suspendre, &TexteSuspendre, Couleur::Magenta, true);
+    course.setEtat(EtatCourse::EnMarche);
     course.signalerChangement();
     noterAuJournal(course, QStringLiteral("reprise"));
 }
@@ -304,7 +275,7 @@ bool ExporterCourse(Course& course, CadreProgression& cadre, const QString& fin)
 bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin) {
     // La récupération met la course en suspension : une course qui tient le décodeur le
     // garderait pour toujours (son compte ne serait jamais rendu).
-    if (course.enCours() && !Suspendue(course)) {
+    if (course.tientLeDecodeur()) {
         AfficherMessage(QStringLiteral("Récupération"), Boutons::Information,
                         QStringLiteral("La course %1 est en cours : suspendez-la ou arrêtez-la "
                                        "avant de la récupérer !")
@@ -316,8 +287,6 @@ bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin
                                        return RestaurerClassement(course, cadre, chemin, t);
                                    });
     if (ok) {
-        // Suspendue : la remise à zéro n'est offerte qu'à une course arrêtée.
-        course.Bt_Reinitialisation.Enabled = false;
         course.Recuperee = true;
         course.signalerChangement();
     }
@@ -328,7 +297,7 @@ void Actualisation() {
     Programme& p = programme();
     for (int n = 1; n <= 4; ++n) {
         Course& c = p.course(n);
-        if (c.Bt_Depart_Arret.Caption != TexteArret) continue;
+        if (!c.enCours()) continue;
         if (n == 1) ClassementPassage(c);
         ClassementProvisoire(c.MSFlexGrid);
         c.signalerChangement();
@@ -340,7 +309,7 @@ void Actualisation() {
 QString RemettreHorlogeDecodeur() {
     Programme& p = programme();
     PortSerie& port = liaison().MSComm;
-    if (p.NbCoursesEnCours <= 0 || !port.PortOpen() || !HorlogeDecodeurConnue())
+    if (p.NbCoursesEnCours() == 0 || !port.PortOpen() || !HorlogeDecodeurConnue())
         return QStringLiteral("Erreur");
     const int64_t heure = HeureDecodeurMs();
     const int64_t seconde = heure - heure % 1000;
@@ -349,7 +318,7 @@ QString RemettreHorlogeDecodeur() {
     HorlogeDecodeurPosee(seconde);
     for (int n = 1; n <= 4; ++n) {
         Course& c = p.course(n);
-        if (!c.enCours() || Suspendue(c)) continue;
+        if (!c.tientLeDecodeur()) continue;
         c.S_Duree.Caption = TexteDecalage(DecalageMs(c.S_Duree.Caption) + heure - seconde);
         c.signalerChangement();
         // Le rejeu suit le nouveau décalage comme celui d'une reprise.
@@ -380,5 +349,4 @@ void SauverEtFermer(CadreProgression& cadre) {
         }
         port.setPortOpen(false);
     }
-    p.NbCoursesEnCours = 0;
 }

@@ -7,11 +7,6 @@
 #include <QString>
 
 inline const QString NomFenetreChronometrage = QStringLiteral("Frm_Chronometrage");
-inline const QString TexteReprise = QStringLiteral("Reprise");
-inline const QString TexteSuspendre = QStringLiteral("Suspendre");
-
-// Ouvre le port et démarre le décodeur ; rend le résultat de la dernière opération de la liaison.
-QString OuvrirDecodeur(const QString& demande);
 
 void DepartArret(Course& course, CadreProgression& cadre);
 void SuspendreReprendre(Course& course, CadreProgression& cadre);
@@ -25,8 +20,6 @@ void Actualisation();
 
 // Une course tient des passages : une importation l'actualise au lieu de la recharger.
 bool TientDesPassages(const Course& course);
-// La course est suspendue (bouton "Reprise") : ses passages ne comptent pas.
-bool Suspendue(const Course& course);
 
 // Des courses tiennent le décodeur et il a perdu son heure (éteint puis rallumé) : son horloge est
 // remise à l'heure qu'elles lui connaissent, à la seconde, et la séance relancée ; la fraction de

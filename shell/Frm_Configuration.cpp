@@ -409,7 +409,7 @@ void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
     programme().NomFeuilleActive = NomFenetre;
     // Des courses comptent leurs temps sur l'horloge du décodeur : la remettre à 00:00:00 les
     // fausserait tous. Seule la remise à leur heure est offerte (décodeur éteint puis rallumé).
-    if (programme().NbCoursesEnCours > 0) {
+    if (programme().NbCoursesEnCours() > 0) {
         const int reponse = AfficherMessage(
             QStringLiteral("Décodeur"), Boutons::OuiNon | Boutons::Question,
             QStringLiteral(
@@ -430,7 +430,7 @@ void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
 
 void Frm_Configuration::Bt_Arret_Click() {
     programme().NomFeuilleActive = NomFenetre;
-    if (programme().NbCoursesEnCours > 0) {
+    if (programme().NbCoursesEnCours() > 0) {
         AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                         QStringLiteral("Des courses sont en cours : l'arrêt d'essai couperait "
                                        "l'envoi de leurs passages, il n'est pas fait. Arrêtez ou "
@@ -464,7 +464,7 @@ void Frm_Configuration::Form_Unload() {
     // Le port ne reste jamais ouvert derrière la fenêtre, sauf quand des courses le tiennent :
     // le fermer perdrait sans bruit chacun de leurs passages suivants. Elles retrouvent alors
     // aussi les enregistrements, qui sinon iraient à une fenêtre fermée.
-    if (programme().NbCoursesEnCours > 0) {
+    if (programme().NbCoursesEnCours() > 0) {
         if (programme().NomFeuilleActive == NomFenetre)
             programme().NomFeuilleActive = QStringLiteral("Frm_Transpondeur");
         return;

@@ -86,7 +86,6 @@ bool Frm_Transpondeur::Form_Load() {
             }
         }
 
-        programme().NbCoursesEnCours = 0;
         programme().NomFeuilleActive = objectName();
 
         PoserGeometrie();

@@ -2,9 +2,8 @@
 
 Course::Course(int numero, QObject* parent) : QObject(parent), m_numero(numero) {
     const QString zero = QStringLiteral("00:00:00");
-    Bt_Depart_Arret = {TexteDepart, Couleur::Vert, true, true};
-    Bt_Suspendre = {QStringLiteral("Suspendre"), Couleur::Vert, false, true};
     Bt_Reinitialisation = {QStringLiteral("RAZ"), 0, true, true};
+    setEtat(EtatCourse::Arretee);
     Bt_Course = {QStringLiteral("Pas de course"), 0, true, false};
     Bt_Importation = {QStringLiteral("Importation"), 0, true, true};
     Bt_Exportation = {QStringLiteral("Exportation"), 0, true, true};
@@ -33,4 +32,17 @@ Course::Course(int numero, QObject* parent) : QObject(parent), m_numero(numero) 
     MSFlexGrid.setRows(2);
     MSFlexGrid.setFixedRows(2);
     MSFlexGrid.setFixedCols(7);
+}
+
+void Course::setEtat(EtatCourse etat) {
+    m_etat = etat;
+    const bool arretee = etat == EtatCourse::Arretee, suspendue = etat == EtatCourse::Suspendue;
+    Bt_Depart_Arret.Caption = arretee ? TexteDepart : TexteArret;
+    Bt_Depart_Arret.BackColor = arretee ? Couleur::Vert : Couleur::Rouge;
+    Bt_Depart_Arret.Enabled = !suspendue;
+    Bt_Suspendre.Caption = suspendue ? TexteReprise : TexteSuspendre;
+    Bt_Suspendre.BackColor = arretee ? Couleur::Vert : suspendue ? Couleur::Cyan : Couleur::Magenta;
+    Bt_Suspendre.Enabled = !arretee;
+    // Une course en cours garde ses tours : la remise à zéro n'est offerte qu'arrêtée.
+    Bt_Reinitialisation.Enabled = arretee;
 }

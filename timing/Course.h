@@ -26,7 +26,14 @@ struct Bouton {
 
 inline const QString TexteDepart = QStringLiteral("Départ");
 inline const QString TexteArret = QStringLiteral("Arrêt");
+inline const QString TexteReprise = QStringLiteral("Reprise");
+inline const QString TexteSuspendre = QStringLiteral("Suspendre");
 inline const QString SansDecalage = QStringLiteral("00:00:000000");
+
+// L'état d'une course : arrêtée (bouton "Départ"), en marche (elle tient le décodeur) ou suspendue
+// ("Arrêt" grisé, "Reprise"). Seul le contrôle des courses l'écrit : opérations, récupération,
+// rejeu du journal.
+enum class EtatCourse { Arretee, EnMarche, Suspendue };
 
 class Course : public QObject {
     Q_OBJECT
@@ -34,8 +41,15 @@ public:
     explicit Course(int numero, QObject* parent = nullptr);
 
     int numero() const { return m_numero; }
-    // Une course tourne exactement quand son bouton départ/arrêt affiche "Arrêt" (suspendue aussi).
-    bool enCours() const { return Bt_Depart_Arret.Caption == TexteArret; }
+    EtatCourse etat() const { return m_etat; }
+    // En marche ou suspendue : elle a un départ, son bouton départ/arrêt affiche "Arrêt".
+    bool enCours() const { return m_etat != EtatCourse::Arretee; }
+    bool suspendue() const { return m_etat == EtatCourse::Suspendue; }
+    // Ses passages comptent : elle tient le décodeur.
+    bool tientLeDecodeur() const { return m_etat == EtatCourse::EnMarche; }
+    // Pose l'état ; les légendes, couleurs et états des boutons départ/arrêt, suspension et RAZ en
+    // sont tirés ici, et nulle part ailleurs.
+    void setEtat(EtatCourse etat);
     // À appeler après une opération qui a changé des champs : la fenêtre se redessine.
     void signalerChangement() { emit modifie(); }
 
@@ -75,4 +89,5 @@ signals:
 
 private:
     int m_numero;
+    EtatCourse m_etat = EtatCourse::Arretee;
 };

@@ -8,7 +8,7 @@
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
     // Une course suspendue ne compte rien : ses temps reprendront avec elle.
-    if (!course.enCours() || course.Bt_Suspendre.Caption == u"Reprise") return {};
+    if (!course.tientLeDecodeur()) return {};
     GrilleConcurrents& g = course.MSFlexGrid;
     // Un code vide (concurrent retiré) ne correspond jamais.
     const QString& codeLigne = g.TextMatrix(ligne, 2);

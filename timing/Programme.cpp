@@ -4,10 +4,16 @@ Programme::Programme() {
     reinitialiser();
 }
 
+int Programme::NbCoursesEnCours() const {
+    int n = 0;
+    for (const auto& c : m_courses)
+        if (c->tientLeDecodeur()) ++n;
+    return n;
+}
+
 void Programme::reinitialiser() {
     CheminClasseur = {};
     NomCourse = {};
-    NbCoursesEnCours = 0;
     HeureReferenceDecodeur = QStringLiteral("00:00:00");
     ProchainClassementPassage = QStringLiteral("00:00:00");
     ProchainClassementProvisoire = QStringLiteral("00:00:00");

@@ -12,7 +12,6 @@ struct Programme {
     // Index 1 à 4 ; l'index 0 n'est pas utilisé.
     std::array<QString, 5> CheminClasseur;
     std::array<QString, 5> NomCourse;
-    int16_t NbCoursesEnCours = 0;
     QString HeureReferenceDecodeur = QStringLiteral("00:00:00");
     QString ProchainClassementPassage = QStringLiteral("00:00:00");
     QString ProchainClassementProvisoire = QStringLiteral("00:00:00");
@@ -22,6 +21,9 @@ struct Programme {
     QString NomFeuilleActive;
 
     Course& course(int n) { return *m_courses.at(static_cast<size_t>(n - 1)); }
+    const Course& course(int n) const { return *m_courses.at(static_cast<size_t>(n - 1)); }
+    // Les courses qui tiennent le décodeur (en marche) : il est arrêté quand il n'y en a plus.
+    int NbCoursesEnCours() const;
     // Valeurs de départ et quatre courses neuves.
     void reinitialiser();
 

@@ -562,12 +562,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_HeureDebut.Caption = heureRelue(references[0][0]);
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
         course.S_Duree.Caption = heureRelue(references[0][4]);
-        course.Bt_Suspendre.Enabled = true;
-        course.Bt_Suspendre.Caption = QStringLiteral("Reprise");
-        course.Bt_Suspendre.BackColor = Couleur::Cyan;
-        course.Bt_Depart_Arret.Caption = TexteArret;
-        course.Bt_Depart_Arret.BackColor = Couleur::Rouge;
-        course.Bt_Depart_Arret.Enabled = false;
+        course.setEtat(EtatCourse::Suspendue);
 
         // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas
         // le code, vidé pour un abandon ou une mise hors course.

@@ -21,7 +21,7 @@ bool AttendreQue(const std::function<bool()>& condition, int delaiMs) {
 
 void PreparerCourse(int n, const QStringList& codes, bool enMarche) {
     Course& c = programme().course(n);
-    c.Bt_Depart_Arret.Caption = enMarche ? TexteArret : TexteDepart;
+    c.setEtat(enMarche ? EtatCourse::EnMarche : EtatCourse::Arretee);
     c.L_NbrTours.Caption = QStringLiteral("10");
     c.L_Toursfait.Caption = QStringLiteral("10");
     c.L_NbrTourCircuitA.Caption = QStringLiteral("10");

@@ -74,11 +74,13 @@ TEST_F(BancLiaison, LotsReceptionnesAuJournal) {
     const QDateTime recu = LireLigneJournal(lignes[1])->recu;
     EXPECT_LE(qAbs(recu.secsTo(QDateTime::currentDateTime())), 5);
 
-    // Configuration : montré brut, pas au journal.
+    // Configuration, aucune course ne tient le décodeur : montré brut, pas au journal.
+    programme().course(1).setEtat(EtatCourse::Arretee);
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
     sim->envoyer((r2 + "\r\n").toLatin1());
     ASSERT_TRUE(AttendreQue([] { return liaison().Text_Message().contains(u'<'); }));
     programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    programme().course(1).setEtat(EtatCourse::EnMarche);
     // Lot suivant : ajouté au même fichier.
     sim->envoyer((r2 + "\r\n").toLatin1());
     ASSERT_TRUE(AttendreQue([] { return LignesEnregistrees(1) == QList<int>{2, 3}; }));

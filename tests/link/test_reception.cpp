@@ -192,7 +192,6 @@ TEST_F(BancLiaison, RienDAvantLOuverture) {
 // les courses : chaque passage est montré brut et chronométré, acquitté une fois.
 TEST_F(BancLiaison, ConfigurationPendantUneCourseChronometreAussi) {
     PreparerCourse(1, {QStringLiteral("000255")});
-    programme().NbCoursesEnCours = 1;
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
     ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
     const QByteArray lot = Ligne("000255", 61000);
@@ -209,7 +208,7 @@ TEST_F(BancLiaison, ConfigurationPendantUneCourseChronometreAussi) {
 }
 
 TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
-    PreparerCourse(1, {QStringLiteral("000255")});
+    PreparerCourse(1, {QStringLiteral("000255")}, false);
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
     liaison().setText_Message(QStringLiteral("ancien"));
     QStringList vus;
@@ -235,8 +234,9 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     EXPECT_EQ(sim->journal(), Acquittement + Acquittement);
     EXPECT_EQ(vus.size(), 1);
 
-    // De retour au chronométrage, l'enregistrement suivant est enregistré.
+    // De retour au chronométrage, course partie, l'enregistrement suivant est enregistré.
     programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    programme().course(1).setEtat(EtatCourse::EnMarche);
     sim->envoyer(Ligne("000255", 121000));
     ASSERT_TRUE(AttendreQue([&] { return Tours(1, 2) == u"1"; }));
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:01,000"));
@@ -359,8 +359,10 @@ TEST_F(BancLiaison, EnregistrementEndommageMisDeCote) {
     EXPECT_TRUE(repondeur.messages()[1].texte.startsWith(QStringLiteral(
         "Un enregistrement endommagé (somme de contrôle fausse) a été mis de côté")));
 
-    // En configuration, le texte brut marque l'enregistrement endommagé, et lui seul.
+    // En configuration, sans course qui tienne le décodeur, le texte brut marque l'enregistrement
+    // endommagé, et lui seul.
     repondeur.vider();
+    programme().course(1).setEtat(EtatCourse::Arretee);
     programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
     const QString bon = Rec("000255", 64000);
     sim->envoyer((bon + faux).toLatin1());

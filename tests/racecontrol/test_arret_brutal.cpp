@@ -176,7 +176,7 @@ protected:
         CadreProgressionMemoire cadre;
         ASSERT_TRUE(ImporterCourse(programme().course(1), cadre));
         ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
-        EXPECT_TRUE(Suspendue(programme().course(1)));
+        EXPECT_TRUE((programme().course(1)).suspendue());
     }
 
     QList<QByteArray> codes; // code du transpondeur de chaque inscrit (1 à 6)
@@ -304,7 +304,7 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     sim->commandes();
     CadreProgressionMemoire cadre;
     SuspendreReprendre(::programme().course(1), cadre);
-    ASSERT_FALSE(Suspendue(::programme().course(1)));
+    ASSERT_FALSE((::programme().course(1)).suspendue());
     ASSERT_TRUE(liaison().MSComm.PortOpen());
     for (const CommandeHote& c : sim->commandes(300))
         EXPECT_NE(c.genre, CommandeHote::Horloge);

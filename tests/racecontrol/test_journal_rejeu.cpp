@@ -105,7 +105,7 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     // Une autre course en marche ne reçoit rien du rejeu.
     PreparerCourse(2, Codes, true);
     ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
-    ASSERT_TRUE(Suspendue(programme().course(1)));
+    ASSERT_TRUE((programme().course(1)).suspendue());
     ASSERT_NE(Tableau(), sansCoupure);
 
     const ResultatRejeu r = RejouerJournal(programme(), journal, depuis, {1});
@@ -114,7 +114,7 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     EXPECT_EQ(r.endommages, 1);
     EXPECT_EQ(r.avant, 5);
     EXPECT_EQ(Tableau(), sansCoupure);
-    EXPECT_TRUE(Suspendue(programme().course(1)));
+    EXPECT_TRUE((programme().course(1)).suspendue());
     EXPECT_TRUE(LignesEnregistrees(2).isEmpty());
 
     // Une seule fois : rejouer de nouveau, ou tout le journal depuis le début, ne change rien.
@@ -146,7 +146,7 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     envoyer({{1, 150000}}); // suspendue : ne compte pas
     t = 200000;
     SuspendreReprendre(c1, cadre);
-    ASSERT_FALSE(Suspendue(c1));
+    ASSERT_FALSE(c1.suspendue());
     // 20 s de suspension : décalées.
     envoyer({{0, 230000}, {1, 231000}});
     const QStringList sansCoupure = Tableau();

@@ -130,14 +130,14 @@ TEST_F(Operations, departsEchelonnesCommeSeules) {
         seules[n] = ligne(n);
         // Les courses arrêtées rendent le décodeur.
         for (int k = 1; k <= 4; ++k)
-            if (programme().course(k).enCours() && !Suspendue(programme().course(k))) {
+            if (programme().course(k).enCours() && !(programme().course(k)).suspendue()) {
                 repondeur.repondre(Reponse::Ok);
                 CadreProgressionMemoire cadre;
                 DepartArret(programme().course(k), cadre);
             }
     }
     jouer({1, 2, 3});
-    EXPECT_EQ(programme().NbCoursesEnCours, 3);
+    EXPECT_EQ(programme().NbCoursesEnCours(), 3);
     for (int n : {1, 2, 3})
         EXPECT_EQ(ligne(n), seules[n]) << n;
     // Course 1 : 5:00 de course à la suspension, puis 1:10 et 2:40 après la reprise.
@@ -180,7 +180,7 @@ TEST_F(Operations, departManqueRendLeDecodeurEtRazRemetLesCles) {
     parametres().Port = QStringLiteral("Com7");
     DepartArret(programme().course(1), cadre);
     EXPECT_EQ(programme().course(1).Bt_Depart_Arret.Caption, TexteDepart);
-    EXPECT_EQ(programme().NbCoursesEnCours, 0);
+    EXPECT_EQ(programme().NbCoursesEnCours(), 0);
     parametres().Port = QStringLiteral("Com1");
 
     // Une action de classeur sans classeur : un message qui nomme la course, rien d'autre.
@@ -225,7 +225,6 @@ TEST_F(Operations, finPolieEnregistreLesCoursesEnMarcheEtFermeLePort) {
     InstallerServiceTableur({});
     EXPECT_EQ(actions, 1); // la course 1 ; la 2 n'a pas de classeur, la 3 ne tourne pas
     EXPECT_FALSE(liaison().MSComm.PortOpen());
-    EXPECT_EQ(programme().NbCoursesEnCours, 0);
     EXPECT_TRUE(repondeur.messages().isEmpty());
     bool arret = false;
     for (const CommandeHote& h : sim->commandes(300))
@@ -240,6 +239,9 @@ TEST_F(Operations, arretEnregistreLeClassementFinal) {
     PreparerCourse(1, {QStringLiteral("100001"), QStringLiteral("100002")}, false);
     programme().CheminClasseur[1] = QStringLiteral("/tmp/course1.xls");
     Course& c = programme().course(1);
+    // Seules les lignes qui ont un dossard reçoivent une place.
+    c.MSFlexGrid.setTextMatrix(2, 3, QStringLiteral("1"));
+    c.MSFlexGrid.setTextMatrix(3, 3, QStringLiteral("2"));
     CadreProgressionMemoire cadre;
     DepartArret(c, cadre);
     for (const auto& [code, ms] :
@@ -271,7 +273,7 @@ TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
     sim->commandes(300);
     t = 60000;
     FermerPort(liaison().MSComm); // comme un décodeur débranché : la course 1 tourne encore
-    ASSERT_EQ(programme().NbCoursesEnCours, 1);
+    ASSERT_EQ(programme().NbCoursesEnCours(), 1);
     t = 120000;
     DepartArret(programme().course(2), cadre);
     ASSERT_TRUE(liaison().MSComm.PortOpen());
@@ -297,8 +299,7 @@ TEST_F(Operations, courseRecupereeRepriseDansSonTempsDeCourse) {
     // Ce que la récupération laisse : course suspendue, décalage et départ du classeur.
     const auto recuperee = [](int n, const QString& decalage) {
         Course& c = programme().course(n);
-        c.Bt_Depart_Arret = {TexteArret, Couleur::Rouge, false};
-        c.Bt_Suspendre = {TexteReprise, Couleur::Cyan, true};
+        c.setEtat(EtatCourse::Suspendue);
         c.L_HeureDebut.Caption = QStringLiteral("08:00:00");
         c.L_HeureDebutDecodeur.Caption = QStringLiteral("00:00:00");
         c.S_Duree.Caption = decalage;

@@ -328,14 +328,14 @@ TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     SimulateurDecodeur decodeur;
     decodeur.lier(dossier.port(1));
     ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
-    programme().NbCoursesEnCours = 1;
+    programme().course(1).setEtat(EtatCourse::EnMarche);
     {
         Frm_Configuration f;
         f.show();
         QApplication::processEvents();
         f.close();
     }
-    programme().NbCoursesEnCours = 0;
+    programme().course(1).setEtat(EtatCourse::Arretee);
     EXPECT_TRUE(liaison().MSComm.PortOpen());
     // Les enregistrements reviennent aux courses au lieu d'aller à la fenêtre fermée.
     EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));

@@ -48,14 +48,13 @@ TEST(Demarrage, SansFichierDeReglagesLesDefautsEtLePortEssaye) {
     SimulateurDecodeur decodeur;
     decodeur.lier(dossier.port(1));
     Repondeur repondeur;
-    programme().NbCoursesEnCours = 3;
     CouleurNormale = CouleurSelection = 0;
 
     Frm_Transpondeur f;
     EXPECT_TRUE(f.Form_Load());
 
     EXPECT_TRUE(repondeur.messages().isEmpty());
-    EXPECT_EQ(programme().NbCoursesEnCours, 0);
+    EXPECT_EQ(programme().NbCoursesEnCours(), 0);
     EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
     EXPECT_EQ(programme().ProchainClassementPassage, QStringLiteral("00:00:00"));
     EXPECT_EQ(programme().ProchainClassementProvisoire, QStringLiteral("00:00:00"));

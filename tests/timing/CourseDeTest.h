@@ -34,7 +34,7 @@ inline void PreparerCourse(Course& c, int tours, int toursA, const QString& tail
         g.setTextMatrix(r, 5, "0");
     }
     // Départ
-    c.Bt_Depart_Arret.Caption = TexteArret;
+    c.setEtat(EtatCourse::EnMarche);
     c.S_Duree.Caption = "00:00:00";
 }
 

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(Passages, CourseArreteeNeRepondRienEtNeChangeRien) {
-    c.Bt_Depart_Arret.Caption = TexteDepart;
+    c.setEtat(EtatCourse::Arretee);
     QString m, t = "00:05:00,000";
     EXPECT_EQ(EnregistrerPassage(c, "000101", m, t, 2), "");
     EXPECT_EQ(t, "00:05:00,000");

@@ -134,7 +134,7 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     passages({{a, 300000}, {b, 310000}});
     t = 180000;
     CliquerControle(f.bouton(2, QStringLiteral("Bt_Depart_Arret")));
-    ASSERT_EQ(programme().NbCoursesEnCours, 2);
+    ASSERT_EQ(programme().NbCoursesEnCours(), 2);
     EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:03:00,000"));
     const QByteArray c2 = code(2, DossardExemple(1));
     passages({{a, 600000}, {b, 620000}, {c2, 480000}, {c2, 800000}});
@@ -146,7 +146,7 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     CliquerControle(f.bouton(3, QStringLiteral("Bt_Depart_Arret")));
     t = 450000;
     CliquerControle(f.bouton(4, QStringLiteral("Bt_Depart_Arret")));
-    ASSERT_EQ(programme().NbCoursesEnCours, 4);
+    ASSERT_EQ(programme().NbCoursesEnCours(), 4);
     passages({{code(3, DossardExemple(2)), 720000},
               {code(4, DossardExemple(3)), 760000},
               {code(3, DossardExemple(4)), 735000}});
@@ -182,7 +182,7 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     repondeur.vider();
     CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
     EXPECT_EQ(c1.Bt_Depart_Arret.Caption, TexteDepart);
-    EXPECT_EQ(programme().NbCoursesEnCours, 3); // les courses 2 à 4 tiennent encore le décodeur
+    EXPECT_EQ(programme().NbCoursesEnCours(), 3); // les courses 2 à 4 tiennent encore le décodeur
     EXPECT_TRUE(liaison().MSComm.PortOpen());
     ASSERT_FALSE(repondeur.messages().isEmpty());
     EXPECT_EQ(repondeur.messages().last().titre, QStringLiteral("Fin de mise à jour"));
@@ -196,5 +196,5 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     ASSERT_TRUE(ImporterCourse(programme().course(1), cadre));
     ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     EXPECT_EQ(tableau(1), enregistre);
-    EXPECT_TRUE(Suspendue(programme().course(1)));
+    EXPECT_TRUE((programme().course(1)).suspendue());
 }

@@ -30,9 +30,7 @@ void RemplirCourses(int concurrents, int tours) {
         c.L_NbrTourCircuitB.Caption = QStringLiteral("0");
         c.L_TailleCircuitA.Caption = QStringLiteral("1,5");
         c.L_TailleCircuitB.Caption = QStringLiteral("1,5");
-        c.Bt_Depart_Arret.Caption = TexteArret;
-        c.Bt_Depart_Arret.BackColor = Couleur::Rouge;
-        c.Bt_Suspendre = {TexteSuspendre, Couleur::Magenta, true, true};
+        c.setEtat(EtatCourse::EnMarche);
         GrilleConcurrents& g = c.MSFlexGrid;
         g.setRows(concurrents + 2);
         g.setCols(2 * (tours + 1) + 7);

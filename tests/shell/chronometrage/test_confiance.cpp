@@ -236,7 +236,7 @@ TEST_F(Confiance, departEtRepriseDateesAuClicPasALaFermetureDeLaBoite) {
                 t = 240000;
                 course(2).L_Duree.Caption = QStringLiteral("00:01:00");
                 cliquer(2, "Bt_Suspendre");
-                ASSERT_TRUE(Suspendue(course(2)));
+                ASSERT_TRUE((course(2)).suspendue());
                 t = 300000;
             }
             repondeur.pendant = [&](const MessageMontre& m) {
@@ -317,7 +317,7 @@ TEST_F(ConfianceClasseur, razGriseeApresRecuperationRendueALArret) {
 
     importer();
     cliquer(1, "Bt_Recuperation");
-    ASSERT_TRUE(Suspendue(course(1)));
+    ASSERT_TRUE((course(1)).suspendue());
     EXPECT_EQ(tours(), enregistre);
     EXPECT_FALSE(razActif());
     repondeur.vider();

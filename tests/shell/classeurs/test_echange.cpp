@@ -185,21 +185,21 @@ TEST_F(Echange, UneCourseQuiTientDesPassagesEstActualiseeNonRechargee) {
 
     // Course 1 : deux tours comptés pour le premier inscrit, puis arrêtée.
     Course& c1 = programme().course(1);
-    c1.Bt_Depart_Arret.Caption = TexteArret;
+    c1.setEtat(EtatCourse::EnMarche);
     c1.S_Duree.Caption = SansDecalage;
     QString minimum, t = QStringLiteral("00:05:00,000");
     const QString code = c1.MSFlexGrid.TextMatrix(2, 2);
     ASSERT_EQ(EnregistrerPassage(c1, code, minimum, t, 2), QStringLiteral("Oui"));
     t = QStringLiteral("00:10:00,000");
     ASSERT_EQ(EnregistrerPassage(c1, code, minimum, t, 2), QStringLiteral("Oui"));
-    c1.Bt_Depart_Arret.Caption = TexteDepart;
+    c1.setEtat(EtatCourse::Arretee);
     const QString tours = c1.MSFlexGrid.TextMatrix(2, 5), temps = c1.MSFlexGrid.TextMatrix(2, 6);
     const QString toursFait = c1.L_Toursfait.Caption, distance = c1.MSFlexGrid.TextMatrix(1, 6);
     ASSERT_EQ(tours, QStringLiteral("2"));
     ASSERT_FALSE(distance.isEmpty());
     // Course 2 : en marche, pas encore de passage.
     Course& c2 = programme().course(2);
-    c2.Bt_Depart_Arret.Caption = TexteArret;
+    c2.setEtat(EtatCourse::EnMarche);
     c2.L_Toursfait.Caption = QStringLiteral("5");
     // Course 3 : ni passage ni départ.
     programme().course(3).L_Toursfait.Caption = QStringLiteral("5");

@@ -93,7 +93,7 @@ protected:
     // Quelques tours pour les deux premiers inscrits de la course n, comme le décodeur les donne.
     void courir(int n) {
         Course& c = programme().course(n);
-        c.Bt_Depart_Arret.Caption = TexteArret;
+        c.setEtat(EtatCourse::EnMarche);
         c.L_HeureDebut.Caption = QStringLiteral("10:0%1:00").arg(n);
         c.L_HeureDebutDecodeur.Caption = QStringLiteral("00:00:00");
         c.S_Duree.Caption = SansDecalage;
