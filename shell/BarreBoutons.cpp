@@ -65,7 +65,7 @@ QString LegendeBouton(int n) {
 
 QWidget* cmdBouton(QWidget* fenetre, int index) {
     for (QWidget* bouton : ElementsBarre(fenetre)) {
-        const QVariant i = bouton->property("Index");
+        const QVariant i = bouton->property(ProprieteBarre::Index);
         if (i.isValid() && i.toInt() == index) return bouton;
     }
     return nullptr;
@@ -112,7 +112,7 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
     // ses boutons ; renommée tout de suite pour ne plus compter.
     QWidget* modele = nullptr;
     for (QWidget* bouton : ElementsBarre(fenetre)) {
-        if (bouton->property("Index").toInt() > 0) {
+        if (bouton->property(ProprieteBarre::Index).toInt() > 0) {
             bouton->hide();
             bouton->setObjectName(QString());
             bouton->deleteLater();
@@ -121,10 +121,10 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
         }
     }
     if (!modele) {
-        modele = CreerControle(QStringLiteral("Kelmor.GXPCmdButton"), fenetre);
+        modele = CreerControle(Kelmor::Identifiant::GXPCmdButton, fenetre);
         if (modele) {
             modele->setObjectName(QLatin1String(NomBarre));
-            modele->setProperty("Index", 0);
+            modele->setProperty(ProprieteBarre::Index, 0);
         }
     }
     if (modele) {
@@ -141,21 +141,21 @@ void PlacerBoutons(uint32_t masque, int orientation, QWidget* fenetre, uint32_t 
         const QString code = CodeBouton(n);
         const QString legende = LegendeBouton(n);
         QWidget* bouton =
-            CreerControle(QStringLiteral("Kelmor.GXPCmdButton"), fenetre, ProprietesModele(modele));
+            CreerControle(Kelmor::Identifiant::GXPCmdButton, fenetre, ProprietesModele(modele));
         if (bouton) {
             bouton->setObjectName(QLatin1String(NomBarre));
-            bouton->setProperty("Index", i);
+            bouton->setProperty(ProprieteBarre::Index, i);
             FixerLegende(bouton, legende);
             bouton->setVisible(true);
             FixerActif(bouton, true);
             if (const auto bulle = InfoBulle(QStringLiteral("InfBcmd") + legende))
                 bouton->setToolTip(*bulle);
-            bouton->setProperty("Tag", code);
+            bouton->setProperty(ProprieteBarre::Tag, code);
             bouton->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur),
                                 EnPixels(hauteur));
-            bouton->setProperty("TabIndex", positionTab);
-            bouton->setProperty("Default", n == numeroDefaut);
-            bouton->setProperty("Cancel", CodesAnnulation.contains(code));
+            bouton->setProperty(ProprieteBarre::TabIndex, positionTab);
+            bouton->setProperty(Kelmor::Propriete::Default, n == numeroDefaut);
+            bouton->setProperty(Kelmor::Propriete::Cancel, CodesAnnulation.contains(code));
             QPointer<QWidget> cible(fenetre);
             ConnecterClic(bouton, [cible, i] {
                 if (cible)

@@ -11,6 +11,13 @@
 
 class QWidget;
 
+// Propriétés que la barre pose sur ses boutons.
+namespace ProprieteBarre {
+inline constexpr char Index[] = "Index";
+inline constexpr char Tag[] = "Tag";
+inline constexpr char TabIndex[] = "TabIndex";
+} // namespace ProprieteBarre
+
 namespace Orientation {
 constexpr int Horizontale = 1;
 constexpr int Verticale = 2;

@@ -1,5 +1,4 @@
 #include "shell/Controles.h"
-#include "Kelmor.h"
 #include <QApplication>
 #include <QPointer>
 #include <QVariant>
@@ -32,8 +31,8 @@ QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVaria
 
 QWidget* CreerBoutonCommande(QWidget* parent, const QString& nom, const QString& legende) {
     QWidget* b = CreerControle(
-        QStringLiteral("Kelmor.GXPCmdButton"), parent,
-        {{QStringLiteral("Caption"), legende}, {QStringLiteral("HandPointer"), true}});
+        Kelmor::Identifiant::GXPCmdButton, parent,
+        {{Kelmor::Propriete::Caption, legende}, {Kelmor::Propriete::HandPointer, true}});
     if (!b) return nullptr;
     b->setObjectName(nom);
     FixerLegende(b, legende);
@@ -46,23 +45,24 @@ QVariantMap ProprietesModele(const QWidget* modele) {
 }
 
 void FixerLegende(QWidget* bouton, const QString& legende) {
-    bouton->setProperty("Caption", legende);
+    bouton->setProperty(Kelmor::Propriete::Caption, legende);
 }
 
 QString Legende(const QWidget* bouton) {
-    return bouton->property("Caption").toString();
+    return bouton->property(Kelmor::Propriete::Caption).toString();
 }
 
 void FixerActif(QWidget* bouton, bool actif) {
-    if (APropriete(bouton, "Enabled"))
-        bouton->setProperty("Enabled", actif);
+    if (APropriete(bouton, Kelmor::Propriete::Enabled))
+        bouton->setProperty(Kelmor::Propriete::Enabled, actif);
     else
         bouton->setEnabled(actif);
 }
 
 bool Actif(const QWidget* bouton) {
-    return APropriete(bouton, "Enabled") ? bouton->property("Enabled").toBool()
-                                         : bouton->isEnabled();
+    return APropriete(bouton, Kelmor::Propriete::Enabled)
+               ? bouton->property(Kelmor::Propriete::Enabled).toBool()
+               : bouton->isEnabled();
 }
 
 void ConnecterClic(QWidget* bouton, std::function<void()> action) {

@@ -1,13 +1,16 @@
 #pragma once
 // Les contrôles de Kelmor vus de la coquille : création par identifiant et accès par noms de
-// propriétés et de signaux, comme un conteneur qui ne connaît pas leurs classes.
+// propriétés et de signaux, comme un conteneur qui ne connaît pas leurs classes. Identifiants et
+// noms de propriétés sont les constantes publiées par Kelmor (Kelmor::Identifiant,
+// Kelmor::Propriete).
+#include "Kelmor.h"
 #include <QVariantMap>
 #include <functional>
 
 class QWidget;
 
-// Crée le contrôle d'identifiant donné ("Kelmor.GXPCmdButton"), enfant de parent, avec les
-// propriétés persistées du sac. nullptr quand l'identifiant est inconnu.
+// Crée le contrôle d'identifiant donné (Kelmor::Identifiant::GXPCmdButton), enfant de parent, avec
+// les propriétés persistées du sac. nullptr quand l'identifiant est inconnu.
 QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVariantMap& sac = {});
 
 // Un bouton de commande de Kelmor nommé, sa légende posée, la main pour pointeur ; nullptr quand

@@ -367,7 +367,7 @@ void Frm_Configuration::CopierTextes() {
 void Frm_Configuration::cmdBouton_Click(int Index) {
     QWidget* bouton = cmdBouton(this, Index);
     if (!bouton) return;
-    const QString code = bouton->property("Tag").toString();
+    const QString code = bouton->property(ProprieteBarre::Tag).toString();
     if (code == QStringLiteral("A1")) {
         reject();
     } else if (code == QStringLiteral("E0")) {

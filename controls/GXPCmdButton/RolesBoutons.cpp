@@ -1,6 +1,7 @@
 #include "controls/GXPCmdButton/RolesBoutons.h"
 
 #include "controls/GXPCmdButton/GXPCmdButton.h"
+#include "controls/registre/Kelmor.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -19,8 +20,8 @@ RolesBoutons::RolesBoutons(QWidget* fenetre) : QObject(fenetre), m_fenetre(fenet
     fenetre->installEventFilter(this);
     // Différé : le focus change aussi pendant la destruction de la fenêtre, quand ses enfants sont
     // à moitié détruits ; un appel en attente est abandonné avec cet objet.
-    connect(qApp, &QApplication::focusChanged, this, [this] { majAffichage(); },
-            Qt::QueuedConnection);
+    connect(
+        qApp, &QApplication::focusChanged, this, [this] { majAffichage(); }, Qt::QueuedConnection);
 }
 
 RolesBoutons* RolesBoutons::de(GXPCmdButton* bouton) {
@@ -64,9 +65,10 @@ void RolesBoutons::majAffichage() {
     if (!affiche) affiche = boutonDefaut();
     for (auto* b : m_fenetre->findChildren<GXPCmdButton*>()) {
         const bool valeur = b == affiche;
-        if (b->property("DisplayAsDefault").toBool() == valeur) continue;
-        b->setProperty("DisplayAsDefault", valeur);
-        b->AmbientChanged(QStringLiteral("DisplayAsDefault"));
+        using Kelmor::Ambiante::DisplayAsDefault;
+        if (b->property(DisplayAsDefault).toBool() == valeur) continue;
+        b->setProperty(DisplayAsDefault, valeur);
+        b->AmbientChanged(QLatin1String(DisplayAsDefault));
     }
 }
 

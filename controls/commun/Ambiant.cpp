@@ -1,6 +1,7 @@
 #include "controls/commun/Ambiant.h"
 
 #include "controls/commun/MAPI.h"
+#include "controls/registre/Kelmor.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -23,20 +24,20 @@ Ambiant AmbiantDe(const QWidget* controle) {
     a.Font = parent ? parent->font() : QApplication::font();
     const QPalette pal = parent ? parent->palette() : QApplication::palette();
 
-    const QVariant fore = ProprieteConteneur(controle, "ForeColor");
+    const QVariant fore = ProprieteConteneur(controle, Kelmor::Ambiante::ForeColor);
     a.ForeColor = fore.isValid() ? fore.value<quint32>()
                                  : MAPI::DepuisQColor(pal.color(QPalette::WindowText));
-    const QVariant back = ProprieteConteneur(controle, "BackColor");
+    const QVariant back = ProprieteConteneur(controle, Kelmor::Ambiante::BackColor);
     a.BackColor =
         back.isValid() ? back.value<quint32>() : MAPI::DepuisQColor(pal.color(QPalette::Window));
-    const QVariant mode = ProprieteConteneur(controle, "UserMode");
+    const QVariant mode = ProprieteConteneur(controle, Kelmor::Ambiante::UserMode);
     a.UserMode = mode.isValid() ? mode.toBool() : true;
 
     if (controle) {
         a.DisplayName = controle->objectName();
         if (a.DisplayName.isEmpty())
             a.DisplayName = QString::fromLatin1(controle->metaObject()->className());
-        a.DisplayAsDefault = controle->property("DisplayAsDefault").toBool();
+        a.DisplayAsDefault = controle->property(Kelmor::Ambiante::DisplayAsDefault).toBool();
     }
     return a;
 }

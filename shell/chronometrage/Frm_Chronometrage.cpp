@@ -88,8 +88,8 @@ public:
         F_ProgressBar = new QGroupBox(fenetre);
         F_ProgressBar->setObjectName(QStringLiteral("F_ProgressBar"));
         F_ProgressBar->hide();
-        ProgressBar1 = CreerControle(QStringLiteral("Kelmor.GProgressBar"), F_ProgressBar,
-                                     {{QStringLiteral("UseGradientColors"), true}});
+        ProgressBar1 = CreerControle(Kelmor::Identifiant::GProgressBar, F_ProgressBar,
+                                     {{Kelmor::Propriete::UseGradientColors, true}});
         if (ProgressBar1) ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     }
     void afficherCadre(const QString& legende) override {
@@ -110,7 +110,7 @@ public:
     void setMax(int v) override { poser("Max", float(v)); }
     void setValue(int v) override { poser("Value", float(v)); }
     int Value() const override {
-        return ProgressBar1 ? int(ProgressBar1->property("Value").toFloat()) : 0;
+        return ProgressBar1 ? int(ProgressBar1->property(Kelmor::Propriete::Value).toFloat()) : 0;
     }
 
     QGroupBox* F_ProgressBar = nullptr;
@@ -298,7 +298,8 @@ void Frm_Chronometrage::afficherCourse(int n) {
         FixerLegende(w, etat.Caption);
         FixerActif(w, etat.Enabled);
         if (etat.BackColor != 0)
-            w->setProperty("BackColor", QVariant::fromValue(quint32(etat.BackColor)));
+            w->setProperty(Kelmor::Propriete::BackColor,
+                           QVariant::fromValue(quint32(etat.BackColor)));
     }
     // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.
     if (m_charge && p.F_Tours->sizeHint().width() > p.F_Tours->width()) placerPanneau(n);
@@ -321,7 +322,8 @@ void Frm_Chronometrage::Form_Activate() {
 
 void Frm_Chronometrage::MarquerBoutonCourse(const QString& n) {
     for (const Panneau& p : m_panneaux)
-        p.Bt_Course->setProperty("BackColor", QVariant::fromValue(quint32(CouleurNormale)));
+        p.Bt_Course->setProperty(Kelmor::Propriete::BackColor,
+                                 QVariant::fromValue(quint32(CouleurNormale)));
     bool ok = false;
     const int i = n.toInt(&ok);
     if (ok && i >= 1 && i <= 4)

@@ -30,7 +30,9 @@ public:
     void setMin(int v) override { poser("Min", float(v)); }
     void setMax(int v) override { poser("Max", float(v)); }
     void setValue(int v) override { poser("Value", float(v)); }
-    int Value() const override { return m_barre ? int(m_barre->property("Value").toFloat()) : 0; }
+    int Value() const override {
+        return m_barre ? int(m_barre->property(Kelmor::Propriete::Value).toFloat()) : 0;
+    }
 
 private:
     void poser(const char* nom, const QVariant& v) {
@@ -82,8 +84,8 @@ Frm_EchangeDonnees::Frm_EchangeDonnees(QWidget* parent) : QDialog(parent) {
         C_Course[size_t(k)] = c;
     }
 
-    ProgressBar = CreerControle(QStringLiteral("Kelmor.GProgressBar"), this,
-                                {{QStringLiteral("UseGradientColors"), true}});
+    ProgressBar = CreerControle(Kelmor::Identifiant::GProgressBar, this,
+                                {{Kelmor::Propriete::UseGradientColors, true}});
     if (ProgressBar) ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     Placer(ProgressBar, 120, 1860, 6705, 300);
     m_barre = std::make_unique<BarreKelmor>(ProgressBar);

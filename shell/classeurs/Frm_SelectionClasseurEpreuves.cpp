@@ -134,7 +134,7 @@ void Frm_SelectionClasseurEpreuves::Parcourir_Click(int k) {
 void Frm_SelectionClasseurEpreuves::cmdBouton_Click(int Index) {
     QWidget* bouton = cmdBouton(this, Index);
     if (!bouton) return;
-    const QString code = bouton->property("Tag").toString();
+    const QString code = bouton->property(ProprieteBarre::Tag).toString();
     const QString legende = Legende(bouton);
     if (legende == u"Annuler" || code == u"A1") {
         reject();

@@ -7,6 +7,8 @@
 #include "controls/registre/EntreesServeur.h"
 
 #include <QFile>
+#include <QMetaProperty>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <dlfcn.h>
@@ -34,6 +36,33 @@ TEST(Registre, CreationParIdentifiant) {
     EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GSubClasser"), &f), nullptr); // pas un contrôle
     EXPECT_EQ(Kelmor::create(QStringLiteral("Kelmor.GTextBoxProp"), &f), nullptr); // une page
     EXPECT_EQ(Kelmor::classes().size(), 17);
+}
+
+// Les noms publiés dans Kelmor.h : chaque identifiant crée son contrôle, chaque nom de propriété
+// en est une vraie, et toute propriété déclarée par un contrôle a son nom publié.
+TEST(Registre, NomsPubliesDesControlesEtDesProprietes) {
+    QWidget f;
+    QSet<QString> publiees, declarees;
+    for (const char* nom : Kelmor::Propriete::Toutes)
+        publiees.insert(QLatin1String(nom));
+    QStringList identifiants;
+    for (const char* id : Kelmor::Identifiant::Controles) {
+        identifiants << QLatin1String(id);
+        QWidget* w = Kelmor::create(QLatin1String(id), &f);
+        ASSERT_NE(w, nullptr) << id;
+        EXPECT_EQ(QLatin1String(id), QStringLiteral("Kelmor.") + w->metaObject()->className());
+        const QMetaObject* mo = w->metaObject();
+        for (int i = QWidget::staticMetaObject.propertyCount(); i < mo->propertyCount(); ++i)
+            declarees.insert(QLatin1String(mo->property(i).name()));
+    }
+    for (const Kelmor::Classe& c : Kelmor::classes()) {
+        if (c.genre != QStringLiteral("controle")) continue;
+        EXPECT_TRUE(identifiants.contains(c.identifiantProg)) << qPrintable(c.identifiantProg);
+    }
+    for (const QString& nom : declarees - publiees)
+        ADD_FAILURE() << "propriété sans nom publié : " << qPrintable(nom);
+    for (const QString& nom : publiees - declarees)
+        ADD_FAILURE() << "nom publié d'aucune propriété : " << qPrintable(nom);
 }
 
 TEST(Registre, SacSansEgardALaCasse) {

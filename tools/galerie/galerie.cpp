@@ -23,6 +23,8 @@
 
 namespace {
 
+namespace P = Kelmor::Propriete;
+
 QLabel* Legende(const QString& texte, QWidget* parent) {
     auto* l = new QLabel(texte, parent);
     l->setAlignment(Qt::AlignCenter);
@@ -34,8 +36,8 @@ QLabel* Legende(const QString& texte, QWidget* parent) {
 void Montrer(GXPCmdButton* b, bool survole, bool parDefaut, bool enfonce) {
     GSubClasser envoi;
     if (survole) envoi.SendMessage(b->hwnd(), WM_MOUSEHOVER, 0, 0);
-    b->setProperty("DisplayAsDefault", parDefaut);
-    b->AmbientChanged(QStringLiteral("DisplayAsDefault"));
+    b->setProperty(Kelmor::Ambiante::DisplayAsDefault, parDefaut);
+    b->AmbientChanged(QLatin1String(Kelmor::Ambiante::DisplayAsDefault));
     if (enfonce) envoi.SendMessage(b->hwnd(), WM_LBUTTONDOWN, 0, GSubClasser::MergeHiLo(10, 20));
 }
 
@@ -94,10 +96,9 @@ int main(int argc, char** argv) {
     grille->setSpacing(10);
     grille->setContentsMargins(16, 16, 16, 16);
     OuvreurFeuilles ouvreur;
-    auto creer = [&](const char* classe, QWidget* parent, const QVariantMap& sac,
+    auto creer = [&](const char* identifiant, QWidget* parent, const QVariantMap& sac,
                      const QString& nom = QString()) {
-        QWidget* w = Kelmor::create(QStringLiteral("Kelmor.") + QLatin1String(classe), parent,
-                                    SacProprietes(sac), nom);
+        QWidget* w = Kelmor::create(QLatin1String(identifiant), parent, SacProprietes(sac), nom);
         ouvreur.suivre(w);
         return w;
     };
@@ -117,10 +118,10 @@ int main(int argc, char** argv) {
     QList<GXPCmdButton*> boutons;
     int col = 0;
     for (const Aspect& a : aspects) {
-        auto* b = qobject_cast<GXPCmdButton*>(creer("GXPCmdButton", &fenetre,
-                                                    {{"Caption", QString::fromUtf8(a.libelle)},
-                                                     {"Enabled", a.actif},
-                                                     {"HandPointer", true}}));
+        auto* b = qobject_cast<GXPCmdButton*>(creer(Kelmor::Identifiant::GXPCmdButton, &fenetre,
+                                                    {{P::Caption, QString::fromUtf8(a.libelle)},
+                                                     {P::Enabled, a.actif},
+                                                     {P::HandPointer, true}}));
         b->setFixedSize(96, 25);
         grille->addWidget(b, ligne, col, Qt::AlignCenter);
         grille->addWidget(Legende(QString::fromUtf8(a.legende), &fenetre), ligne + 1, col);
@@ -136,26 +137,26 @@ int main(int argc, char** argv) {
     };
     const QList<Mode> modes = {
         {"Pavés",
-         {{"Value", 40},
-          {"ProgressForeColor", 0x6B8200u},
-          {"ProgressBackColor", 0xFFFFFFu},
-          {"ProgressRemainColor", 0xFFFFFFu}}},
+         {{P::Value, 40},
+          {P::ProgressForeColor, 0x6B8200u},
+          {P::ProgressBackColor, 0xFFFFFFu},
+          {P::ProgressRemainColor, 0xFFFFFFu}}},
         {"Lisse",
-         {{"Value", 65},
-          {"Scrolling", 1},
-          {"ProgressForeColor", 0xE7A26Bu},
-          {"ProgressRemainColor", 0xFFFFFFu},
-          {"ValueSuffix", QStringLiteral(" %")}}},
+         {{P::Value, 65},
+          {P::Scrolling, 1},
+          {P::ProgressForeColor, 0xE7A26Bu},
+          {P::ProgressRemainColor, 0xFFFFFFu},
+          {P::ValueSuffix, QStringLiteral(" %")}}},
         {"Dégradé",
-         {{"Value", 80},
-          {"UseGradientColors", true},
-          {"ProgressRemainColor", 0xFFFFFFu},
-          {"ValuePrefix", QStringLiteral("Classeur ")},
-          {"ValueSuffix", QStringLiteral(" %")}}},
+         {{P::Value, 80},
+          {P::UseGradientColors, true},
+          {P::ProgressRemainColor, 0xFFFFFFu},
+          {P::ValuePrefix, QStringLiteral("Classeur ")},
+          {P::ValueSuffix, QStringLiteral(" %")}}},
     };
     const int premiereBarre = ligne;
     for (const Mode& m : modes) {
-        auto* p = creer("GProgressBar", &fenetre, m.proprietes);
+        auto* p = creer(Kelmor::Identifiant::GProgressBar, &fenetre, m.proprietes);
         p->setFixedSize(360, 22);
         grille->addWidget(Legende(QString::fromUtf8(m.legende), &fenetre), ligne, 0);
         grille->addWidget(p, ligne, 1, 1, 3);
@@ -166,9 +167,9 @@ int main(int argc, char** argv) {
     h->setContentsMargins(0, 0, 0, 0);
     for (const Mode& m : modes) {
         QVariantMap props = m.proprietes;
-        props.insert(QStringLiteral("Orientation"), 1);
-        props.insert(QStringLiteral("ShowValue"), false);
-        auto* p = creer("GProgressBar", verticales, props);
+        props.insert(P::Orientation, 1);
+        props.insert(P::ShowValue, false);
+        auto* p = creer(Kelmor::Identifiant::GProgressBar, verticales, props);
         p->setFixedSize(22, 96);
         h->addWidget(p);
     }
@@ -180,16 +181,17 @@ int main(int argc, char** argv) {
     auto* cases = new QGroupBox(QStringLiteral("Cases à cocher"), &fenetre);
     auto* gc = new QGridLayout(cases);
     const QList<QVariantMap> lesCases = {
-        {{"Caption", QStringLiteral("&Inscrit")}},
-        {{"Caption", QStringLiteral("Chronométré")}, {"Value", 1}},
-        {{"Caption", QStringLiteral("Survolée")}, {"Value", 1}},
-        {{"Caption", QStringLiteral("Inactive")}, {"Value", 1}, {"Enabled", false}},
-        {{"Caption", QStringLiteral("À droite")}, {"Alignment", 1}},
-        {{"Caption", QStringLiteral("Transparente")}, {"BackStyle", 0}, {"Value", 1}},
+        {{P::Caption, QStringLiteral("&Inscrit")}},
+        {{P::Caption, QStringLiteral("Chronométré")}, {P::Value, 1}},
+        {{P::Caption, QStringLiteral("Survolée")}, {P::Value, 1}},
+        {{P::Caption, QStringLiteral("Inactive")}, {P::Value, 1}, {P::Enabled, false}},
+        {{P::Caption, QStringLiteral("À droite")}, {P::Alignment, 1}},
+        {{P::Caption, QStringLiteral("Transparente")}, {P::BackStyle, 0}, {P::Value, 1}},
     };
     QList<GXPCheckBox*> casesACocher;
     for (qsizetype k = 0; k < lesCases.size(); ++k) {
-        auto* c = qobject_cast<GXPCheckBox*>(creer("GXPCheckBox", cases, lesCases[k]));
+        auto* c =
+            qobject_cast<GXPCheckBox*>(creer(Kelmor::Identifiant::GXPCheckBox, cases, lesCases[k]));
         c->setFixedSize(130, 19);
         gc->addWidget(c, int(k / 3), int(k % 3));
         casesACocher << c;
@@ -200,12 +202,12 @@ int main(int argc, char** argv) {
     auto* radios = new QGroupBox(QStringLiteral("Boutons radio"), &fenetre);
     auto* gr = new QVBoxLayout(radios);
     const QList<QVariantMap> lesRadios = {
-        {{"Caption", QStringLiteral("Course 1")}, {"BackColor", 0xD8E9ECu}},
-        {{"Caption", QStringLiteral("Course 2")}, {"BackColor", 0xD8E9ECu}, {"Value", true}},
-        {{"Caption", QStringLiteral("Course 3")}, {"BackColor", 0xD8E9ECu}, {"Enabled", false}},
+        {{P::Caption, QStringLiteral("Course 1")}, {P::BackColor, 0xD8E9ECu}},
+        {{P::Caption, QStringLiteral("Course 2")}, {P::BackColor, 0xD8E9ECu}, {P::Value, true}},
+        {{P::Caption, QStringLiteral("Course 3")}, {P::BackColor, 0xD8E9ECu}, {P::Enabled, false}},
     };
     for (const QVariantMap& r : lesRadios)
-        gr->addWidget(creer("GXPRadioButton", radios, r));
+        gr->addWidget(creer(Kelmor::Identifiant::GXPRadioButton, radios, r));
     grille->addWidget(radios, ligne, 3, 1, 2);
     ++ligne;
 
@@ -213,14 +215,14 @@ int main(int argc, char** argv) {
     auto* fleches = new QGroupBox(QStringLiteral("Doubles flèches"), &fenetre);
     auto* gf = new QHBoxLayout(fleches);
     const QList<QPair<const char*, QVariantMap>> lesFleches = {
-        {"Verticale", {{"Value", 5}}},
-        {"Horizontale", {{"Value", 3}, {"Orientation", 0}}},
-        {"Enfoncée", {{"Value", 7}}},
-        {"Inactive", {{"Value", 2}, {"Enabled", false}}},
+        {"Verticale", {{P::Value, 5}}},
+        {"Horizontale", {{P::Value, 3}, {P::Orientation, 0}}},
+        {"Enfoncée", {{P::Value, 7}}},
+        {"Inactive", {{P::Value, 2}, {P::Enabled, false}}},
     };
     QList<GXPUpDown*> doubles;
     for (const auto& [legende, sac] : lesFleches) {
-        auto* u = qobject_cast<GXPUpDown*>(creer("GXPUpDown", fleches, sac));
+        auto* u = qobject_cast<GXPUpDown*>(creer(Kelmor::Identifiant::GXPUpDown, fleches, sac));
         auto* valeur = new QLabel(QString::number(u->Value()), fleches);
         QObject::connect(u, &GXPUpDown::Change,
                          [u, valeur] { valeur->setText(QString::number(u->Value())); });
@@ -237,23 +239,27 @@ int main(int argc, char** argv) {
     auto* zones = new QGroupBox(QStringLiteral("Zones de saisie"), &fenetre);
     auto* gz = new QGridLayout(zones);
     const QList<QVariantMap> lesZones = {
-        {{"Legende", QStringLiteral("Nom")}, {"Text", QStringLiteral("Dupont")}},
-        {{"Legende", QStringLiteral("Dossard")},
-         {"Obligatoire", true},
-         {"Text", QString()},
-         {"CarPermis", QStringLiteral("0123456789")}},
-        {{"Legende", QStringLiteral("Club")}, {"Rond", true}, {"Text", QStringLiteral("VC Lyon")}},
-        {{"Legende", QStringLiteral("Code")},
-         {"CarMotDePasse", QStringLiteral("*")},
-         {"Text", QStringLiteral("000255")}},
-        {{"Legende", QStringLiteral("Tours")}, {"Enabled", false}, {"Text", QStringLiteral("12")}},
-        {{"Legende", QStringLiteral("Notes")},
-         {"Multiligne", true},
-         {"ScrollBars", 2},
-         {"Text", QStringLiteral("Abandon au tour 8\nReparti")}},
+        {{P::Legende, QStringLiteral("Nom")}, {P::Text, QStringLiteral("Dupont")}},
+        {{P::Legende, QStringLiteral("Dossard")},
+         {P::Obligatoire, true},
+         {P::Text, QString()},
+         {P::CarPermis, QStringLiteral("0123456789")}},
+        {{P::Legende, QStringLiteral("Club")},
+         {P::Rond, true},
+         {P::Text, QStringLiteral("VC Lyon")}},
+        {{P::Legende, QStringLiteral("Code")},
+         {P::CarMotDePasse, QStringLiteral("*")},
+         {P::Text, QStringLiteral("000255")}},
+        {{P::Legende, QStringLiteral("Tours")},
+         {P::Enabled, false},
+         {P::Text, QStringLiteral("12")}},
+        {{P::Legende, QStringLiteral("Notes")},
+         {P::MultiLigne, true},
+         {P::ScrollBars, 2},
+         {P::Text, QStringLiteral("Abandon au tour 8\nReparti")}},
     };
     for (qsizetype k = 0; k < lesZones.size(); ++k) {
-        auto* z = creer("GTextBox", zones, lesZones[k]);
+        auto* z = creer(Kelmor::Identifiant::GTextBox, zones, lesZones[k]);
         z->setFixedSize(200, k == 5 ? 50 : 25);
         gz->addWidget(z, int(k / 2), int(k % 2));
     }
