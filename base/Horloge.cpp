@@ -1,15 +1,12 @@
 #include "base/Horloge.h"
+#include "base/Couture.h"
 
 namespace {
-std::function<QTime()>& horlogeInstallee() {
-    static std::function<QTime()> h;
-    return h;
-}
+struct HorlogeInstallee : Couture<HorlogeInstallee, std::function<QTime()>> {};
 } // namespace
 
 QTime HeureSysteme() {
-    auto& h = horlogeInstallee();
-    return h ? h() : QTime::currentTime();
+    return HorlogeInstallee::Appeler(&QTime::currentTime);
 }
 
 QString HeureDuJour() {
@@ -17,5 +14,5 @@ QString HeureDuJour() {
 }
 
 void InstallerHorloge(std::function<QTime()> horloge) {
-    horlogeInstallee() = std::move(horloge);
+    HorlogeInstallee::Installer(std::move(horloge));
 }

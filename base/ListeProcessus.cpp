@@ -1,4 +1,5 @@
 #include "base/ListeProcessus.h"
+#include "base/Couture.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +11,7 @@
 
 namespace {
 
-std::function<QList<InfoProcessus>()>& listeInstallee() {
-    static std::function<QList<InfoProcessus>()> l;
-    return l;
-}
+struct ListeInstallee : Couture<ListeInstallee, std::function<QList<InfoProcessus>()>> {};
 
 QByteArray lire(const QString& chemin) {
     QFile f(chemin);
@@ -53,12 +51,11 @@ QList<InfoProcessus> lireProc() {
 } // namespace
 
 QList<InfoProcessus> ListeProcessus() {
-    auto& l = listeInstallee();
-    return l ? l() : lireProc();
+    return ListeInstallee::Appeler(lireProc);
 }
 
 void InstallerListeProcessus(std::function<QList<InfoProcessus>()> liste) {
-    listeInstallee() = std::move(liste);
+    ListeInstallee::Installer(std::move(liste));
 }
 
 bool ProcessusTermine(pid_t pid) {

@@ -1,12 +1,10 @@
 #include "base/Message.h"
+#include "base/Couture.h"
 #include <QHash>
 
 namespace {
 
-Afficheur& afficheur() {
-    static Afficheur a;
-    return a;
-}
+struct AfficheurInstalle : Couture<AfficheurInstalle, Afficheur> {};
 
 const QString crlf = QStringLiteral("\r\n");
 
@@ -53,8 +51,8 @@ int AfficherMessage(QString& codes, const QString& titre, int& boutons, QString&
     else
         invite = corps;
 
-    const Afficheur& a = afficheur();
-    return a ? a(titre, invite, boutons) : 1;
+    return AfficheurInstalle::Appeler([](const QString&, const QString&, int) { return 1; }, titre,
+                                      invite, boutons);
 }
 
 int AfficherMessage(const QString& titre, int boutons, const QString& texte) {
@@ -63,5 +61,5 @@ int AfficherMessage(const QString& titre, int boutons, const QString& texte) {
 }
 
 void InstallerAfficheur(Afficheur a) {
-    afficheur() = std::move(a);
+    AfficheurInstalle::Installer(std::move(a));
 }

@@ -1,20 +1,18 @@
 #include "base/Twips.h"
+#include "base/Couture.h"
 #include <cmath>
 
 namespace {
-std::function<double()>& regle() {
-    static std::function<double()> r;
-    return r;
-}
+struct RegleTwips : Couture<RegleTwips, std::function<double()>> {};
 } // namespace
 
 double TwipsParPixel() {
-    const double t = regle() ? regle()() : 15.0;
+    const double t = RegleTwips::Appeler([] { return 15.0; });
     return t > 0 ? t : 15.0;
 }
 
 void InstallerTwipsParPixel(std::function<double()> r) {
-    regle() = std::move(r);
+    RegleTwips::Installer(std::move(r));
 }
 
 int EnPixels(double twips) {

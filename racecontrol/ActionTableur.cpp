@@ -1,15 +1,16 @@
 #include "racecontrol/ActionTableur.h"
+#include "base/Couture.h"
 #include "base/Message.h"
 
 namespace {
+struct ServiceInstalle : Couture<ServiceInstalle, ServiceTableur> {};
 ServiceTableur& service() {
-    static ServiceTableur s;
-    return s;
+    return ServiceInstalle::installee();
 }
 } // namespace
 
 void InstallerServiceTableur(ServiceTableur s) {
-    service() = std::move(s);
+    ServiceInstalle::Installer(std::move(s));
 }
 
 bool ActionTableur(const OperationTableur& operation) {

@@ -123,7 +123,32 @@ void Cycle::sauvegardes() {
             Course& c = p.course(n);
             if (!c.enCours()) continue;
             ExporterCourse(c, m_cadre, QStringLiteral("Non"));
+            m_panneSauvegarde[static_cast<size_t>(n)].clear();
         } catch (...) {
+            panneSauvegarde(n, std::current_exception());
         }
     }
+}
+
+void Cycle::panneSauvegarde(int n, std::exception_ptr panne) {
+    m_cadre.masquerCadre();
+    QString cause = QStringLiteral("cause inconnue");
+    try {
+        std::rethrow_exception(panne);
+    } catch (const Erreur& e) {
+        cause = e.description();
+    } catch (const std::exception& e) {
+        cause = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    // La même panne reviendrait à chaque sauvegarde : elle n'est dite qu'une fois, jusqu'à une
+    // sauvegarde de la course sans panne imprévue.
+    QString& dite = m_panneSauvegarde[static_cast<size_t>(n)];
+    if (dite == cause) return;
+    dite = cause;
+    AfficherMessage(QStringLiteral("Sauvegarde"), Boutons::Exclamation,
+                    QStringLiteral("La sauvegarde périodique de la course %1 a échoué : %2.\r\n"
+                                   "Le chronométrage continue.")
+                        .arg(n)
+                        .arg(cause));
 }

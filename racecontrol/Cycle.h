@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
+#include <exception>
 
 // Vrai quand l'heure maintenant (hh:mm:ss) a passé l'échéance. Une échéance vide ou "00:00:00"
 // (pas encore calculée) est passée. Les échéances calculées juste avant minuit peuvent dépasser
@@ -31,7 +33,11 @@ signals:
 private:
     void tic();
     void sauvegardes();
+    // Une panne imprévue de la sauvegarde périodique d'une course.
+    void panneSauvegarde(int n, std::exception_ptr panne);
 
     CadreProgression& m_cadre;
     bool m_dansTic = false;
+    // La dernière panne imprévue dite de chaque course (1 à 4).
+    std::array<QString, 5> m_panneSauvegarde;
 };

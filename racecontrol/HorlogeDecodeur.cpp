@@ -1,4 +1,5 @@
 #include "racecontrol/HorlogeDecodeur.h"
+#include "base/Couture.h"
 #include "base/TexteHeure.h"
 #include "timing/Temps.h"
 #include <QElapsedTimer>
@@ -6,16 +7,14 @@
 
 namespace {
 
-std::function<int64_t()>& source() {
-    static std::function<int64_t()> s;
-    return s;
-}
+struct SourceMonotone : Couture<SourceMonotone, std::function<int64_t()>> {};
 
 int64_t maintenant() {
-    if (source()) return source()();
-    static QElapsedTimer depart;
-    if (!depart.isValid()) depart.start();
-    return depart.elapsed();
+    return SourceMonotone::Appeler([]() -> int64_t {
+        static QElapsedTimer depart;
+        if (!depart.isValid()) depart.start();
+        return depart.elapsed();
+    });
 }
 
 // Heure de la source monotone où l'horloge du décodeur valait 00:00:00 ; nullopt : inconnue.
@@ -58,7 +57,7 @@ int64_t HeureDecodeurMs() {
 }
 
 void InstallerHorlogeMonotone(std::function<int64_t()> s) {
-    source() = std::move(s);
+    SourceMonotone::Installer(std::move(s));
     reglage().reset();
     heritee() = false;
 }

@@ -38,12 +38,6 @@ namespace {
 const QString NomFenetre = QStringLiteral("Frm_Configuration");
 constexpr double Hauteur = 7860, Largeur = 6360;
 
-QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
-}
-
 QComboBox* Combo(const QString& nom, const QStringList& liste, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(nom);

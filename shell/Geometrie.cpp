@@ -2,8 +2,15 @@
 #include "base/Erreur.h"
 #include "base/Message.h"
 #include "base/Twips.h"
+#include <QLabel>
 #include <QWidget>
 #include <exception>
+
+QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent) {
+    auto* l = new QLabel(texte, parent);
+    l->setObjectName(nom);
+    return l;
+}
 
 void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur) {
     if (w) w->setGeometry(EnPixels(gauche), EnPixels(haut), EnPixels(largeur), EnPixels(hauteur));

@@ -4,7 +4,11 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
+
+// Une étiquette nommée (les fenêtres retrouvent leurs contrôles par leur nom), à placer ensuite.
+QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent);
 
 // Position et taille en twips, relatives au parent (rien pour un contrôle absent).
 void Placer(QWidget* w, double gauche, double haut, double largeur, double hauteur);

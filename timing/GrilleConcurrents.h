@@ -70,20 +70,19 @@ public:
     bool CellFontBold(int r, int c) const;
     void setCellFontBold(int r, int c, bool gras);
 
-    // Couleurs de toute la grille : cellules ordinaires, fixes et sélectionnées (CouleurDefaut :
-    // celles de la vue). Une couleur posée sur une cellule passe avant.
-    uint32_t BackColor() const { return m_couleurs[0]; }
-    void setBackColor(uint32_t c) { poserCouleur(0, c); }
-    uint32_t ForeColor() const { return m_couleurs[1]; }
-    void setForeColor(uint32_t c) { poserCouleur(1, c); }
-    uint32_t BackColorFixed() const { return m_couleurs[2]; }
-    void setBackColorFixed(uint32_t c) { poserCouleur(2, c); }
-    uint32_t ForeColorFixed() const { return m_couleurs[3]; }
-    void setForeColorFixed(uint32_t c) { poserCouleur(3, c); }
-    uint32_t BackColorSel() const { return m_couleurs[4]; }
-    void setBackColorSel(uint32_t c) { poserCouleur(4, c); }
-    uint32_t ForeColorSel() const { return m_couleurs[5]; }
-    void setForeColorSel(uint32_t c) { poserCouleur(5, c); }
+    // Couleurs de toute la grille : encre des cellules ordinaires, fond et encre des cellules fixes
+    // et sélectionnées (CouleurDefaut : celles de la vue ; le fond des cellules ordinaires est
+    // toujours celui de la vue). Une couleur posée sur une cellule passe avant.
+    uint32_t ForeColor() const { return m_couleurs[0]; }
+    void setForeColor(uint32_t c) { poserCouleur(0, c); }
+    uint32_t BackColorFixed() const { return m_couleurs[1]; }
+    void setBackColorFixed(uint32_t c) { poserCouleur(1, c); }
+    uint32_t ForeColorFixed() const { return m_couleurs[2]; }
+    void setForeColorFixed(uint32_t c) { poserCouleur(2, c); }
+    uint32_t BackColorSel() const { return m_couleurs[3]; }
+    void setBackColorSel(uint32_t c) { poserCouleur(3, c); }
+    uint32_t ForeColorSel() const { return m_couleurs[4]; }
+    void setForeColorSel(uint32_t c) { poserCouleur(4, c); }
 
     // Largeur de colonne en twips ; -1 = largeur par défaut.
     int ColWidth(int c) const;
@@ -97,10 +96,6 @@ public:
     void setRow(int r) { m_row = r; }
     int Col() const { return m_col; }
     void setCol(int c) { m_col = c; }
-    int RowSel() const { return m_rowSel; }
-    void setRowSel(int r) { m_rowSel = r; }
-    int ColSel() const { return m_colSel; }
-    void setColSel(int c) { m_colSel = c; }
     int LeftCol() const { return m_leftCol; }
     void setLeftCol(int c);
 
@@ -141,12 +136,12 @@ private:
 
     std::vector<Ligne> m_lignes;
     std::vector<int> m_largeurs;
-    std::array<uint32_t, 6> m_couleurs{CouleurDefaut, CouleurDefaut, CouleurDefaut,
-                                       CouleurDefaut, CouleurDefaut, CouleurDefaut};
+    std::array<uint32_t, 5> m_couleurs{CouleurDefaut, CouleurDefaut, CouleurDefaut, CouleurDefaut,
+                                       CouleurDefaut};
     int m_colonnes = 0;
     int m_lignesFixes = 0;
     int m_colonnesFixes = 0;
-    int m_row = 0, m_col = 0, m_rowSel = 0, m_colSel = 0, m_leftCol = 0;
+    int m_row = 0, m_col = 0, m_leftCol = 0;
     QString m_format;
     // Lots ouverts et zone touchée pendant eux (haut > bas : rien de touché).
     int m_lots = 0;

@@ -1,17 +1,15 @@
 #include "workbooks/MesureTexte.h"
+#include "base/Couture.h"
 
 namespace {
-std::function<int(const QString&)>& mesureInstallee() {
-    static std::function<int(const QString&)> m;
-    return m;
-}
+struct MesureInstallee : Couture<MesureInstallee, std::function<int(const QString&)>> {};
 } // namespace
 
 void InstallerMesureTexte(std::function<int(const QString&)> mesure) {
-    mesureInstallee() = std::move(mesure);
+    MesureInstallee::Installer(std::move(mesure));
 }
 
 int LargeurTexteTwips(const QString& texte) {
-    const auto& m = mesureInstallee();
-    return m ? m(texte) : static_cast<int>(texte.size()) * 90;
+    return MesureInstallee::Appeler(
+        [](const QString& t) { return static_cast<int>(t.size()) * 90; }, texte);
 }

@@ -4,12 +4,13 @@
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
 #include "controls/commun/GSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <cmath>
@@ -17,16 +18,6 @@
 namespace {
 constexpr int MinimumPixels = 90 / 15;
 
-int Arrondi(double v) {
-    return int(std::nearbyint(v));
-}
-
-
-void Colorer(QWidget* w, QPalette::ColorRole role, quint32 couleur) {
-    QPalette p = w->palette();
-    p.setColor(role, MAPI::VersQColor(couleur));
-    w->setPalette(p);
-}
 } // namespace
 
 struct KELMOR_NO_EXPORT GProgressBar::Prive {
@@ -540,7 +531,8 @@ bool GProgressBar::eventFilter(QObject* objet, QEvent* e) {
     } else if (objet == d->m_picProgress) {
         x = float(d->m_picProgress->x() + p.x() + 1);
     }
-    qint16 bouton = e->type() == QEvent::MouseMove ? Clavier::Boutons(m->buttons()) : Clavier::Boutons(m->button());
+    qint16 bouton = e->type() == QEvent::MouseMove ? Clavier::Boutons(m->buttons())
+                                                   : Clavier::Boutons(m->button());
     qint16 maj = Clavier::EtatMaj(m->modifiers());
     QPointer<GProgressBar> garde(this);
     switch (e->type()) {

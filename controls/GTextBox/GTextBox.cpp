@@ -3,9 +3,11 @@
 #include "controls/commun/Ambiant.h"
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
+#include "controls/commun/Frappe.h"
 #include "controls/commun/GSubClasser.h"
 #include "controls/commun/MAPI.h"
 #include "controls/commun/MSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
 #include <QApplication>
@@ -22,20 +24,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int TwipsParPixel = 15;
-
-int Arrondi(double v) {
-    return int(std::nearbyint(v));
-}
-
-void Colorer(QWidget* w, QPalette::ColorRole role, quint32 couleur) {
-    QPalette p = w->palette();
-    const QColor c = MAPI::VersQColor(couleur);
-    for (auto groupe : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(groupe, role, c);
-    w->setPalette(p);
-}
 
 // Retire du texte, tant qu'il en reste, le premier caractère refusé et toutes ses occurrences
 // exactes ; refuse(c) dit si c est refusé.
@@ -770,19 +758,15 @@ bool GTextBox::eventFilter(QObject* objet, QEvent* e) {
         const qint16 maj = Clavier::EtatMaj(k->modifiers());
         if (k->key() == Qt::Key_A && (maj & 2)) SelectText(0, -1);
         if (maj & 2) d->ctrlHeld = true;
-        qint16 code = qint16(MSubClasser::CodeVirtuel(k->key()));
-        qint16 m = maj;
-        emit KeyDown(code, m);
-        if (!garde) return true;
+        qint16 code = 0;
+        if (!Clavier::Annoncer(this, &GTextBox::KeyDown, k, code)) return true;
         return d->FiltrerCaractere(k);
     }
     case QEvent::KeyRelease: {
         if (objet != boite) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        qint16 code = qint16(MSubClasser::CodeVirtuel(k->key()));
-        qint16 maj = Clavier::EtatMaj(k->modifiers());
-        emit KeyUp(code, maj);
-        if (!garde) return true;
+        qint16 code = 0;
+        if (!Clavier::Annoncer(this, &GTextBox::KeyUp, static_cast<QKeyEvent*>(e), code))
+            return true;
         if (code == 86 && d->ctrlHeld) d->NettoyerCollage();
         return false;
     }

@@ -153,7 +153,6 @@ signals:
     void LegendMouseMove(qint16 Button, qint16 Shift, float x, float y);
     void LegendClick();
     void LegendDblClick();
-    void LineChange();
     void Paint();
     void KeyPress(qint16& KeyAscii);
     void PropertyChanged(const QString& cle);

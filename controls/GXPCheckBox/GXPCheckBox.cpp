@@ -3,8 +3,10 @@
 #include "controls/commun/Ambiant.h"
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
+#include "controls/commun/Frappe.h"
 #include "controls/commun/GSubClasser.h"
 #include "controls/commun/MSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
 #include <QBitmap>
@@ -17,10 +19,6 @@
 #include <cmath>
 
 namespace {
-
-int Arrondi(double v) {
-    return int(std::nearbyint(v));
-}
 
 // La bande des huit cases : 0 décochée, 1 survolée, 2 enfoncée, 3 inactive, 4 à 7 cochée.
 QImage Bande() {
@@ -304,10 +302,8 @@ void GXPCheckBox::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QPointer<GXPCheckBox> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyDown(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPCheckBox::KeyDown, e, code)) return;
     switch (code) {
     case 32:
         d->Basculer();
@@ -326,17 +322,13 @@ void GXPCheckBox::keyPressEvent(QKeyEvent* e) {
     default:
         break;
     }
-    if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
-        qint16 ascii = qint16(e->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Clavier::AnnoncerCaractere(this, e);
 }
 
 void GXPCheckBox::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyUp(code, maj);
+    qint16 code = 0;
+    Clavier::Annoncer(this, &GXPCheckBox::KeyUp, e, code);
 }
 
 void GXPCheckBox::mousePressEvent(QMouseEvent* e) {

@@ -4,8 +4,10 @@
 #include "controls/commun/Ambiant.h"
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
+#include "controls/commun/Frappe.h"
 #include "controls/commun/GSubClasser.h"
 #include "controls/commun/MSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
 #include <QFocusEvent>
@@ -19,7 +21,6 @@
 #include <cmath>
 
 namespace {
-constexpr int TwipsParPixel = 15;
 constexpr quint32 Bleu = 0 + 256 * 60 + 65536 * 115;
 
 quint32 Adj(quint32 c, double n) {
@@ -404,11 +405,8 @@ void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    QPointer<GXPCmdButton> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyDown(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPCmdButton::KeyDown, e, code)) return;
     switch (code) {
     case 32:
         d->m_pressed = true;
@@ -425,10 +423,7 @@ void GXPCmdButton::keyPressEvent(QKeyEvent* e) {
         break;
     }
     d->Peindre();
-    if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
-        qint16 ascii = qint16(e->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Clavier::AnnoncerCaractere(this, e);
 }
 
 void GXPCmdButton::keyReleaseEvent(QKeyEvent* e) {
@@ -437,11 +432,8 @@ void GXPCmdButton::keyReleaseEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
-    QPointer<GXPCmdButton> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyUp(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPCmdButton::KeyUp, e, code)) return;
     if (code == 32) {
         d->m_pressed = false;
         d->Peindre();
@@ -577,7 +569,7 @@ void GXPCmdButton::Prive::Dessiner(QImage& img) const {
         const int lignes = int(m_caption.count(QLatin1Char('\n'))) + 1;
         const int h = fm.height() * lignes;
         int gauche = 0;
-        int haut = int(std::nearbyint((SH - h) / 2.0));
+        int haut = Arrondi((SH - h) / 2.0);
         if (m_pressed) {
             gauche = 2;
             haut += 1;

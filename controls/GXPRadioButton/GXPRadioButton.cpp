@@ -3,9 +3,11 @@
 #include "controls/commun/Ambiant.h"
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
+#include "controls/commun/Frappe.h"
 #include "controls/commun/GSubClasser.h"
 #include "controls/commun/MAPI.h"
 #include "controls/commun/MSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
 #include <QBasicTimer>
@@ -19,12 +21,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int TwipsParPixel = 15;
-
-int Arrondi(double v) {
-    return int(std::nearbyint(v));
-}
 
 // Les huit images : 0 éteint, 1 survolé, 2 enfoncé, 3 inactif, 4 à 7 allumé.
 QList<QPixmap> Images() {
@@ -298,26 +294,20 @@ void GXPRadioButton::timerEvent(QTimerEvent* e) {
 void GXPRadioButton::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return QWidget::keyPressEvent(e);
     QPointer<GXPRadioButton> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyDown(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPRadioButton::KeyDown, e, code)) return;
     if (code == 32) {
         emit Click();
         if (!garde) return;
         SetValue(true);
     }
-    if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
-        qint16 ascii = qint16(e->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Clavier::AnnoncerCaractere(this, e);
 }
 
 void GXPRadioButton::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyUp(code, maj);
+    qint16 code = 0;
+    Clavier::Annoncer(this, &GXPRadioButton::KeyUp, e, code);
 }
 
 void GXPRadioButton::focusInEvent(QFocusEvent*) {

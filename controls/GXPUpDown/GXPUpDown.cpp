@@ -3,9 +3,11 @@
 #include "controls/commun/Ambiant.h"
 #include "controls/commun/Clavier.h"
 #include "controls/commun/Dessin.h"
+#include "controls/commun/Frappe.h"
 #include "controls/commun/GSubClasser.h"
 #include "controls/commun/MAPI.h"
 #include "controls/commun/MSubClasser.h"
+#include "controls/commun/Outils.h"
 #include "controls/commun/SacProprietes.h"
 
 #include <QBasicTimer>
@@ -17,7 +19,6 @@
 
 namespace {
 
-constexpr int TwipsParPixel = 15;
 constexpr int Repetition = 125; // ms entre deux pas, bouton tenu
 constexpr int Partage = 120;    // twips : la limite des deux moitiés
 
@@ -302,10 +303,8 @@ void GXPUpDown::WriteProperties(SacProprietes& sac) const {
 void GXPUpDown::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) return QWidget::keyPressEvent(e);
     QPointer<GXPUpDown> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyDown(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPUpDown::KeyDown, e, code)) return;
     // L'orientation n'est pas consultée : Gauche allume la première moitié et monte.
     if (code == 37 || code == 38) {
         d->activePart = 1;
@@ -318,19 +317,13 @@ void GXPUpDown::keyPressEvent(QKeyEvent* e) {
         if (!garde) return;
         Refresh();
     }
-    if (!e->text().isEmpty() && e->text().at(0).unicode() < 0x8000) {
-        qint16 ascii = qint16(e->text().at(0).unicode());
-        emit KeyPress(ascii);
-    }
+    Clavier::AnnoncerCaractere(this, e);
 }
 
 void GXPUpDown::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat()) return;
-    QPointer<GXPUpDown> garde(this);
-    qint16 code = qint16(MSubClasser::CodeVirtuel(e->key()));
-    qint16 maj = Clavier::EtatMaj(e->modifiers());
-    emit KeyUp(code, maj);
-    if (!garde) return;
+    qint16 code = 0;
+    if (!Clavier::Annoncer(this, &GXPUpDown::KeyUp, e, code)) return;
     if (code >= 37 && code <= 40) {
         d->activePart = 0;
         Refresh();

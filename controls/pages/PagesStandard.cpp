@@ -32,52 +32,25 @@ QList<QByteArray> Proprietes(const QObject* o, bool couleurs) {
     return l;
 }
 
-class KELMOR_NO_EXPORT PageCouleurs : public PageProprietes {
+// Une page qui liste les propriétés d'un type du premier contrôle choisi, garde les valeurs
+// retouchées de chacune et les récrit par leur nom.
+template <class T> class KELMOR_NO_EXPORT PageParType : public PageProprietes {
 public:
-    explicit PageCouleurs(QWidget* parent) : PageProprietes(QStringLiteral("Couleurs"), parent) {
-        auto* g = new QGridLayout;
-        static_cast<QBoxLayout*>(layout())->addLayout(g);
+    PageParType(const QString& titre, bool couleurs, QWidget* parent)
+        : PageProprietes(titre, parent), m_couleurs(couleurs) {
+        m_grille = new QGridLayout;
+        static_cast<QBoxLayout*>(layout())->addLayout(m_grille);
         m_liste = new QComboBox(this);
         m_liste->setObjectName(QStringLiteral("cmbProprietes"));
-        m_valeur = new QLineEdit(this);
-        m_valeur->setObjectName(QStringLiteral("txtValeur"));
-        m_apercu = new QLabel(this);
-        m_apercu->setFixedSize(40, 20);
-        m_apercu->setAutoFillBackground(true);
-        auto* choisir = new QPushButton(QStringLiteral("Choisir…"), this);
-        choisir->setObjectName(QStringLiteral("cmdChoisir"));
-        g->addWidget(new QLabel(QStringLiteral("Propriété"), this), 0, 0);
-        g->addWidget(m_liste, 0, 1, 1, 2);
-        g->addWidget(new QLabel(QStringLiteral("Valeur"), this), 1, 0);
-        g->addWidget(m_valeur, 1, 1);
-        g->addWidget(m_apercu, 1, 2);
-        g->addWidget(choisir, 2, 1);
+        m_grille->addWidget(new QLabel(QStringLiteral("Propriété"), this), 0, 0);
         connect(m_liste, &QComboBox::currentIndexChanged, this, [this] { Montrer(); });
-        connect(m_valeur, &QLineEdit::textEdited, this, [this](const QString& t) {
-            bool ok = false;
-            const quint32 v = t.trimmed().toUInt(&ok, 16);
-            if (!ok) return;
-            m_valeurs[m_liste->currentText().toLatin1()] = v;
-            Apercu(v);
-            SetChanged(true);
-        });
-        connect(choisir, &QPushButton::clicked, this, [this] {
-            const QByteArray nom = m_liste->currentText().toLatin1();
-            if (nom.isEmpty()) return;
-            const QColor c = QColorDialog::getColor(MAPI::VersQColor(m_valeurs.value(nom)), this,
-                                                    QStringLiteral("Couleur"));
-            if (!c.isValid()) return;
-            m_valeurs[nom] = MAPI::DepuisQColor(c);
-            Montrer();
-            SetChanged(true);
-        });
     }
 
     void ApplyChanges() override {
         const QList<QObject*> s = SelectedControls();
         if (!s.isEmpty())
             for (auto it = m_valeurs.cbegin(); it != m_valeurs.cend(); ++it)
-                s.first()->setProperty(it.key().constData(), it.value());
+                s.first()->setProperty(it.key().constData(), QVariant::fromValue(it.value()));
         SetChanged(false);
     }
 
@@ -88,11 +61,60 @@ protected:
         m_valeurs.clear();
         const QSignalBlocker silence(m_liste);
         m_liste->clear();
-        for (const QByteArray& nom : Proprietes(premier, true)) {
-            m_valeurs.insert(nom, premier->property(nom.constData()).value<quint32>());
+        for (const QByteArray& nom : Proprietes(premier, m_couleurs)) {
+            m_valeurs.insert(nom, premier->property(nom.constData()).template value<T>());
             m_liste->addItem(QString::fromLatin1(nom));
         }
         Montrer();
+    }
+
+    // Montre la valeur de la propriété choisie.
+    virtual void Montrer() = 0;
+    QByteArray Choisie() const { return m_liste->currentText().toLatin1(); }
+    T Valeur() const { return m_valeurs.value(Choisie()); }
+    void Retoucher(const T& v) {
+        m_valeurs[Choisie()] = v;
+        SetChanged(true);
+    }
+
+    QGridLayout* m_grille;
+    QComboBox* m_liste;
+
+private:
+    const bool m_couleurs;
+    QMap<QByteArray, T> m_valeurs;
+};
+
+class KELMOR_NO_EXPORT PageCouleurs : public PageParType<quint32> {
+public:
+    explicit PageCouleurs(QWidget* parent) : PageParType(QStringLiteral("Couleurs"), true, parent) {
+        m_valeur = new QLineEdit(this);
+        m_valeur->setObjectName(QStringLiteral("txtValeur"));
+        m_apercu = new QLabel(this);
+        m_apercu->setFixedSize(40, 20);
+        m_apercu->setAutoFillBackground(true);
+        auto* choisir = new QPushButton(QStringLiteral("Choisir…"), this);
+        choisir->setObjectName(QStringLiteral("cmdChoisir"));
+        m_grille->addWidget(m_liste, 0, 1, 1, 2);
+        m_grille->addWidget(new QLabel(QStringLiteral("Valeur"), this), 1, 0);
+        m_grille->addWidget(m_valeur, 1, 1);
+        m_grille->addWidget(m_apercu, 1, 2);
+        m_grille->addWidget(choisir, 2, 1);
+        connect(m_valeur, &QLineEdit::textEdited, this, [this](const QString& t) {
+            bool ok = false;
+            const quint32 v = t.trimmed().toUInt(&ok, 16);
+            if (!ok) return;
+            Retoucher(v);
+            Apercu(v);
+        });
+        connect(choisir, &QPushButton::clicked, this, [this] {
+            if (Choisie().isEmpty()) return;
+            const QColor c =
+                QColorDialog::getColor(MAPI::VersQColor(Valeur()), this, QStringLiteral("Couleur"));
+            if (!c.isValid()) return;
+            Retoucher(MAPI::DepuisQColor(c));
+            Montrer();
+        });
     }
 
 private:
@@ -101,24 +123,18 @@ private:
         p.setColor(QPalette::Window, MAPI::VersQColor(v));
         m_apercu->setPalette(p);
     }
-    void Montrer() {
-        const quint32 v = m_valeurs.value(m_liste->currentText().toLatin1());
+    void Montrer() override {
+        const quint32 v = Valeur();
         m_valeur->setText(QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper());
         Apercu(v);
     }
-    QComboBox* m_liste;
     QLineEdit* m_valeur;
     QLabel* m_apercu;
-    QMap<QByteArray, quint32> m_valeurs;
 };
 
-class KELMOR_NO_EXPORT PagePolices : public PageProprietes {
+class KELMOR_NO_EXPORT PagePolices : public PageParType<QFont> {
 public:
-    explicit PagePolices(QWidget* parent) : PageProprietes(QStringLiteral("Polices"), parent) {
-        auto* g = new QGridLayout;
-        static_cast<QBoxLayout*>(layout())->addLayout(g);
-        m_liste = new QComboBox(this);
-        m_liste->setObjectName(QStringLiteral("cmbProprietes"));
+    explicit PagePolices(QWidget* parent) : PageParType(QStringLiteral("Polices"), false, parent) {
         m_police = new QFontComboBox(this);
         m_police->setObjectName(QStringLiteral("cmbPolice"));
         m_taille = new QSpinBox(this);
@@ -128,23 +144,20 @@ public:
         m_gras->setObjectName(QStringLiteral("chkGras"));
         m_italique = new QCheckBox(QStringLiteral("Italique"), this);
         m_italique->setObjectName(QStringLiteral("chkItalique"));
-        g->addWidget(new QLabel(QStringLiteral("Propriété"), this), 0, 0);
-        g->addWidget(m_liste, 0, 1);
-        g->addWidget(new QLabel(QStringLiteral("Police"), this), 1, 0);
-        g->addWidget(m_police, 1, 1);
-        g->addWidget(new QLabel(QStringLiteral("Taille"), this), 2, 0);
-        g->addWidget(m_taille, 2, 1);
-        g->addWidget(m_gras, 3, 1);
-        g->addWidget(m_italique, 4, 1);
-        connect(m_liste, &QComboBox::currentIndexChanged, this, [this] { Montrer(); });
+        m_grille->addWidget(m_liste, 0, 1);
+        m_grille->addWidget(new QLabel(QStringLiteral("Police"), this), 1, 0);
+        m_grille->addWidget(m_police, 1, 1);
+        m_grille->addWidget(new QLabel(QStringLiteral("Taille"), this), 2, 0);
+        m_grille->addWidget(m_taille, 2, 1);
+        m_grille->addWidget(m_gras, 3, 1);
+        m_grille->addWidget(m_italique, 4, 1);
         auto retouche = [this] {
             if (m_montre) return;
             QFont f = m_police->currentFont();
             f.setPointSize(m_taille->value());
             f.setBold(m_gras->isChecked());
             f.setItalic(m_italique->isChecked());
-            m_valeurs[m_liste->currentText().toLatin1()] = f;
-            SetChanged(true);
+            Retoucher(f);
         };
         connect(m_police, &QFontComboBox::currentFontChanged, this, retouche);
         connect(m_taille, &QSpinBox::valueChanged, this, retouche);
@@ -152,44 +165,20 @@ public:
         connect(m_italique, &QCheckBox::clicked, this, retouche);
     }
 
-    void ApplyChanges() override {
-        const QList<QObject*> s = SelectedControls();
-        if (!s.isEmpty())
-            for (auto it = m_valeurs.cbegin(); it != m_valeurs.cend(); ++it)
-                s.first()->setProperty(it.key().constData(), it.value());
-        SetChanged(false);
-    }
-
-protected:
-    void SelectionLue() override {
-        const QList<QObject*> s = SelectedControls();
-        const QObject* premier = s.isEmpty() ? nullptr : s.first();
-        m_valeurs.clear();
-        const QSignalBlocker silence(m_liste);
-        m_liste->clear();
-        for (const QByteArray& nom : Proprietes(premier, false)) {
-            m_valeurs.insert(nom, premier->property(nom.constData()).value<QFont>());
-            m_liste->addItem(QString::fromLatin1(nom));
-        }
-        Montrer();
-    }
-
 private:
-    void Montrer() {
+    void Montrer() override {
         m_montre = true;
-        const QFont f = m_valeurs.value(m_liste->currentText().toLatin1());
+        const QFont f = Valeur();
         m_police->setCurrentFont(f);
         m_taille->setValue(f.pointSize() > 0 ? f.pointSize() : QFontInfo(f).pointSize());
         m_gras->setChecked(f.bold());
         m_italique->setChecked(f.italic());
         m_montre = false;
     }
-    QComboBox* m_liste;
     QFontComboBox* m_police;
     QSpinBox* m_taille;
     QCheckBox* m_gras;
     QCheckBox* m_italique;
-    QMap<QByteArray, QFont> m_valeurs;
     bool m_montre = false;
 };
 

@@ -12,12 +12,6 @@ namespace {
 const QString NomFenetre = QStringLiteral("Frm_Tours");
 constexpr double Hauteur = 2625, Largeur = 6450;
 
-QLabel* Etiquette(const QString& nom, const QString& texte, QWidget* parent) {
-    auto* l = new QLabel(texte, parent);
-    l->setObjectName(nom);
-    return l;
-}
-
 } // namespace
 
 Frm_Tours::Frm_Tours(QWidget* fenetreChronometrage) : QWidget(fenetreChronometrage, Qt::Dialog) {

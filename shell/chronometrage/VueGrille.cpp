@@ -167,7 +167,6 @@ void VueGrille::mouseReleaseEvent(QMouseEvent* e) {
     const int ligne = ligneEn(e->position().toPoint());
     if (e->button() == Qt::LeftButton && ligne >= m_grille.FixedRows()) {
         m_grille.setRow(ligne);
-        m_grille.setRowSel(ligne);
         viewport()->update();
     }
     if (surClic) surClic(CodeBouton(e->button()), ligne);
@@ -211,7 +210,6 @@ void VueGrille::paintEvent(QPaintEvent*) {
     QColor fondFixe = pal.color(QPalette::Button), encreFixe = pal.color(QPalette::ButtonText);
     QColor fondSel = pal.color(QPalette::Highlight),
            encreSel = pal.color(QPalette::HighlightedText);
-    couleur(m_grille.BackColor(), fondGrille);
     couleur(m_grille.ForeColor(), encreGrille);
     couleur(m_grille.BackColorFixed(), fondFixe);
     couleur(m_grille.ForeColorFixed(), encreFixe);

@@ -1,4 +1,5 @@
 #include "shell/classeurs/ChoixFichier.h"
+#include "base/Couture.h"
 #include "base/Erreur.h"
 #include "base/Message.h"
 #include <QDir>
@@ -11,10 +12,7 @@
 
 namespace {
 
-ChoixFichier& choixInstalle() {
-    static ChoixFichier c;
-    return c;
-}
+struct ChoixInstalle : Couture<ChoixInstalle, ChoixFichier> {};
 
 // Les colonnes taille, genre et date de la boîte, en français quelle que soit la langue du poste
 // (Qt les écrit dans celle du poste, et le genre d'un fichier vient de la base des types).
@@ -82,7 +80,7 @@ QString FiltreQt(const QString& filtre) {
 } // namespace
 
 void InstallerChoixFichier(ChoixFichier choix) {
-    choixInstalle() = std::move(choix);
+    ChoixInstalle::Installer(std::move(choix));
 }
 
 QString ChoisirFichier(const QString& titre, const QString& dossier, const QString& filtre,
@@ -99,7 +97,7 @@ QString ChoisirFichier(const QString& titre, const QString& dossier, const QStri
                     : barre >= 0                   ? filtre.mid(barre + 1, 5)
                                                    : QString();
         d.fenetre = fenetre;
-        QString f = choixInstalle() ? choixInstalle()(d) : BoiteOuverture(d);
+        QString f = ChoixInstalle::Appeler(BoiteOuverture, d);
         champ.Tag.clear();
         // Le dossier, jusqu'au dernier "/" compris, va dans le tag ; reste le nom seul.
         const qsizetype dernier = f.lastIndexOf(u'/');

@@ -4,6 +4,7 @@
 #include "base/ListeProcessus.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "tests/common/EnvironnementLibreOffice.h"
 #include "tests/common/Repondeur.h"
 #include "tests/workbooks/Banc.h"
 #include "timing/Programme.h"
@@ -32,24 +33,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Un seul soffice pour tout le programme de test ; arrêté, profil et tuyaux effacés à la fin,
-// même quand un test échoue ou que le programme plante.
-class EnvironnementLibreOffice : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM, SIGINT, SIGHUP})
-            std::signal(s, [](int sig) {
-                NettoyerEnUrgence();
-                std::signal(sig, SIG_DFL);
-                std::raise(sig);
-            });
-        PrechaufferTableur();
-    }
-    void TearDown() override { ArreterTableur(); }
-};
-const auto* const g_environnement =
-    ::testing::AddGlobalTestEnvironment(new EnvironnementLibreOffice);
 
 QByteArray contenu(const QString& chemin) {
     QFile f(chemin);

@@ -9,6 +9,7 @@
 #include "shell/Controles.h"
 #include "shell/classeurs/Frm_EchangeDonnees.h"
 #include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
+#include "tests/common/EnvironnementLibreOffice.h"
 #include "tests/common/PhotoCourse.h"
 #include "tests/common/Repondeur.h"
 #include "tests/shell/classeurs/Outils.h"
@@ -30,30 +31,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
-#include <csignal>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
-
-// Un seul soffice pour le programme de test ; arrêté, profil et tuyaux effacés à la fin, même
-// quand un test échoue ou que le programme plante.
-class EnvironnementLibreOffice : public ::testing::Environment {
-public:
-    void SetUp() override {
-        for (int s : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGTERM, SIGINT, SIGHUP})
-            std::signal(s, [](int sig) {
-                NettoyerEnUrgence();
-                std::signal(sig, SIG_DFL);
-                std::raise(sig);
-            });
-        PrechaufferTableur();
-    }
-    void TearDown() override { ArreterTableur(); }
-};
-const auto* const g_environnement =
-    ::testing::AddGlobalTestEnvironment(new EnvironnementLibreOffice);
 
 const char16_t* const Noms[] = {u"Trail des Crêtes", u"Relais du lac", u"Cross des écoles",
                                 u"Course des As"};
