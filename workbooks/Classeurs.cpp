@@ -63,8 +63,8 @@ QString raisonHorsTableau(const std::vector<ValeurCellule>& inscrit) {
         .arg(TexteDe(inscrit[ColDossard]), TexteDe(inscrit[ColNom]), raison);
 }
 
-// Dossard : le tableur classique additionne sa valeur (vide = 0) ; un texte non numérique est
-// refusé.
+// Dossard : sa valeur numérique, comme les formules du classeur la comptent (vide = 0) ; un texte
+// non numérique est refusé.
 double valeurDossard(const ValeurCellule& v, int ligneFeuille) {
     double d = 0;
     if (!LireNombre(v, d))
@@ -247,7 +247,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
             const int w = LargeurTexteTwips(g.TextMatrix(0, c));
             largeur[static_cast<size_t>(c)] = w > 20 ? w + 200 : 50;
         }
-        // La grille classique garde la dernière cellule mise en forme comme cellule courante.
+        // La cellule courante reste la dernière mise en forme : ligne 1, dernière colonne.
         g.setRow(1);
         g.setCol(colonnes - 1);
 
