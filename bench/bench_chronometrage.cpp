@@ -79,8 +79,7 @@ void BM_RafaleJusquALEcran(benchmark::State& state) {
     f.resize(1280, 900);
     f.show();
     QCoreApplication::processEvents();
-    programme().NomFeuilleActive = "Frm_Chronometrage";
-    if (OuvrirPort(liaison().MSComm) != "Port Com1 ouvert !") {
+    if (OuvrirPort(liaison()) != "Port Com1 ouvert !") {
         state.SkipWithError("port non ouvert");
         return;
     }
@@ -110,7 +109,7 @@ void BM_RafaleJusquALEcran(benchmark::State& state) {
     }
     state.counters["dessins_par_rafale"] =
         benchmark::Counter(double(dessins.n) / std::max(1, rafales));
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     DefinirDossierProgramme(QString());
 }
 BENCHMARK(BM_RafaleJusquALEcran)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -396,7 +396,7 @@ int Mesurer(int nombre) {
     }
     const int envoyes = emission.envoyes.load();
     const int recus = LignesDuJournal(liaison().Journal.chemin());
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
 
     std::sort(latences.begin(), latences.end());
     std::sort(latencesSauvegarde.begin(), latencesSauvegarde.end());

@@ -91,8 +91,7 @@ void BM_RafalePseudoTerminal(benchmark::State& state) {
     SimulateurDecodeur sim;
     sim.lier(dossier.path() + "/ports/com1");
     PreparerQuatre();
-    programme().NomFeuilleActive = "Frm_Chronometrage";
-    if (OuvrirPort(liaison().MSComm) != "Port Com1 ouvert !") {
+    if (OuvrirPort(liaison()) != "Port Com1 ouvert !") {
         state.SkipWithError("port non ouvert");
         return;
     }
@@ -112,7 +111,7 @@ void BM_RafalePseudoTerminal(benchmark::State& state) {
         ++rafales;
     }
     state.SetItemsProcessed(state.iterations() * 190);
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     DefinirDossierProgramme(QString());
 }
 BENCHMARK(BM_RafalePseudoTerminal)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -3,7 +3,6 @@
 #include "base/Message.h"
 #include "base/Parametres.h"
 #include "link/Liaison.h"
-#include "link/Reception.h"
 #include "timing/Nombres.h"
 #include <QCoreApplication>
 #include <cmath>
@@ -26,13 +25,8 @@ QString ReglagesLigne(const Parametres& p) {
     return p.Vitesse + u',' + parite + u',' + p.BitsDonnees + u',' + p.StopBit;
 }
 
-void SignalerProblemeConnexion(const QString& description, const QString& conseil) {
-    if (description.isEmpty()) return;
-    AfficherMessage(QStringLiteral("Problème de connexion au périphérique"), BoutonsInformation,
-                    description + QStringLiteral(" !\r") + conseil);
-}
-
-QString OuvrirPort(PortSerie& MSComm) {
+QString OuvrirPort(Liaison& liaison) {
+    PortSerie& MSComm = liaison.MSComm;
     const QString port = parametres().Port;
     if (MSComm.PortOpen()) return QStringLiteral("Port ") + port + QStringLiteral(" déjà ouvert");
     try {
@@ -50,27 +44,18 @@ QString OuvrirPort(PortSerie& MSComm) {
         return resultat;
     }
     // Une nouvelle session ne doit pas recoller la fin coupée de la précédente.
-    if (Liaison* l = LiaisonDe(MSComm)) l->TamponReception.clear();
+    liaison.TamponReception.clear();
     return QStringLiteral("Port ") + port + QStringLiteral(" ouvert !");
 }
 
-QString FermerPort(PortSerie& MSComm) {
+QString FermerPort(Liaison& liaison) {
+    PortSerie& MSComm = liaison.MSComm;
     const QString port = parametres().Port;
     if (MSComm.PortOpen()) {
         MSComm.setPortOpen(false);
         return QStringLiteral("Port ") + port + QStringLiteral(" fermer");
     }
     return QStringLiteral("Port ") + port + QStringLiteral(" déjà Fermer");
-}
-
-QByteArray CommandeHorloge(int64_t ms) {
-    const int64_t s = (ms / 1000) % 86400;
-    QByteArray c("\x1BH", 2);
-    c.append(static_cast<char>(s / 3600));
-    c.append(static_cast<char>(s / 60 % 60));
-    c.append(static_cast<char>(s % 60));
-    c.append("t\r\n", 3);
-    return c;
 }
 
 namespace {
@@ -91,16 +76,17 @@ QString demarrer(PortSerie& MSComm, const QByteArray* horloge) {
 
 } // namespace
 
-QString DemarrerDecodeur(PortSerie& MSComm, bool reglerHorloge) {
-    return demarrer(MSComm, reglerHorloge ? &CommandeDepart1 : nullptr);
+QString DemarrerDecodeur(Liaison& liaison, bool reglerHorloge) {
+    return demarrer(liaison.MSComm, reglerHorloge ? &CommandeDepart1 : nullptr);
 }
 
-QString DemarrerDecodeurA(PortSerie& MSComm, int64_t horlogeMs) {
+QString DemarrerDecodeurA(Liaison& liaison, int64_t horlogeMs) {
     const QByteArray horloge = CommandeHorloge(horlogeMs);
-    return demarrer(MSComm, &horloge);
+    return demarrer(liaison.MSComm, &horloge);
 }
 
-QString ArreterDecodeur(PortSerie& MSComm) {
+QString ArreterDecodeur(Liaison& liaison) {
+    PortSerie& MSComm = liaison.MSComm;
     QString resultat;
     try {
         if (!MSComm.PortOpen()) {
@@ -108,11 +94,10 @@ QString ArreterDecodeur(PortSerie& MSComm) {
         } else {
             MSComm.Output(CommandeArret);
             QCoreApplication::processEvents();
-            Liaison* l = LiaisonDe(MSComm);
-            if (!l || !l->versTexteBrut()) {
+            if (!liaison.versTexteBrut()) {
                 // Ce que le décodeur a envoyé avant de s'arrêter est encore enregistré.
-                if (l) MSComm_OnComm(*l);
-                resultat = FermerPort(MSComm);
+                liaison.recevoir();
+                resultat = FermerPort(liaison);
             }
         }
     } catch (const Erreur& e) {

@@ -1,7 +1,7 @@
 #include "link/Liaison.h"
 #include "base/Erreur.h"
 #include "base/Message.h"
-#include "link/Commandes.h"
+#include "link/Protocole.h"
 #include "link/Reception.h"
 #include "timing/Programme.h"
 #include <QCoreApplication>
@@ -19,10 +19,6 @@ Liaison::Liaison(Programme& courses, QObject* parent)
     connect(&MSComm, &PortSerie::PortPerdu, this, &Liaison::surPortPerdu);
 }
 
-bool Liaison::versTexteBrut() const {
-    return m_courses.NomFeuilleActive == u"Frm_Configuration";
-}
-
 void Liaison::setText_Message(const QString& texte) {
     m_texteMessage = texte;
     emit Text_MessageChange(m_texteMessage);
@@ -33,7 +29,7 @@ void Liaison::setText_Message(const QString& texte) {
 void Liaison::surOnComm() {
     QString description;
     try {
-        MSComm_OnComm(*this);
+        recevoir();
         return;
     } catch (const ErreurPortPerdu&) {
         // PortPerdu en fait déjà le message : un débranchement n'en montre qu'un.
@@ -50,6 +46,30 @@ void Liaison::surOnComm() {
     AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
                     description + QStringLiteral(" !"));
     m_erreurMontree = false;
+}
+
+void Liaison::recevoir() {
+    if (MSComm.CommEvent() != EvenementCom::Reception) return;
+    if (!MSComm.PortOpen()) return;
+    // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
+    Attendre(50, MSComm, TamponReception);
+    TamponReception += MSComm.Input();
+    const bool configuration = versTexteBrut();
+    // Des courses tiennent le décodeur : ouvrir la configuration pour regarder la ligne ne doit
+    // pas leur faire perdre les passages qui arrivent pendant ce temps (acquittés, le décodeur ne
+    // les renverrait pas).
+    const bool chronometrage = !configuration || m_courses.NbCoursesEnCours() > 0;
+    if (!chronometrage && !MSComm.Perdu()) MSComm.Output(Acquittement);
+    if (TamponReception.isEmpty()) return;
+    if (configuration) {
+        const QString lot = TamponReception;
+        if (!chronometrage) TamponReception.clear();
+        setText_Message(MarquerEndommages(lot) + u'\r' + Text_Message());
+    }
+    if (chronometrage) {
+        const int endommages = TraiterReception(TamponReception, MSComm, m_courses, &Journal);
+        if (endommages > 0) SignalerEndommages(endommages);
+    }
 }
 
 void Liaison::SignalerEndommages(int nombre) {
@@ -91,8 +111,4 @@ Liaison& liaison() {
 
 void InstallerLiaison(Liaison* l) {
     installee() = l;
-}
-
-Liaison* LiaisonDe(PortSerie& MSComm) {
-    return qobject_cast<Liaison*>(MSComm.parent());
 }

@@ -15,11 +15,17 @@ public:
     explicit Liaison(Programme& courses, QObject* parent = nullptr);
 
     Programme& courses() const { return m_courses; }
-    // Tant que la fenêtre de configuration est la fenêtre active, chaque lot reçu est montré brut
-    // et aucun passage n'est enregistré, même pour les courses en marche.
-    bool versTexteBrut() const;
+    // La fenêtre de configuration, tant qu'elle est montrée, veut voir chaque lot reçu en texte
+    // brut ; aucun passage n'est alors enregistré, sauf pour les courses qui tiennent le décodeur.
+    bool versTexteBrut() const { return m_texteBrut; }
+    void setTexteBrut(bool brut) { m_texteBrut = brut; }
 
-    // Le port du décodeur ; sa réception déclenche MSComm_OnComm.
+    // La seule entrée de la réception : le port l'appelle à chaque arrivée, les opérations qui
+    // démarrent ou arrêtent le décodeur pour traiter ce qu'il a envoyé juste avant. Le lot est
+    // montré brut ou offert aux courses, puis acquitté.
+    void recevoir();
+
+    // Le port du décodeur ; sa réception déclenche recevoir().
     PortSerie MSComm;
     // Ce qui a été reçu et pas encore utilisé (un enregistrement coupé attend la suite).
     QString TamponReception;
@@ -43,6 +49,7 @@ private:
 
     Programme& m_courses;
     QString m_texteMessage;
+    bool m_texteBrut = false;
     bool m_erreurMontree = false;
     bool m_avisEndommages = false;
     int m_endommagesEnAttente = 0;
@@ -52,5 +59,3 @@ private:
 // appel sur programme() (programmes de test), détruite avec l'application.
 Liaison& liaison();
 void InstallerLiaison(Liaison* l);
-// La liaison qui porte ce port, nullptr pour un port seul.
-Liaison* LiaisonDe(PortSerie& MSComm);

@@ -1,6 +1,7 @@
 #include "link/PortSerie.h"
 #include "base/Erreur.h"
 #include "base/ErreurSysteme.h"
+#include "base/Message.h"
 #include "base/Parametres.h"
 #include <QDir>
 #include <QFileInfo>
@@ -258,4 +259,11 @@ void PortSerie::perdre() {
     emit PortPerdu(QStringLiteral("Le périphérique du port %1 (%2) ne répond plus : il a été "
                                   "débranché ou éteint, le port est fermé")
                        .arg(nomPort(), peripherique));
+}
+
+void SignalerProblemeConnexion(const QString& description, const QString& conseil) {
+    if (description.isEmpty()) return;
+    AfficherMessage(QStringLiteral("Problème de connexion au périphérique"),
+                    Boutons::Ok + Boutons::Information,
+                    description + QStringLiteral(" !\r") + conseil);
 }

@@ -100,3 +100,10 @@ private:
     bool m_pertePrevue = false;
     QString m_ouvert; // périphérique de la session en cours
 };
+
+// "Problème de connexion au périphérique" : la description, " !", puis le conseil (par défaut,
+// aller corriger dans la configuration). Rien quand la description est vide.
+void SignalerProblemeConnexion(
+    const QString& description,
+    const QString& conseil = QStringLiteral("Allez dans l'option configuration pour corriger le "
+                                            "problème."));

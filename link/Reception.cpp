@@ -1,8 +1,7 @@
 #include "link/Reception.h"
 #include "base/Erreur.h"
-#include "link/Commandes.h"
 #include "link/Journal.h"
-#include "link/Liaison.h"
+#include "link/Protocole.h"
 #include "timing/Course.h"
 #include "timing/Nombres.h"
 #include "timing/Passage.h"
@@ -97,16 +96,6 @@ void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon) {
     }
 }
 
-void SuiviGrille(Course& course) {
-    const double reste = LectureSouple(course.L_Toursfait.Caption);
-    const double aFaire = LectureSouple(course.L_NbrTours.Caption);
-    if (!(reste > 0 && aFaire - reste > 1)) return;
-    const double colonne = std::nearbyint(2 * (aFaire - reste) + 3);
-    if (!(colonne <= std::numeric_limits<int32_t>::max()))
-        throw Erreur(QStringLiteral("Dépassement de capacité"));
-    course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
-}
-
 int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
                      JournalPassages* journal) {
     // Le lot est découpé d'abord, pour être au journal avant le premier passage offert ; le
@@ -164,29 +153,4 @@ void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString
     QString code = enregistrement.mid(5, 6);
     code.replace(QStringLiteral("0;"), QStringLiteral("11"));
     OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
-}
-
-void MSComm_OnComm(Liaison& l) {
-    PortSerie& MSComm = l.MSComm;
-    if (MSComm.CommEvent() != EvenementCom::Reception) return;
-    if (!MSComm.PortOpen()) return;
-    // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
-    Attendre(50, MSComm, l.TamponReception);
-    l.TamponReception += MSComm.Input();
-    const bool configuration = l.versTexteBrut();
-    // Des courses tiennent le décodeur : ouvrir la configuration pour regarder la ligne ne doit
-    // pas leur faire perdre les passages qui arrivent pendant ce temps (acquittés, le décodeur ne
-    // les renverrait pas).
-    const bool chronometrage = !configuration || l.courses().NbCoursesEnCours() > 0;
-    if (!chronometrage && !MSComm.Perdu()) MSComm.Output(Acquittement);
-    if (l.TamponReception.isEmpty()) return;
-    if (configuration) {
-        const QString lot = l.TamponReception;
-        if (!chronometrage) l.TamponReception.clear();
-        l.setText_Message(MarquerEndommages(lot) + u'\r' + l.Text_Message());
-    }
-    if (chronometrage) {
-        const int endommages = TraiterReception(l.TamponReception, MSComm, l.courses(), &l.Journal);
-        if (endommages > 0) l.SignalerEndommages(endommages);
-    }
 }

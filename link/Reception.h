@@ -7,11 +7,8 @@
 
 class Course;
 class JournalPassages;
-class Liaison;
 struct Programme;
 
-// Gestionnaire de réception du port de la liaison ; aussi appelé directement par ArreterDecodeur.
-void MSComm_OnComm(Liaison& liaison);
 // Attente active d'au moins ce nombre de millisecondes, sans rendre la main.
 void Attendre(int32_t millisecondes);
 // La même attente, qui vide le port dans le tampon pendant qu'elle dure : un terminal raccroché
@@ -30,5 +27,3 @@ int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
 // Offre un enregistrement juste (38 caractères) aux quatre courses, comme la réception le fait ;
 // minimum : celui de Passage, vide au début d'un lot.
 void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum);
-// Fait défiler la grille d'une course jusqu'au tour du meneur.
-void SuiviGrille(Course& course);

@@ -38,15 +38,15 @@ QString ouvrirDecodeur(const QString& demande, bool& remiseAZero, bool garderHor
     const bool autres = programme().NbCoursesEnCours() > 0;
     const bool regler = !autres && !garderHorloge;
     if (!port.PortOpen() && demande == u"Oui") {
-        r = OuvrirPort(port);
+        r = OuvrirPort(liaison());
         if (r != Erreur_) {
-            r = DemarrerDecodeur(port, regler);
+            r = DemarrerDecodeur(liaison(), regler);
             remiseAZero = r.isEmpty() && regler;
         }
     } else {
         AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                         QStringLiteral("Le port de comminication est déjà ouvert !"));
-        r = DemarrerDecodeur(port, regler);
+        r = DemarrerDecodeur(liaison(), regler);
         remiseAZero = r.isEmpty() && regler;
     }
     if (remiseAZero) HorlogeDecodeurReglee();
@@ -113,7 +113,7 @@ bool actionClasseur(Course& course, CadreProgression& cadre, const QString& lege
 }
 
 void arreterSiPlusPersonne() {
-    if (programme().NbCoursesEnCours() == 0) ArreterDecodeur(liaison().MSComm);
+    if (programme().NbCoursesEnCours() == 0) ArreterDecodeur(liaison());
 }
 
 } // namespace
@@ -127,12 +127,11 @@ bool TientDesPassages(const Course& course) {
 
 void DepartArret(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
-    p.NomFeuilleActive = NomFenetreChronometrage;
     if (!course.enCours()) {
         const InstantClic clic;
         bool remiseAZero = false;
         const QString r = ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero);
-        MSComm_OnComm(liaison());
+        liaison().recevoir();
         const bool part = r != Erreur_;
         // Le port n'a pas pu s'ouvrir : la course reste arrêtée, elle ne tient pas le décodeur.
         if (part) {
@@ -169,7 +168,6 @@ void DepartArret(Course& course, CadreProgression& cadre) {
 
 void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     Programme& p = programme();
-    p.NomFeuilleActive = NomFenetreChronometrage;
     if (!course.suspendue()) {
         const InstantClic clic;
         course.setEtat(EtatCourse::Suspendue);
@@ -193,7 +191,7 @@ void SuspendreReprendre(Course& course, CadreProgression& cadre) {
     const bool autres = p.NbCoursesEnCours() > 0;
     bool remiseAZero = false;
     ouvrirDecodeur(QStringLiteral("Oui"), remiseAZero, recuperee);
-    MSComm_OnComm(liaison());
+    liaison().recevoir();
     if (course.L_HeureDebutDecodeur.Caption != p.HeureReferenceDecodeur) {
         QString debut = course.L_HeureDebutDecodeur.Caption;
         QString d = EcartTemps(debut, p.HeureReferenceDecodeur);
@@ -313,7 +311,7 @@ QString RemettreHorlogeDecodeur() {
         return QStringLiteral("Erreur");
     const int64_t heure = HeureDecodeurMs();
     const int64_t seconde = heure - heure % 1000;
-    const QString r = DemarrerDecodeurA(port, seconde);
+    const QString r = DemarrerDecodeurA(liaison(), seconde);
     if (!r.isEmpty()) return r;
     HorlogeDecodeurPosee(seconde);
     for (int n = 1; n <= 4; ++n) {
@@ -324,7 +322,7 @@ QString RemettreHorlogeDecodeur() {
         // Le rejeu suit le nouveau décalage comme celui d'une reprise.
         noterAuJournal(c, QStringLiteral("reprise"));
     }
-    MSComm_OnComm(liaison());
+    liaison().recevoir();
     return r;
 }
 
@@ -344,7 +342,7 @@ void SauverEtFermer(CadreProgression& cadre) {
         // Sans boîte de message : personne n'est peut-être plus là pour la fermer.
         try {
             port.Output(CommandeArret);
-            MSComm_OnComm(liaison());
+            liaison().recevoir();
         } catch (...) {
         }
         port.setPortOpen(false);

@@ -32,17 +32,6 @@ public:
         disposition->addWidget(new QLabel(QStringLiteral("Fenêtre en préparation."), this));
         resize(480, 320);
     }
-
-protected:
-    void changeEvent(QEvent* e) override {
-        if (e->type() == QEvent::ActivationChange && isActiveWindow())
-            programme().NomFeuilleActive = objectName();
-        QWidget::changeEvent(e);
-    }
-    void showEvent(QShowEvent* e) override {
-        programme().NomFeuilleActive = objectName();
-        QWidget::showEvent(e);
-    }
 };
 
 // Arrête la boucle modale quand la fenêtre disparaît.

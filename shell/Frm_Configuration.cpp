@@ -258,7 +258,8 @@ QWidget* Frm_Configuration::Bouton(const QString& nom, const QString& legende, i
 }
 
 void Frm_Configuration::Form_Load() {
-    programme().NomFeuilleActive = NomFenetre;
+    // Tant qu'elle est montrée, la ligne du décodeur y est montrée brute.
+    liaison().setTexteBrut(true);
 
     const Parametres& p = parametres();
     C_Port->setEditText(p.Port);
@@ -294,12 +295,6 @@ void Frm_Configuration::Form_Load() {
          static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - Hauteur) / 2))));
 
     PlacerBoutons(0x10000082, Orientation::Horizontale, this, 2);
-}
-
-void Frm_Configuration::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        programme().NomFeuilleActive = NomFenetre;
-    QDialog::changeEvent(e);
 }
 
 void Frm_Configuration::ChangementCombo(QComboBox* combo, const QString& valeurActuelle,
@@ -384,10 +379,10 @@ void Frm_Configuration::Bt_TestConnexion_Click() {
     QString resultat;
     if (Legende(Bt_TestConnexion) != deconnexion) {
         FixerLegende(Bt_TestConnexion, deconnexion);
-        resultat = OuvrirPort(liaison().MSComm);
+        resultat = OuvrirPort(liaison());
     } else {
         FixerLegende(Bt_TestConnexion, connexion);
-        resultat = FermerPort(liaison().MSComm);
+        resultat = FermerPort(liaison());
         liaison().setText_Message(QString());
     }
     if (resultat != QStringLiteral("Erreur")) {
@@ -400,7 +395,6 @@ void Frm_Configuration::Bt_TestConnexion_Click() {
 }
 
 void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
-    programme().NomFeuilleActive = NomFenetre;
     // Des courses comptent leurs temps sur l'horloge du décodeur : la remettre à 00:00:00 les
     // fausserait tous. Seule la remise à leur heure est offerte (décodeur éteint puis rallumé).
     if (programme().NbCoursesEnCours() > 0) {
@@ -418,12 +412,11 @@ void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
                                            "connexion (« Connexion ») puis recommencez !"));
         return;
     }
-    DemarrerDecodeur(liaison().MSComm);
-    MSComm_OnComm(liaison());
+    DemarrerDecodeur(liaison());
+    liaison().recevoir();
 }
 
 void Frm_Configuration::Bt_Arret_Click() {
-    programme().NomFeuilleActive = NomFenetre;
     if (programme().NbCoursesEnCours() > 0) {
         AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
                         QStringLiteral("Des courses sont en cours : l'arrêt d'essai couperait "
@@ -431,7 +424,7 @@ void Frm_Configuration::Bt_Arret_Click() {
                                        "suspendez les courses dans la fenêtre de chronométrage !"));
         return;
     }
-    ArreterDecodeur(liaison().MSComm);
+    ArreterDecodeur(liaison());
 }
 
 void Frm_Configuration::AfficherTexteRecu(const QString& texte) {
@@ -459,12 +452,11 @@ void Frm_Configuration::Form_Unload() {
     // le fermer perdrait sans bruit chacun de leurs passages suivants. Elles retrouvent alors
     // aussi les enregistrements, qui sinon iraient à une fenêtre fermée.
     if (programme().NbCoursesEnCours() > 0) {
-        if (programme().NomFeuilleActive == NomFenetre)
-            programme().NomFeuilleActive = QStringLiteral("Frm_Transpondeur");
+        liaison().setTexteBrut(false);
         return;
     }
     if (liaison().MSComm.PortOpen()) {
-        ArreterDecodeur(liaison().MSComm);
+        ArreterDecodeur(liaison());
         try {
             liaison().MSComm.setPortOpen(false);
         } catch (const Erreur& e) {
@@ -472,4 +464,5 @@ void Frm_Configuration::Form_Unload() {
                             e.description() + QStringLiteral(" !"));
         }
     }
+    liaison().setTexteBrut(false);
 }

@@ -51,7 +51,6 @@ public slots:
     void Bt_Arret_Click();
 
 protected:
-    void changeEvent(QEvent* e) override;
     void done(int resultat) override;
     void showEvent(QShowEvent* e) override;
 

@@ -4,6 +4,8 @@
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
 #include "timing/Temps.h"
+#include <cmath>
+#include <limits>
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
@@ -87,4 +89,14 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     g.setTextMatrix(ligne, 1, CleClassement(L, tempsPassage));
     course.signalerChangement();
     return TexteOui;
+}
+
+void SuiviGrille(Course& course) {
+    const double reste = LectureSouple(course.L_Toursfait.Caption);
+    const double aFaire = LectureSouple(course.L_NbrTours.Caption);
+    if (!(reste > 0 && aFaire - reste > 1)) return;
+    const double colonne = std::nearbyint(2 * (aFaire - reste) + 3);
+    if (!(colonne <= std::numeric_limits<int32_t>::max()))
+        throw Erreur(QStringLiteral("Dépassement de capacité"));
+    course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
 }

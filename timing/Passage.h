@@ -12,3 +12,5 @@ inline const QString TexteNon = QStringLiteral("Non");
 // sur un nombre de tours faits hors des limites.
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne);
+// Fait défiler la grille d'une course jusqu'au tour du meneur.
+void SuiviGrille(Course& course);

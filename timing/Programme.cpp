@@ -19,7 +19,6 @@ void Programme::reinitialiser() {
     ProchainClassementProvisoire = QStringLiteral("00:00:00");
     ProchainEnregistrement.clear();
     ResultatTours.clear();
-    NomFeuilleActive.clear();
     for (int i = 0; i < 4; ++i)
         m_courses[size_t(i)] = std::make_unique<Course>(i + 1);
 }

@@ -17,8 +17,6 @@ struct Programme {
     QString ProchainClassementProvisoire = QStringLiteral("00:00:00");
     QString ProchainEnregistrement;
     QString ResultatTours;
-    // Nom de la dernière fenêtre chargée ou activée ; "Frm_Configuration" détourne le décodeur.
-    QString NomFeuilleActive;
 
     Course& course(int n) { return *m_courses.at(static_cast<size_t>(n - 1)); }
     const Course& course(int n) const { return *m_courses.at(static_cast<size_t>(n - 1)); }

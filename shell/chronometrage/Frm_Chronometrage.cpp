@@ -306,7 +306,6 @@ void Frm_Chronometrage::afficherCourse(int n) {
 }
 
 void Frm_Chronometrage::Form_Load() {
-    programme().NomFeuilleActive = NomFenetre;
     DisposerFenetre(QStringLiteral("Init"));
     MarquerBoutonCourse(QStringLiteral("1"));
     AfficherCadreCourse(QStringLiteral("1"));
@@ -316,7 +315,6 @@ void Frm_Chronometrage::Form_Load() {
 void Frm_Chronometrage::Form_Activate() {
     Programme& p = programme();
     p.HeureReferenceDecodeur = QStringLiteral("00:00:00");
-    p.NomFeuilleActive = NomFenetre;
     m_cycle->Timer1.start();
 }
 

@@ -75,7 +75,6 @@ QWidget* Frm_Tours::Bouton(const QString& nom, const QString& legende, double ga
 }
 
 void Frm_Tours::Form_Load(QWidget* fenetreChronometrage) {
-    programme().NomFeuilleActive = NomFenetre;
     // Taille extérieure : corrigée du cadre à l'affichage.
     resize(EnPixels(Largeur), EnPixels(Hauteur));
     if (!fenetreChronometrage) return;
@@ -83,12 +82,6 @@ void Frm_Tours::Form_Load(QWidget* fenetreChronometrage) {
     const double haut = EnTwips(c.y()) + ArrondiBancaire((EnTwips(c.height()) - Hauteur) / 2, 0);
     const double gauche = EnTwips(c.x()) + ArrondiBancaire((EnTwips(c.width()) - Largeur) / 2, 0);
     move(EnPixels(gauche), EnPixels(haut));
-}
-
-void Frm_Tours::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        programme().NomFeuilleActive = NomFenetre;
-    QWidget::changeEvent(e);
 }
 
 void Frm_Tours::showEvent(QShowEvent* e) {

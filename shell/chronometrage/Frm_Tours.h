@@ -41,7 +41,6 @@ public slots:
     void Bt_Fermer_Click();
 
 protected:
-    void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
 private:

@@ -117,7 +117,6 @@ void Frm_EchangeDonnees::setVisible(bool visible) {
 
 void Frm_EchangeDonnees::Form_Load() {
     m_charge = true;
-    programme().NomFeuilleActive = NomFenetre;
     for (size_t k = 1; k <= 4; ++k) {
         const QString& nom = programme().NomCourse[k];
         QCheckBox* c = C_Course[k];
@@ -135,12 +134,6 @@ void Frm_EchangeDonnees::Form_Load() {
     resize(EnPixels(Largeur), EnPixels(Hauteur));
     move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - Largeur) / 2))),
          static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - Hauteur) / 2))));
-}
-
-void Frm_EchangeDonnees::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        programme().NomFeuilleActive = NomFenetre;
-    QDialog::changeEvent(e);
 }
 
 void Frm_EchangeDonnees::done(int resultat) {

@@ -35,7 +35,6 @@ public slots:
     void Bt_Mise_a_Jour_Click();
 
 protected:
-    void changeEvent(QEvent* e) override;
     void done(int resultat) override;
     void reject() override;
 

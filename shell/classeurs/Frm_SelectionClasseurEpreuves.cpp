@@ -79,7 +79,6 @@ void Frm_SelectionClasseurEpreuves::setVisible(bool visible) {
 
 void Frm_SelectionClasseurEpreuves::Form_Load() {
     m_charge = true;
-    programme().NomFeuilleActive = NomFenetre;
     Base1 = {};
     for (int k = 1; k <= 4; ++k) {
         const QString& chemin = programme().CheminClasseur[size_t(k)];
@@ -89,12 +88,6 @@ void Frm_SelectionClasseurEpreuves::Form_Load() {
     move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - Largeur) / 2))),
          static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - Hauteur) / 2))));
     PlacerBoutons(0x10000002, Orientation::Horizontale, this, 2);
-}
-
-void Frm_SelectionClasseurEpreuves::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::ActivationChange && isActiveWindow())
-        programme().NomFeuilleActive = NomFenetre;
-    QDialog::changeEvent(e);
 }
 
 void Frm_SelectionClasseurEpreuves::done(int resultat) {

@@ -35,7 +35,6 @@ public slots:
     void Parcourir_Click(int k);
 
 protected:
-    void changeEvent(QEvent* e) override;
     void done(int resultat) override;
 
 private:

@@ -82,7 +82,7 @@ void BancLiaison::SetUp() {
     sim = std::make_unique<SimulateurDecodeur>();
     sim->lier(lien(1));
     ReinitialiserProgramme();
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    liaison().setTexteBrut(false);
     liaison().MSComm.setPortOpen(false);
     liaison().TamponReception.clear();
     liaison().setText_Message(QString());

@@ -57,8 +57,8 @@ TEST(Journal, LigneRelueTelleQuelle) {
 TEST_F(BancLiaison, LotsReceptionnesAuJournal) {
     liaison().Journal.fermer();
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    liaison().setTexteBrut(false);
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     const QString r1 = Rec("000255", 61000, false);
     const QString r2 = Rec("000256", 62000, false);
     sim->envoyer((QStringLiteral("[ETAT]\r\n") + r1 + "\r\n" + Abime(r2) + "\r\n").toLatin1());
@@ -76,10 +76,10 @@ TEST_F(BancLiaison, LotsReceptionnesAuJournal) {
 
     // Configuration, aucune course ne tient le décodeur : montré brut, pas au journal.
     programme().course(1).setEtat(EtatCourse::Arretee);
-    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    liaison().setTexteBrut(true);
     sim->envoyer((r2 + "\r\n").toLatin1());
     ASSERT_TRUE(AttendreQue([] { return liaison().Text_Message().contains(u'<'); }));
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    liaison().setTexteBrut(false);
     programme().course(1).setEtat(EtatCourse::EnMarche);
     // Lot suivant : ajouté au même fichier.
     sim->envoyer((r2 + "\r\n").toLatin1());

@@ -48,7 +48,7 @@ TEST(ReglagesPort, NumeroEtTexteDesReglages) {
 
 TEST_F(BancLiaison, OuvrirEtFermerRendentLeursTextes) {
     PortSerie& port = liaison().MSComm;
-    EXPECT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 ouvert !"));
+    EXPECT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     EXPECT_TRUE(port.PortOpen());
     EXPECT_EQ(port.CommPort(), 1);
     EXPECT_EQ(port.RThreshold(), 1);
@@ -58,18 +58,18 @@ TEST_F(BancLiaison, OuvrirEtFermerRendentLeursTextes) {
 
     // Deuxième appel : rien ne change, même si les réglages ont bougé entre-temps.
     parametres().Vitesse = QStringLiteral("9600");
-    EXPECT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 déjà ouvert"));
+    EXPECT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 déjà ouvert"));
     EXPECT_EQ(port.Settings(), QStringLiteral("19200,n,8,1"));
 
-    EXPECT_EQ(FermerPort(port), QStringLiteral("Port Com1 fermer"));
+    EXPECT_EQ(FermerPort(liaison()), QStringLiteral("Port Com1 fermer"));
     EXPECT_FALSE(port.PortOpen());
-    EXPECT_EQ(FermerPort(port), QStringLiteral("Port Com1 déjà Fermer"));
+    EXPECT_EQ(FermerPort(liaison()), QStringLiteral("Port Com1 déjà Fermer"));
     EXPECT_TRUE(repondeur.messages().isEmpty());
 
     // Parité "Paire" : la lettre "y" est lue comme parité paire, qu'un pseudo-terminal ne sait
     // pas appliquer ; l'ouverture le dit au lieu de s'en passer.
     parametres().Parite = QStringLiteral("Paire");
-    EXPECT_EQ(OuvrirPort(port), QStringLiteral("Erreur"));
+    EXPECT_EQ(OuvrirPort(liaison()), QStringLiteral("Erreur"));
     EXPECT_FALSE(port.PortOpen());
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_TRUE(repondeur.messages()[0].texte.startsWith(
@@ -98,7 +98,7 @@ TEST_F(BancLiaison, OuvertureImpossibleDitQuelPortEtPourquoi) {
         repondeur.vider();
         parametres().Port = QString::fromUtf8(c.port);
         parametres().Vitesse = QString::fromUtf8(c.vitesse);
-        EXPECT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Erreur")) << c.port;
+        EXPECT_EQ(OuvrirPort(liaison()), QStringLiteral("Erreur")) << c.port;
         EXPECT_FALSE(liaison().MSComm.PortOpen());
         ASSERT_EQ(repondeur.messages().size(), 1);
         const MessageMontre& m = repondeur.messages().front();
@@ -161,26 +161,26 @@ TEST_F(BancLiaison, PortSansPermission) {
 
 TEST_F(BancLiaison, DemarrerEtArreterEnvoientLesOctetsExacts) {
     PortSerie& port = liaison().MSComm;
-    ASSERT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 ouvert !"));
-    EXPECT_EQ(DemarrerDecodeur(port), QString());
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+    EXPECT_EQ(DemarrerDecodeur(liaison()), QString());
     EXPECT_EQ(sim->recevoir(1000).toHex(' '), QByteArray("1b 48 00 00 00 74 0d 0a 1b 07 0d 0a"));
 
     // Depuis la configuration : l'arrêt seul, rien n'est montré, le port reste ouvert.
-    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
-    EXPECT_EQ(ArreterDecodeur(port), QString());
+    liaison().setTexteBrut(true);
+    EXPECT_EQ(ArreterDecodeur(liaison()), QString());
     EXPECT_EQ(sim->recevoir(1000).toHex(' '), QByteArray("1b 13 5c 0d 0a"));
     EXPECT_TRUE(port.PortOpen());
     EXPECT_TRUE(repondeur.messages().isEmpty());
 
     // Depuis le chronométrage : l'arrêt, le dernier lot enregistré et acquitté, puis la fermeture.
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    liaison().setTexteBrut(false);
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     sim->envoyer(Ligne("000255", 61000));
     ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1"; }));
     // Plus aucun événement de réception : seul le vidage fait par l'arrêt peut lire la suite.
     port.setRThreshold(0);
     sim->envoyer(Ligne("000256", 62000));
-    EXPECT_EQ(ArreterDecodeur(port), QStringLiteral("Port Com1 fermer"));
+    EXPECT_EQ(ArreterDecodeur(liaison()), QStringLiteral("Port Com1 fermer"));
     EXPECT_EQ(Tours(1, 3), QStringLiteral("1"));
     EXPECT_EQ(DernierPassage(1, 3), QStringLiteral("00:01:02,000"));
     EXPECT_EQ(sim->recevoir(1000).toHex(' '), QByteArray("1b 11 1b 13 5c 0d 0a 1b 11"));
@@ -191,9 +191,8 @@ TEST_F(BancLiaison, DemarrerEtArreterEnvoientLesOctetsExacts) {
 }
 
 TEST_F(BancLiaison, CommandesSurPortFerme) {
-    PortSerie& port = liaison().MSComm;
-    EXPECT_EQ(ArreterDecodeur(port), QStringLiteral("Port non ouvert !"));
-    EXPECT_EQ(DemarrerDecodeur(port), QStringLiteral("Non"));
+    EXPECT_EQ(ArreterDecodeur(liaison()), QStringLiteral("Port non ouvert !"));
+    EXPECT_EQ(DemarrerDecodeur(liaison()), QStringLiteral("Non"));
     ASSERT_EQ(repondeur.messages().size(), 2);
     EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Arrêt du port"));
     EXPECT_EQ(repondeur.messages()[0].texte, QStringLiteral("Port non ouvert ! !"));
@@ -203,7 +202,7 @@ TEST_F(BancLiaison, CommandesSurPortFerme) {
 
 TEST_F(BancLiaison, DecodeurDebrancheEnCoursDeRoute) {
     PortSerie& port = liaison().MSComm;
-    ASSERT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     const QString chemin = sim->chemin();
     sim->debrancher();
     ASSERT_TRUE(AttendreQue([&] { return !repondeur.messages().isEmpty(); }));
@@ -217,8 +216,8 @@ TEST_F(BancLiaison, DecodeurDebrancheEnCoursDeRoute) {
 
     // Le programme continue : l'arrêt et une nouvelle ouverture répondent normalement.
     repondeur.vider();
-    EXPECT_EQ(ArreterDecodeur(port), QStringLiteral("Port non ouvert !"));
-    EXPECT_EQ(OuvrirPort(port), QStringLiteral("Erreur"));
+    EXPECT_EQ(ArreterDecodeur(liaison()), QStringLiteral("Port non ouvert !"));
+    EXPECT_EQ(OuvrirPort(liaison()), QStringLiteral("Erreur"));
     ASSERT_EQ(repondeur.messages().size(), 2);
     EXPECT_TRUE(repondeur.messages()[1].texte.startsWith(QStringLiteral("Le port Com1 est "
                                                                         "introuvable")));
@@ -237,7 +236,7 @@ TEST_F(BancLiaison, DebrancheDansLAttenteDuLotRienDeLivreNEstPerdu) {
     }
     PreparerCourse(1, codes);
     PortSerie& port = liaison().MSComm;
-    ASSERT_EQ(OuvrirPort(port), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
 
     std::atomic<bool> premierLu{false}, rafaleLue{false};
     std::thread decodeur([&] {

@@ -52,7 +52,7 @@ TEST_F(BancLiaison, DecoupeDuTampon) {
     }
 
     // Les mêmes lots par le pseudo-terminal : chacun est lu, découpé et acquitté.
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     for (const Cas& c : cas) {
         ReinitialiserProgramme();
         PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256"),
@@ -165,7 +165,7 @@ TEST(Attente, DureAuMoinsLeTempsDemande) {
 
 TEST_F(BancLiaison, ReceptionSurLePortEtAcquittement) {
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     sim->envoyer(Ligne("000255", 61000) + QByteArray("[ETAT]\r\n") + Ligne("000256", 62000));
     ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(1).size() == 2; }));
     ASSERT_TRUE(AttendreQue([&] {
@@ -181,7 +181,7 @@ TEST_F(BancLiaison, RienDAvantLOuverture) {
     // ne comptent pas dans la course qui démarre.
     PreparerCourse(1, {QStringLiteral("000255")});
     sim->envoyer(Ligne("000255", 61000));
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     sim->envoyer(Ligne("000255", 121000));
     ASSERT_TRUE(AttendreQue([] { return !DernierPassage(1, 2).isEmpty(); }));
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:01,000"));
@@ -192,8 +192,8 @@ TEST_F(BancLiaison, RienDAvantLOuverture) {
 // les courses : chaque passage est montré brut et chronométré, acquitté une fois.
 TEST_F(BancLiaison, ConfigurationPendantUneCourseChronometreAussi) {
     PreparerCourse(1, {QStringLiteral("000255")});
-    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    liaison().setTexteBrut(true);
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     const QByteArray lot = Ligne("000255", 61000);
     sim->envoyer(lot);
     ASSERT_TRUE(AttendreQue([] { return !LignesEnregistrees(1).isEmpty(); }));
@@ -209,13 +209,13 @@ TEST_F(BancLiaison, ConfigurationPendantUneCourseChronometreAussi) {
 
 TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     PreparerCourse(1, {QStringLiteral("000255")}, false);
-    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    liaison().setTexteBrut(true);
     liaison().setText_Message(QStringLiteral("ancien"));
     QStringList vus;
     QObject contexte; // la connexion meurt avec l'essai
     QObject::connect(&liaison(), &Liaison::Text_MessageChange, &contexte,
                      [&](const QString& t) { vus.append(t); });
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
 
     const QByteArray lot = "bruit" + Ligne("000255", 61000);
     sim->envoyer(lot);
@@ -226,7 +226,7 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     EXPECT_TRUE(liaison().TamponReception.isEmpty());
 
     // Un lot vide est acquitté aussi, et ne change pas le texte.
-    MSComm_OnComm(liaison());
+    liaison().recevoir();
     ASSERT_TRUE(AttendreQue([&] {
         sim->commandes();
         return sim->acquittements() >= 2;
@@ -235,7 +235,7 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     EXPECT_EQ(vus.size(), 1);
 
     // De retour au chronométrage, course partie, l'enregistrement suivant est enregistré.
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
+    liaison().setTexteBrut(false);
     programme().course(1).setEtat(EtatCourse::EnMarche);
     sim->envoyer(Ligne("000255", 121000));
     ASSERT_TRUE(AttendreQue([&] { return Tours(1, 2) == u"1"; }));
@@ -251,7 +251,7 @@ TEST_F(BancLiaison, RafaleDe190EnUneFois) {
         rafale += Ligne(code, 60000 + i * 3);
     }
     PreparerCourse(1, codes);
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     sim->envoyer(rafale);
     ASSERT_TRUE(AttendreQue([&] { return LignesEnregistrees(1).size() == 190; }))
         << LignesEnregistrees(1).size();
@@ -269,7 +269,7 @@ TEST_F(BancLiaison, RafaleDe190CoupeeEnMorceaux) {
         rafale += Ligne(code, 60000 + i * 3);
     }
     PreparerCourse(1, codes);
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     for (qsizetype debut = 0; debut < rafale.size(); debut += 81) {
         const int acquits = sim->acquittements();
         sim->envoyer(rafale.mid(debut, 81));
@@ -288,7 +288,7 @@ TEST_F(BancLiaison, UnePanneArreteLeLotSansRienPerdre) {
     PreparerCourse(1, {QStringLiteral("000255")});
     PreparerCourse(2, {QStringLiteral("000256")});
     programme().course(1).L_NbrTourCircuitA.Caption = QStringLiteral("abc");
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     sim->envoyer(Ligne("000255", 61000) + Ligne("000256", 62000));
     ASSERT_TRUE(AttendreQue([&] { return !repondeur.messages().isEmpty(); }));
     EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Réception du décodeur"));
@@ -341,7 +341,7 @@ TEST_F(BancLiaison, EnregistrementEndommageMisDeCote) {
     ReinitialiserProgramme();
     PreparerCourse(1,
                    {QStringLiteral("000255"), QStringLiteral("000256"), QStringLiteral("000257")});
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     sim->envoyer((faux + Rec("000257", 63000) + faux).toLatin1());
     ASSERT_TRUE(AttendreQue([&] {
         sim->commandes();
@@ -363,7 +363,7 @@ TEST_F(BancLiaison, EnregistrementEndommageMisDeCote) {
     // endommagé, et lui seul.
     repondeur.vider();
     programme().course(1).setEtat(EtatCourse::Arretee);
-    programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+    liaison().setTexteBrut(true);
     const QString bon = Rec("000255", 64000);
     sim->envoyer((bon + faux).toLatin1());
     ASSERT_TRUE(AttendreQue([&] { return liaison().Text_Message().contains(u'←'); }));

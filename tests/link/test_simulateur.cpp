@@ -33,13 +33,13 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
 
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     parametres().Port = QStringLiteral("Com2");
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com2 ouvert !"));
-    ASSERT_EQ(DemarrerDecodeur(liaison().MSComm), QString());
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com2 ouvert !"));
+    ASSERT_EQ(DemarrerDecodeur(liaison()), QString());
     // Chaque transpondeur boucle au moins deux tours.
     EXPECT_TRUE(
         AttendreQue([&] { return Tours(1, 2).toInt() >= 2 && Tours(1, 3).toInt() >= 2; }, 10000))
         << Tours(1, 2).toStdString() << " " << Tours(1, 3).toStdString();
-    EXPECT_EQ(ArreterDecodeur(liaison().MSComm), QStringLiteral("Port Com2 fermer"));
+    EXPECT_EQ(ArreterDecodeur(liaison()), QStringLiteral("Port Com2 fermer"));
 
     simulateur.terminate();
     ASSERT_TRUE(simulateur.waitForFinished(5000));
@@ -72,9 +72,9 @@ TEST_F(BancLiaison, SimulateurSansHoteContinue) {
         codes.append(QStringLiteral("%1").arg(100 + i, 6, 10, QChar(u'0')));
     PreparerCourse(1, codes);
     parametres().Port = QStringLiteral("Com2");
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com2 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com2 ouvert !"));
     EXPECT_TRUE(AttendreQue([] { return !LignesEnregistrees(1).isEmpty(); }));
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
 
     simulateur.terminate();
     ASSERT_TRUE(simulateur.waitForFinished(5000));

@@ -105,7 +105,7 @@ protected:
         InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
     }
     void TearDown() override {
-        if (liaison().MSComm.PortOpen()) FermerPort(liaison().MSComm);
+        if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         liaison().Journal.fermer();
         ArreterTableur();
         InstallerServiceTableur({});
@@ -249,7 +249,7 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     ASSERT_EQ(Tours(1, 2), QStringLiteral("4"));
     envoyer(Ensuite);
     const QStringList attenduEnsuite = Tableau();
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     liaison().Journal.fermer();
 
     // Tué dès qu'il a reçu les passages d'après l'enregistrement.

@@ -44,7 +44,7 @@ protected:
     void TearDown() override {
         InstallerHorlogeMonotone(nullptr);
         InstallerServiceTableur({});
-        if (liaison().MSComm.PortOpen()) FermerPort(liaison().MSComm);
+        if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         liaison().Journal.fermer();
         BancLiaison::TearDown();
     }
@@ -98,7 +98,7 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
 
     // Le programme est perdu : rien ne reste que le classeur et le journal.
     const QString journal = liaison().Journal.chemin();
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     ReinitialiserProgramme();
     programme().CheminClasseur[1] = dossier() + QStringLiteral("/course1.xls");
     PreparerCourse(1, Codes, false);
@@ -156,7 +156,7 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
 
     // Perdu après la reprise : le classeur ne tient que l'enregistrement d'avant la suspension.
     const QString journal = liaison().Journal.chemin();
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     tableur.fichiers = enregistre;
     ReinitialiserProgramme();
     programme().CheminClasseur[1] = dossier() + QStringLiteral("/course1.xls");

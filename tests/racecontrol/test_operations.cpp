@@ -272,7 +272,7 @@ TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
     DepartArret(programme().course(1), cadre);
     sim->commandes(300);
     t = 60000;
-    FermerPort(liaison().MSComm); // comme un décodeur débranché : la course 1 tourne encore
+    FermerPort(liaison()); // comme un décodeur débranché : la course 1 tourne encore
     ASSERT_EQ(programme().NbCoursesEnCours(), 1);
     t = 120000;
     DepartArret(programme().course(2), cadre);
@@ -348,7 +348,7 @@ TEST_F(Operations, courseRecupereeRepriseDansSonTempsDeCourse) {
 
     // Une course neuve a déjà remis l'horloge à zéro : la récupérée reprend à son temps de course
     // au clic, compté depuis son départ.
-    FermerPort(liaison().MSComm);
+    FermerPort(liaison());
     ReinitialiserProgramme();
     InstallerHorlogeMonotone([this] { return t; });
     for (int n : {1, 3})

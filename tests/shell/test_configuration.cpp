@@ -69,7 +69,7 @@ TEST_F(Configuration, ChargementReglagesVersionEtBarre) {
     parametres().Port = QStringLiteral("Com7");
     parametres().SSClasseur = QStringLiteral("45");
     Frm_Configuration f;
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Configuration"));
+    EXPECT_TRUE(liaison().versTexteBrut());
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Configuration"));
     EXPECT_EQ(f.C_Port->currentText(), QStringLiteral("Com7"));
     EXPECT_EQ(f.C_Port->count(), 30);
@@ -257,7 +257,7 @@ TEST_F(Configuration, EssaisDeLaLiaisonSurLeDecodeurSimule) {
         // Le texte brut du décodeur, le lot le plus récent en haut.
         const QByteArray premier = Ligne("000255", 31957);
         const QByteArray second = Ligne("000256", 42000);
-        programme().NomFeuilleActive = QStringLiteral("Frm_Configuration");
+        liaison().setTexteBrut(true);
         decodeur.envoyer(premier);
         ASSERT_TRUE(
             Attendre([&] { return f.Text_Message->toPlainText().contains(premier.left(38)); }));
@@ -327,7 +327,7 @@ TEST_F(Configuration, DecodeurDebrancheRemetLaLegende) {
 TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     SimulateurDecodeur decodeur;
     decodeur.lier(dossier.port(1));
-    ASSERT_EQ(OuvrirPort(liaison().MSComm), QStringLiteral("Port Com1 ouvert !"));
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
     programme().course(1).setEtat(EtatCourse::EnMarche);
     {
         Frm_Configuration f;
@@ -338,7 +338,7 @@ TEST_F(Configuration, FermeePendantUneCourseLaisseLePortAuxCourses) {
     programme().course(1).setEtat(EtatCourse::Arretee);
     EXPECT_TRUE(liaison().MSComm.PortOpen());
     // Les enregistrements reviennent aux courses au lieu d'aller à la fenêtre fermée.
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
+    EXPECT_FALSE(liaison().versTexteBrut());
     const QList<CommandeHote> recues = decodeur.commandes(300);
     EXPECT_TRUE(std::none_of(recues.begin(), recues.end(),
                              [](const CommandeHote& c) { return c.genre == CommandeHote::Arret; }));

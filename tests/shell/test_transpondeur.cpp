@@ -55,7 +55,6 @@ TEST(Demarrage, SansFichierDeReglagesLesDefautsEtLePortEssaye) {
 
     EXPECT_TRUE(repondeur.messages().isEmpty());
     EXPECT_EQ(programme().NbCoursesEnCours(), 0);
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
     EXPECT_EQ(programme().ProchainClassementPassage, QStringLiteral("00:00:00"));
     EXPECT_EQ(programme().ProchainClassementProvisoire, QStringLiteral("00:00:00"));
     EXPECT_EQ(CouleurNormale, 15785682u);
@@ -204,13 +203,12 @@ TEST(FenetrePrincipale, ConfigurationOuverteEnModalePuisNomDeFeuilleGarde) {
     f.Form_Load();
     f.show();
     QApplication::processEvents();
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Transpondeur"));
     QString ouverte;
     FermerLaModale(ouverte);
     CliquerControle(f.Bouton1);
     EXPECT_EQ(ouverte, QStringLiteral("Frm_Configuration"));
-    // La fenêtre principale ne reprend pas le nom en redevenant active.
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Configuration"));
+    // Fermée, la configuration ne veut plus du texte brut : le décodeur retourne aux courses.
+    EXPECT_FALSE(liaison().versTexteBrut());
     EXPECT_FALSE(liaison().MSComm.PortOpen());
 }
 

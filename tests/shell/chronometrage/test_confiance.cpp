@@ -40,7 +40,7 @@ protected:
     }
     void TearDown() override {
         fenetre.reset();
-        if (liaison().MSComm.PortOpen()) FermerPort(liaison().MSComm);
+        if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         InstallerHorloge(nullptr);
         InstallerHorlogeMonotone(nullptr);
         BancLiaison::TearDown();
@@ -48,7 +48,7 @@ protected:
     // Un programme neuf : courses 1 et 2 chargées (non parties), la fenêtre montrée.
     void neuf() {
         fenetre.reset();
-        if (liaison().MSComm.PortOpen()) FermerPort(liaison().MSComm);
+        if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         ReinitialiserProgramme();
         InstallerHorlogeMonotone([this] { return t; });
         t = 0;

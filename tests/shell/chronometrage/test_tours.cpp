@@ -28,12 +28,10 @@ const QString Inchange = QStringLiteral("<inchangé>");
 // La fenêtre seule.
 
 TEST(ToursFenetre, ControlesCaptionsEtCentrageSurLaFenetreDeChronometrage) {
-    programme().NomFeuilleActive = QStringLiteral("Frm_Chronometrage");
     // 1001 x 602 pixels de 15 twips : les deux écarts tombent sur un demi-twip, arrondi au pair.
     QWidget chronometrage;
     chronometrage.setGeometry(150, 90, 1001, 602);
     Frm_Tours f(&chronometrage);
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_Tours"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Ajustement du nombre de tours"));
     EXPECT_TRUE(f.isWindow());
 
@@ -189,12 +187,11 @@ TEST_F(ToursCorrection, ResultatEcritALaLigneCliquee) {
         SetUp();
         QStringList montre;
         clicDroit(2, [&](Frm_Tours& f) {
-            montre = {f.L_Dossard->text(), f.L_NomCoureur->text(), f.L_Tours->text(),
-                      programme().NomFeuilleActive};
+            montre = {f.L_Dossard->text(), f.L_NomCoureur->text(), f.L_Tours->text()};
             Jouer(f, c.gestes);
         });
         EXPECT_TRUE(ouverte);
-        EXPECT_EQ(montre, (QStringList{"12", "Alice Martin", "5", "Frm_Tours"}));
+        EXPECT_EQ(montre, (QStringList{"12", "Alice Martin", "5"}));
         EXPECT_EQ(ligne(2), (QStringList{"1", "0994", c.transpondeur, "12", "Alice Martin", c.tours,
                                          c.dernier}));
         // Les autres concurrents n'ont pas bougé.

@@ -81,7 +81,6 @@ TEST_F(Echange, UneCaseParCourseNommee) {
     f.show();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Echange des données avec les classeurs Excel"));
     EXPECT_EQ(f.F_Classeur->title(), QStringLiteral("Classeurs Excel"));
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_EchangeDonnees"));
     EXPECT_EQ(f.size(), QSize(EnPixels(6945), EnPixels(3570)));
     EXPECT_TRUE(f.C_Course[1]->isVisible());
     EXPECT_EQ(f.C_Course[1]->text(), QStringLiteral("course1"));

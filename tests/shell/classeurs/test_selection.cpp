@@ -49,7 +49,6 @@ const QString C = QStringLiteral("/srv/epreuves/Cross des écoles.xls");
 TEST_F(Selection, OuvertureSansCheminLeLecteurDansLePremierChampSeulement) {
     f.show();
     EXPECT_EQ(champs(), QStringList({"/", "", "", ""}));
-    EXPECT_EQ(programme().NomFeuilleActive, QStringLiteral("Frm_SelectionClasseurEpreuves"));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Sélection des classeurs de épreuves simultanées"));
     EXPECT_EQ(f.F_ListeCourse->title(), QStringLiteral("Classeurs des courses"));
     const char16_t* titres[] = {u"1ère course", u"2ème course", u"3ème course", u"4ème course"};
