@@ -19,9 +19,6 @@ Composition::Composition() {
     police.setPointSize(8);
     QApplication::setFont(police);
 
-    InstallerParametres(&m_reglages);
-    InstallerProgramme(&m_courses);
-    InstallerLiaison(&m_liaison);
     InstallerTwipsEcran();
     InstallerMesurePolice(police);
     InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
@@ -40,8 +37,5 @@ Composition::Composition() {
 Composition::~Composition() {
     ArreterTableur();
     InstallerServiceTableur({});
-    InstallerLiaison(nullptr);
-    InstallerProgramme(nullptr);
-    InstallerParametres(nullptr);
     if (m_traductionInstallee) QApplication::removeTranslator(&m_traductionQt);
 }

@@ -26,8 +26,6 @@ public:
 private:
     QTranslator m_traductionQt;
     bool m_traductionInstallee = false;
-    Parametres m_reglages;
-    Programme m_courses;
-    Liaison m_liaison{m_courses};
+    PiecesDuProgramme m_pieces;
     QPointer<Frm_Chronometrage> m_chronometrage;
 };

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -68,12 +69,14 @@ Parametres*& installes() {
 } // namespace
 
 Parametres& parametres() {
-    static Parametres parDefaut;
-    return installes() ? *installes() : parDefaut;
+    // Une composition qui l'aurait oublié tournerait sans bruit sur une copie à elle.
+    if (!installes())
+        qFatal("Les réglages du programme ne sont pas installés (InstallerParametres)");
+    return *installes();
 }
 
-void InstallerParametres(Parametres* p) {
-    installes() = p;
+Parametres* InstallerParametres(Parametres* p) {
+    return std::exchange(installes(), p);
 }
 
 QString DossierProgramme() {
@@ -110,7 +113,8 @@ QByteArray VersWindows1252(const QString& texte) {
         char octet = '?';
         for (int i = 0; i < 32; ++i)
             if (cp1252[i] == u && u != 0) octet = static_cast<char>(0x80 + i);
-        // Octets sans caractère en Windows-1252 (0x81, 0x8D...) : lus tels quels, rendus tels quels.
+        // Octets sans caractère en Windows-1252 (0x81, 0x8D...) : lus tels quels, rendus tels
+        // quels.
         if (u >= 0x80 && u <= 0x9F && cp1252[u - 0x80] == 0) octet = static_cast<char>(u);
         b.append(octet);
     }

@@ -7,10 +7,11 @@ struct Parametres {
     QString MMLecture, SSLecture, MMClasseur, SSClasseur, MMEnregt, SSEnregt, VitesseMoyenne;
 };
 
-// L'enregistrement de tout le programme : celui que le programme a installé, sinon un
-// enregistrement par défaut (programmes de test).
+// L'enregistrement de tout le programme, installé par sa composition (ou par les tests) ; sans
+// lui, le programme s'arrête au premier appel en le disant.
 Parametres& parametres();
-void InstallerParametres(Parametres* p);
+// Rend celui qui était installé.
+Parametres* InstallerParametres(Parametres* p);
 
 // Dossier de Setup.ini et de ports/ : celui de l'exécutable quand on peut y écrire, sinon le
 // dossier de configuration de l'utilisateur (programme installé) ; les tests le remplacent.

@@ -119,6 +119,7 @@ BENCHMARK(BM_RafaleJusquALEcran)->Iterations(20)->UseManualTime()->Unit(benchmar
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    PiecesDuProgramme pieces;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

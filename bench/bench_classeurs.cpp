@@ -44,6 +44,8 @@ void courseEnCours(Course& c) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    Parametres reglages;
+    InstallerParametres(&reglages);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     parametres().VitesseMoyenne = QStringLiteral("55");
     const int passes = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

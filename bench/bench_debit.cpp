@@ -456,6 +456,7 @@ int Mesurer(int nombre) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    PiecesDuProgramme pieces;
     const int nombre = argc > 1 ? atoi(argv[1]) : 10000;
     if (nombre < 1 || nombre > 100000) {
         std::fprintf(stderr, "usage : bench_debit [ENREGISTREMENTS]   (1 à 100 000, 10 000 par "

@@ -120,6 +120,7 @@ BENCHMARK(BM_RafalePseudoTerminal)->Iterations(20)->UseRealTime()->Unit(benchmar
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    PiecesDuProgramme pieces;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

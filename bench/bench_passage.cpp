@@ -1,5 +1,6 @@
 // Coût d'un enregistrement du décodeur offert à quatre courses en cours de 190 concurrents,
 // ligne par ligne comme le fait la liaison : toutes les lignes de toutes les courses.
+#include "base/Parametres.h"
 #include "bench/CourseDeMesure.h"
 #include "timing/Classement.h"
 #include "timing/Passage.h"
@@ -76,4 +77,13 @@ BENCHMARK(BM_ClassementPassage190x50)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Parametres reglages;
+    InstallerParametres(&reglages);
+    Programme courses;
+    InstallerProgramme(&courses);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

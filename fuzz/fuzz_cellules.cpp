@@ -7,8 +7,9 @@
 
 namespace {
 
-const char* const Formes[] = {"12:34:56", "1:02", "23:59:59,999", "24:00:00", "0,5", "1.5",
-                              "-1", "1e308", "", " ", "nan", "00:00'31\"957", "12:60:00"};
+const char* const Formes[] = {
+    "12:34:56", "1:02", "23:59:59,999", "24:00:00",      "0,5",     "1.5", "-1", "1e308",
+    "",         " ",    "nan",          "00:00'31\"957", "12:60:00"};
 
 } // namespace
 
@@ -17,9 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     QLocale::setDefault(d.ConsumeBool() ? QLocale(QLocale::French) : QLocale::c());
     ValeurCellule v;
     switch (d.ConsumeIntegralInRange(0, 2)) {
-    case 0: v = ValeurCellule::deNombre(d.ConsumeFloatingPoint<double>()); break;
-    case 1: v = ValeurCellule::deNombre(d.ConsumeFloatingPointInRange<double>(-2, 2)); break;
-    default: v = ValeurCellule::deTexte(TexteOuForme(d, Formes)); break;
+    case 0:
+        v = ValeurCellule::deNombre(d.ConsumeFloatingPoint<double>());
+        break;
+    case 1:
+        v = ValeurCellule::deNombre(d.ConsumeFloatingPointInRange<double>(-2, 2));
+        break;
+    default:
+        v = ValeurCellule::deTexte(TexteOuForme(d, Formes));
+        break;
     }
     const QString texte = TexteDe(v);
     QString heure;

@@ -8,8 +8,23 @@
 
 namespace {
 
-const char* const Formes[] = {"0", "1,5", "1.5", "-3", " 12 ", "1e308", "1e-320", "nan", "inf",
-                              "+4", "1 000", "0x10", "", "-", ",5", "5,", "99999999999999999999"};
+const char* const Formes[] = {"0",
+                              "1,5",
+                              "1.5",
+                              "-3",
+                              " 12 ",
+                              "1e308",
+                              "1e-320",
+                              "nan",
+                              "inf",
+                              "+4",
+                              "1 000",
+                              "0x10",
+                              "",
+                              "-",
+                              ",5",
+                              "5,",
+                              "99999999999999999999"};
 
 } // namespace
 
@@ -26,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     const double v = d.ConsumeFloatingPoint<double>();
     ArrondiBancaire(v, d.ConsumeIntegralInRange(-20, 20));
     const QString ecrit = NombreEnTexte(v);
-    // 15 chiffres significatifs : près du plus grand double, l'arrondi écrit déborde à la relecture.
+    // 15 chiffres significatifs : près du plus grand double, l'arrondi écrit déborde à la
+    // relecture.
     if (std::abs(v) < 1e300) {
         double relu = 0;
         try {

@@ -19,7 +19,7 @@ using Champs = std::array<QString, 12>;
 Champs Lire() {
     LireSetup();
     const Parametres& p = parametres();
-    return {p.Port,      p.Vitesse,   p.Parite,     p.BitsDonnees, p.StopBit,  p.MMLecture,
+    return {p.Port,      p.Vitesse,    p.Parite,     p.BitsDonnees, p.StopBit,  p.MMLecture,
             p.SSLecture, p.MMClasseur, p.SSClasseur, p.MMEnregt,    p.SSEnregt, p.VitesseMoyenne};
 }
 
@@ -32,6 +32,8 @@ void Ecrire(const QByteArray& octets) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     InstallerAfficheur([](const QString&, const QString&, int) { return 1; });
+    static Parametres reglages;
+    InstallerParametres(&reglages);
     // En mémoire quand on peut : l'écriture sûre du fichier se synchronise avec le disque.
     dossier = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
                   ? new QTemporaryDir(QStringLiteral("/dev/shm/vivo-fuzz-XXXXXX"))

@@ -104,11 +104,13 @@ QPointer<Liaison>& installee() {
 } // namespace
 
 Liaison& liaison() {
-    QPointer<Liaison>& l = installee();
-    if (!l) l = new Liaison(programme(), QCoreApplication::instance());
-    return *l;
+    // Une composition qui l'aurait oubliée tournerait sans bruit sur une liaison à elle.
+    if (!installee()) qFatal("La liaison du programme n'est pas installée (InstallerLiaison)");
+    return *installee();
 }
 
-void InstallerLiaison(Liaison* l) {
+Liaison* InstallerLiaison(Liaison* l) {
+    Liaison* avant = installee();
     installee() = l;
+    return avant;
 }

@@ -1,12 +1,12 @@
 #pragma once
 // L'état de la liaison avec le décodeur, au niveau du programme : le port série de la fenêtre
 // principale, le tampon de réception et le texte brut montré par la fenêtre de configuration.
+#include "base/Parametres.h"
 #include "link/Journal.h"
 #include "link/PortSerie.h"
+#include "timing/Programme.h"
 #include <QObject>
 #include <QString>
-
-struct Programme;
 
 class Liaison : public QObject {
     Q_OBJECT
@@ -55,7 +55,33 @@ private:
     int m_endommagesEnAttente = 0;
 };
 
-// La liaison du programme : celle que le programme a installée, sinon une liaison créée au premier
-// appel sur programme() (programmes de test), détruite avec l'application.
+// La liaison installée par la composition du programme (ou par les tests) ; sans elle, le
+// programme s'arrête au premier appel en le disant.
 Liaison& liaison();
-void InstallerLiaison(Liaison* l);
+// Rend celle qui était installée.
+Liaison* InstallerLiaison(Liaison* l);
+
+// Les pièces de tout le programme que le cœur atteint par parametres(), programme() et liaison() :
+// créées et installées ensemble ; à la destruction, celles d'avant sont remises.
+struct PiecesDuProgramme {
+    PiecesDuProgramme()
+        : m_reglagesAvant(InstallerParametres(&reglages)),
+          m_coursesAvant(InstallerProgramme(&courses)), m_liaisonAvant(InstallerLiaison(&liaison)) {
+    }
+    ~PiecesDuProgramme() {
+        InstallerLiaison(m_liaisonAvant);
+        InstallerProgramme(m_coursesAvant);
+        InstallerParametres(m_reglagesAvant);
+    }
+    PiecesDuProgramme(const PiecesDuProgramme&) = delete;
+    PiecesDuProgramme& operator=(const PiecesDuProgramme&) = delete;
+
+    Parametres reglages;
+    Programme courses;
+    Liaison liaison{courses};
+
+private:
+    Parametres* m_reglagesAvant;
+    Programme* m_coursesAvant;
+    Liaison* m_liaisonAvant;
+};

@@ -1,4 +1,5 @@
 #include "timing/Programme.h"
+#include <utility>
 
 Programme::Programme() {
     reinitialiser();
@@ -31,16 +32,13 @@ Programme*& installe() {
 } // namespace
 
 Programme& programme() {
-    if (!installe()) {
-        // Programmes de test : une instance qui vit jusqu'à la fin du processus.
-        static Programme parDefaut;
-        return parDefaut;
-    }
+    // Une composition qui l'aurait oubliée tournerait sans bruit sur une copie à elle.
+    if (!installe()) qFatal("Les courses du programme ne sont pas installées (InstallerProgramme)");
     return *installe();
 }
 
-void InstallerProgramme(Programme* p) {
-    installe() = p;
+Programme* InstallerProgramme(Programme* p) {
+    return std::exchange(installe(), p);
 }
 
 void ReinitialiserProgramme() {

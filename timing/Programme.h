@@ -29,9 +29,10 @@ private:
     std::array<std::unique_ptr<Course>, 4> m_courses;
 };
 
-// L'instance du programme : celle que le programme a installée, sinon une instance créée au
-// premier appel (programmes de test).
+// L'instance installée par la composition du programme (ou par les tests) ; sans elle, le
+// programme s'arrête au premier appel en le disant.
 Programme& programme();
-void InstallerProgramme(Programme* p);
+// Rend celle qui était installée.
+Programme* InstallerProgramme(Programme* p);
 // Remet l'instance à neuf sur place (tests) : ceux qui la tiennent la gardent.
 void ReinitialiserProgramme();

@@ -8,11 +8,36 @@ using Application = QCoreApplication;
 #include <QApplication>
 using Application = QApplication;
 #endif
+#include "base/Parametres.h"
+#if defined(VIVO_TESTS_LIAISON)
+#include "link/Liaison.h"
+#elif defined(VIVO_TESTS_COURSES)
+#include "timing/Programme.h"
+#endif
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv);
+    // Les pièces du programme que les tests de ce dossier atteignent, installées une fois comme la
+    // composition du programme le fait ; chaque banc les remet à neuf.
+#if defined(VIVO_TESTS_LIAISON)
+    PiecesDuProgramme pieces;
+#else
+    Parametres reglages;
+    InstallerParametres(&reglages);
+#if defined(VIVO_TESTS_COURSES)
+    Programme courses;
+    InstallerProgramme(&courses);
+#endif
+#endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultat = RUN_ALL_TESTS();
+#if !defined(VIVO_TESTS_LIAISON)
+#if defined(VIVO_TESTS_COURSES)
+    InstallerProgramme(nullptr);
+#endif
+    InstallerParametres(nullptr);
+#endif
+    return resultat;
 }

@@ -3,6 +3,7 @@
 #include "base/Erreur.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/JournalRejeu.h"
 #include "racecontrol/Operations.h"
@@ -46,6 +47,7 @@ int Echec(const QString& texte) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    PiecesDuProgramme pieces;
     // Le dossier de configuration de l'utilisateur est celui du programme.
     QCoreApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
     QStringList args = app.arguments().mid(1);
