@@ -10,7 +10,7 @@ PAQUETS=(
   fonts-dejavu-core
   libreoffice-calc-nogui libreoffice-dev
   xvfb xauth socat
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 manquants=()
 for p in "${PAQUETS[@]}"; do

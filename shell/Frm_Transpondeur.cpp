@@ -86,7 +86,6 @@ bool Frm_Transpondeur::Form_Load() {
             }
         }
 
-
         PoserGeometrie();
 
         CouleurNormale = Couleur::BleuClair;

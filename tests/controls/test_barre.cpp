@@ -190,8 +190,7 @@ TEST(Barre, Souris) {
     EXPECT_EQ(positions.last(), QPointF(PicProgress(b.barre)->x() + 10 + 1, 5));
     b.barre->SetShowValue(true);
     QTest::mouseClick(LblValue(b.barre), Qt::LeftButton, {}, QPoint(2, 3));
-    EXPECT_EQ(positions.last(),
-              QPointF(LblValue(b.barre)->x() + 2, LblValue(b.barre)->y() + 3));
+    EXPECT_EQ(positions.last(), QPointF(LblValue(b.barre)->x() + 2, LblValue(b.barre)->y() + 3));
     EXPECT_EQ(journal.count(QStringLiteral("Click")), 3);
 }
 

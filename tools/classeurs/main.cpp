@@ -51,12 +51,14 @@ int main(int argc, char** argv) {
                 return refuser(QStringLiteral("L'option %1 attend une liste de rangs.").arg(a));
             (a == u"--exclus" ? m.exclus : m.sansTranspondeur) = liste(args.takeFirst());
         } else if (a == u"--premier-code" || a == u"--tours" || a == u"--longueur") {
-            if (args.isEmpty()) return refuser(QStringLiteral("L'option %1 attend une valeur.").arg(a));
+            if (args.isEmpty())
+                return refuser(QStringLiteral("L'option %1 attend une valeur.").arg(a));
             const QString v = args.takeFirst();
             if (a == u"--premier-code") {
                 const int code = v.toInt(&ok);
                 if (!ok || code < 1 || code > 999999 - 999)
-                    return refuser(QStringLiteral("Code de transpondeur invalide : « %1 ».").arg(v));
+                    return refuser(
+                        QStringLiteral("Code de transpondeur invalide : « %1 ».").arg(v));
                 m.premierCode = code;
             } else if (a == u"--tours") {
                 const QStringList t = v.split(u',');

@@ -23,9 +23,9 @@ bool LireLigneDeroulement(const QString& ligne, EvenementDemo& e);
 
 // Les règles de comptage d'une course, lues dans son classeur.
 struct ReglesCourse {
-    QStringList codes;           // transpondeurs de la course
-    int64_t tourMinimumMs = 0;   // un tour plus court ne compte pas (mêmes circuits A et B)
-    int toursAFaire = 0;         // au-delà, les passages ne comptent plus
+    QStringList codes;         // transpondeurs de la course
+    int64_t tourMinimumMs = 0; // un tour plus court ne compte pas (mêmes circuits A et B)
+    int toursAFaire = 0;       // au-delà, les passages ne comptent plus
 };
 
 struct Attendu {

@@ -51,8 +51,8 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
         const QString code = g.TextMatrix(r, 2);
         if (code.isEmpty()) continue;
         const Attendu& a = attendu.at(code);
-        const QString toursLus = g.TextMatrix(r, 5).isEmpty() ? QStringLiteral("0")
-                                                              : g.TextMatrix(r, 5);
+        const QString toursLus =
+            g.TextMatrix(r, 5).isEmpty() ? QStringLiteral("0") : g.TextMatrix(r, 5);
         const QString dernierAttendu =
             a.tours > 0 ? TexteHeurePrecise(static_cast<int>(a.dernierPassageMs / 3600000),
                                             static_cast<int>(a.dernierPassageMs / 60000 % 60),
@@ -62,8 +62,9 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
         const QString dernierLu = a.tours > 0 ? g.TextMatrix(r, 6) : QString();
         if (toursLus != QString::number(a.tours) || dernierLu != dernierAttendu) {
             sortie() << "Course " << n << ", dossard " << g.TextMatrix(r, 3) << " (" << code
-                     << ") : classeur " << toursLus << " tours, dernier passage " << g.TextMatrix(r, 6)
-                     << " ; attendu " << a.tours << " tours, " << dernierAttendu << "\n";
+                     << ") : classeur " << toursLus << " tours, dernier passage "
+                     << g.TextMatrix(r, 6) << " ; attendu " << a.tours << " tours, "
+                     << dernierAttendu << "\n";
             bon = false;
         }
         tours += a.tours;
@@ -71,8 +72,9 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
     // Le classement : plus de tours d'abord, puis le dernier passage le plus tôt.
     for (int r = 3; r < g.Rows(); ++r) {
         const int t0 = g.TextMatrix(r - 1, 5).toInt(), t1 = g.TextMatrix(r, 5).toInt();
-        if (t1 > t0 || (t1 == t0 && t1 > 0 &&
-                        MillisecondesDe(g.TextMatrix(r, 6)) < MillisecondesDe(g.TextMatrix(r - 1, 6)))) {
+        if (t1 > t0 ||
+            (t1 == t0 && t1 > 0 &&
+             MillisecondesDe(g.TextMatrix(r, 6)) < MillisecondesDe(g.TextMatrix(r - 1, 6)))) {
             sortie() << "Course " << n << " : le dossard " << g.TextMatrix(r, 3)
                      << " est classé après le dossard " << g.TextMatrix(r - 1, 3) << "\n";
             bon = false;

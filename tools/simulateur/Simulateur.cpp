@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <unistd.h>
 #include <thread>
 #include <unistd.h>
 
