@@ -1,5 +1,5 @@
-// Coût d'un enregistrement du décodeur offert à quatre courses en cours de 190 concurrents,
-// ligne par ligne comme le fait la liaison : toutes les lignes de toutes les courses.
+// Coût d'un enregistrement du décodeur offert à quatre courses en cours de 190 concurrents, comme
+// le fait la liaison, et celui de l'offre de chaque ligne pour comparer.
 #include "base/Parametres.h"
 #include "bench/CourseDeMesure.h"
 #include "timing/Classement.h"
@@ -13,19 +13,43 @@
 namespace {
 
 // Une course de chaque place en cours ; le code cherché est au milieu de la course 4 :
-// la pire forme réaliste (toutes les lignes des quatre courses sont lues).
-void BM_EnregistrementQuatreCourses(benchmark::State& state) {
+// la pire forme réaliste pour l'offre ligne par ligne (toutes les lignes des quatre courses).
+void preparerQuatreCourses(Programme& p) {
+    p.reinitialiser();
     QLocale::setDefault(QLocale(QLocale::French));
-    Programme& p = programme();
     for (int n = 1; n <= 4; ++n)
         PreparerCourseDeMesure(p.course(n), n, "00:01:18");
+}
+
+QString heureSuivante(int64_t& secondes) {
+    secondes += 90; // un tour compté à chaque fois, jusqu'au dernier
+    return QTime(0, 0).addSecs(int(secondes % 86000)).toString("HH:mm:ss") + ",000";
+}
+
+// L'offre de la liaison : les lignes qui portent le code, par l'index de chaque grille.
+void BM_EnregistrementQuatreCourses(benchmark::State& state) {
+    Programme& p = programme();
+    preparerQuatreCourses(p);
     const QString code = "400097";
     int64_t secondes = 100;
     for (auto _ : state) {
         QString minimum;
-        secondes += 90; // un tour compté à chaque fois, jusqu'au dernier
-        const QString heure =
-            QTime(0, 0).addSecs(int(secondes % 86000)).toString("HH:mm:ss") + ",000";
+        OffrirPassage(p, code, heureSuivante(secondes), minimum);
+        benchmark::DoNotOptimize(minimum);
+    }
+    state.SetLabel("par enregistrement : 4 x 190 lignes");
+}
+BENCHMARK(BM_EnregistrementQuatreCourses)->Unit(benchmark::kMicrosecond);
+
+// Pour comparer : chaque ligne de chaque course offerte (760 offres), comme avant l'index.
+void BM_EnregistrementLigneParLigne(benchmark::State& state) {
+    Programme& p = programme();
+    preparerQuatreCourses(p);
+    const QString code = "400097";
+    int64_t secondes = 100;
+    for (auto _ : state) {
+        QString minimum;
+        const QString heure = heureSuivante(secondes);
         for (int r = 2; r <= 191; ++r)
             for (int n = 1; n <= 4; ++n) {
                 QString t = heure;
@@ -34,7 +58,7 @@ void BM_EnregistrementQuatreCourses(benchmark::State& state) {
     }
     state.SetLabel("par enregistrement : 760 offres");
 }
-BENCHMARK(BM_EnregistrementQuatreCourses)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EnregistrementLigneParLigne)->Unit(benchmark::kMicrosecond);
 
 // 190 concurrents qui ont fait 40 tours, sans place ni clé de classement encore.
 std::unique_ptr<Course> courseClassable() {

@@ -16,33 +16,7 @@
 
 namespace {
 
-constexpr int PremiereLigne = 2;
-constexpr int DerniereLigne = 191;
 constexpr qsizetype LongueurEnregistrement = 38;
-
-// Chaque course reçoit l'heure du décodeur telle quelle : le décalage d'une course ne doit pas
-// s'ajouter à celui d'une autre. Toutes les lignes de toutes les courses en marche sont offertes,
-// pour qu'un transpondeur inscrit dans plusieurs courses soit enregistré dans chacune.
-void OffrirEnregistrement(Programme& prog, const QString& code, const QString& temps,
-                          QString& minimum) {
-    std::array<bool, 5> aOffrir{false, true, true, true, true};
-    for (int ligne = PremiereLigne; ligne <= DerniereLigne; ++ligne) {
-        bool encore = false;
-        for (int n = 1; n <= 4; ++n) {
-            if (!aOffrir[n]) continue;
-            Course& course = prog.course(n);
-            QString tempsPassage = temps;
-            const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
-            SuiviGrille(course);
-            // Course arrêtée, ou plus aucune ligne après celle-ci : rien d'autre à y enregistrer.
-            if (reponse.isEmpty() || ligne + 1 >= course.MSFlexGrid.Rows())
-                aOffrir[n] = false;
-            else
-                encore = true;
-        }
-        if (!encore) break;
-    }
-}
 
 const QString marqueEndommage = QStringLiteral("  ← endommagé : somme de contrôle fausse");
 
@@ -152,5 +126,7 @@ int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
 void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum) {
     QString code = enregistrement.mid(5, 6);
     code.replace(QStringLiteral("0;"), QStringLiteral("11"));
-    OffrirEnregistrement(courses, code, enregistrement.mid(12, 12), minimum);
+    // Chaque course reçoit l'heure du décodeur telle quelle : le décalage d'une course ne doit pas
+    // s'ajouter à celui d'une autre.
+    OffrirPassage(courses, code, enregistrement.mid(12, 12), minimum);
 }

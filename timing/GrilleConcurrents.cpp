@@ -61,6 +61,7 @@ void GrilleConcurrents::setRows(int n) {
     n = std::max(n, 0);
     const int avant = Rows();
     if (n == avant) return;
+    jeterIndex();
     if (n > avant) {
         beginInsertRows({}, avant, n - 1);
         m_lignes.resize(static_cast<size_t>(n), Ligne(static_cast<size_t>(m_colonnes)));
@@ -77,6 +78,7 @@ void GrilleConcurrents::setCols(int n) {
     n = std::max(n, 0);
     const int avant = m_colonnes;
     if (n == avant) return;
+    jeterIndex();
     if (n > avant)
         beginInsertColumns({}, avant, n - 1);
     else
@@ -127,6 +129,7 @@ const QString& GrilleConcurrents::TextMatrix(int r, int c) const {
 void GrilleConcurrents::setTextMatrix(int r, int c, const QString& texte) {
     Cellule* cel = cellule(r, c);
     if (!cel || cel->texte == texte) return;
+    if (c == m_colonneIndexee) jeterIndex();
     cel->texte = texte;
     signalerCellule(r, c);
 }
@@ -204,6 +207,7 @@ void GrilleConcurrents::Trier(int colonne) {
     if (std::is_sorted(ordre.begin(), ordre.end())) return;
 
     emit layoutAboutToBeChanged({}, VerticalSortHint);
+    jeterIndex();
     std::vector<int> nouvelle(m_lignes.size());
     std::iota(nouvelle.begin(), nouvelle.end(), 0);
     std::vector<Ligne> triees;
@@ -228,9 +232,29 @@ void GrilleConcurrents::Trier(int colonne) {
 }
 
 void GrilleConcurrents::Effacer() {
+    jeterIndex();
     for (auto& l : m_lignes)
         std::fill(l.begin(), l.end(), Cellule{});
     signalerZone(0, 0, Rows() - 1, m_colonnes - 1);
+}
+
+const std::vector<int>& GrilleConcurrents::LignesPortant(int colonne, const QString& texte) const {
+    static const std::vector<int> aucune;
+    if (texte.isEmpty() || colonne < 0 || colonne >= m_colonnes) return aucune;
+    if (!m_indexAJour || colonne != m_colonneIndexee) {
+        // Une autre colonne : les réponses données pour l'ancienne ne tiennent plus.
+        if (colonne != m_colonneIndexee) ++m_versionIndex;
+        m_index.clear();
+        m_colonneIndexee = colonne;
+        const auto c = static_cast<size_t>(colonne);
+        for (int r = 0; r < Rows(); ++r) {
+            const QString& t = m_lignes[size_t(r)][c].texte;
+            if (!t.isEmpty()) m_index[t].push_back(r);
+        }
+        m_indexAJour = true;
+    }
+    const auto trouve = m_index.find(texte);
+    return trouve == m_index.end() ? aucune : trouve->second;
 }
 
 int GrilleConcurrents::rowCount(const QModelIndex& parent) const {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 class GrilleConcurrents : public QAbstractTableModel {
@@ -105,6 +106,13 @@ public:
     // Vide toutes les cellules et remet les styles par défaut, sans changer la taille.
     void Effacer();
 
+    // Lignes (croissantes) dont la cellule de cette colonne porte exactement ce texte ; aucune pour
+    // un texte vide. L'index est tenu par la grille : toute écriture dans la colonne, tout tri et
+    // tout changement de taille le jettent, il est refait à la question suivante.
+    const std::vector<int>& LignesPortant(int colonne, const QString& texte) const;
+    // Change à chaque fois que l'index est jeté : qui garde une réponse sait qu'elle a vieilli.
+    uint64_t VersionIndex() const { return m_versionIndex; }
+
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -133,6 +141,10 @@ private:
     void signalerCellule(int r, int c);
     void signalerZone(int haut, int gauche, int bas, int droite);
     void fermerLot();
+    void jeterIndex() {
+        m_indexAJour = false;
+        ++m_versionIndex;
+    }
 
     std::vector<Ligne> m_lignes;
     std::vector<int> m_largeurs;
@@ -146,4 +158,19 @@ private:
     // Lots ouverts et zone touchée pendant eux (haut > bas : rien de touché).
     int m_lots = 0;
     int m_haut = 0, m_gauche = 0, m_bas = -1, m_droite = -1;
+    // Hachage simple des codes : celui de QHash (graine aléatoire) coûte plus que l'index
+    // n'épargne.
+    struct Hachage {
+        size_t operator()(const QString& s) const noexcept {
+            uint64_t h = 14695981039346656037ull;
+            for (QChar c : s)
+                h = (h ^ c.unicode()) * 1099511628211ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    // Index texte -> lignes d'une colonne (celle de la dernière question).
+    mutable std::unordered_map<QString, std::vector<int>, Hachage> m_index;
+    mutable int m_colonneIndexee = -1;
+    mutable bool m_indexAJour = false;
+    mutable uint64_t m_versionIndex = 0;
 };

@@ -3,9 +3,18 @@
 #include "base/Horloge.h"
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
+#include "timing/Programme.h"
 #include "timing/Temps.h"
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+
+namespace {
+constexpr int PremiereLigneOfferte = 2;
+constexpr int DerniereLigneOfferte = 191;
+constexpr int ColonneCode = 2;
+} // namespace
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
@@ -99,4 +108,44 @@ void SuiviGrille(Course& course) {
     if (!(colonne <= std::numeric_limits<int32_t>::max()))
         throw Erreur(QStringLiteral("Dépassement de capacité"));
     course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
+}
+
+void OffrirPassage(Programme& prog, const QString& code, const QString& temps, QString& minimum) {
+    std::array<bool, 5> aOffrir{false, true, true, true, true};
+    const auto offrir = [&](int n, int ligne) {
+        Course& course = prog.course(n);
+        QString tempsPassage = temps;
+        const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
+        SuiviGrille(course);
+        // Course arrêtée, ou plus aucune ligne après celle-ci : rien d'autre à y enregistrer.
+        if (reponse.isEmpty() || ligne + 1 >= course.MSFlexGrid.Rows()) aOffrir[size_t(n)] = false;
+    };
+    // La première ligne est offerte à toutes : une course arrêtée répond là, et le défilement
+    // suit le meneur même quand rien n'est compté.
+    for (int n = 1; n <= 4; ++n)
+        offrir(n, PremiereLigneOfferte);
+    // Une ligne qui ne porte pas le code répond "Non" sans rien écrire et son défilement refait
+    // celui d'avant : seules les lignes qui le portent sont offertes, dans le même ordre. L'index
+    // est relu à chaque ligne : un passage compté n'écrit pas les codes, mais la grille le dirait.
+    for (int ligne = PremiereLigneOfferte;;) {
+        int prochaine = DerniereLigneOfferte + 1;
+        for (int n = 1; n <= 4; ++n) {
+            if (!aOffrir[size_t(n)]) continue;
+            const std::vector<int>& lignes =
+                prog.course(n).MSFlexGrid.LignesPortant(ColonneCode, code);
+            const auto suivante = std::upper_bound(lignes.begin(), lignes.end(), ligne);
+            if (suivante != lignes.end()) prochaine = std::min(prochaine, *suivante);
+        }
+        if (prochaine > DerniereLigneOfferte) return;
+        ligne = prochaine;
+        for (int n = 1; n <= 4; ++n) {
+            if (!aOffrir[size_t(n)]) continue;
+            const GrilleConcurrents& g = prog.course(n).MSFlexGrid;
+            // Ligne au-delà de la grille : l'offre de cette course s'est arrêtée avant elle.
+            if (ligne >= g.Rows())
+                aOffrir[size_t(n)] = false;
+            else if (g.TextMatrix(ligne, ColonneCode) == code)
+                offrir(n, ligne);
+        }
+    }
 }

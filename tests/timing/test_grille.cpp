@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTime>
+#include <functional>
 #include <gtest/gtest.h>
 
 TEST(Grille, TriOrdinalStableSurLesLignesNonFixes) {
@@ -180,4 +181,61 @@ TEST(Grille, ContratDuModeleTenuDuChargementALaRecuperation) {
     g.setRows(2);
     g.setFixedCols(0);
     QLocale::setDefault(QLocale::c());
+}
+
+// L'index des codes suit chaque changement de la grille : écriture, lot, tri, taille, effacement.
+TEST(Grille, LignesPortantUnTexteSuiventLaGrille) {
+    struct Cas {
+        const char* nom;
+        std::function<void(GrilleConcurrents&)> modifier;
+        std::vector<int> lignesA, lignesB;
+    };
+    const std::vector<Cas> cas{
+        {"rien", [](GrilleConcurrents&) {}, {2, 4}, {3}},
+        {"code écrit", [](GrilleConcurrents& g) { g.setTextMatrix(5, 2, "A"); }, {2, 4, 5}, {3}},
+        {"code vidé", [](GrilleConcurrents& g) { g.setTextMatrix(2, 2, ""); }, {4}, {3}},
+        {"autre colonne", [](GrilleConcurrents& g) { g.setTextMatrix(5, 3, "A"); }, {2, 4}, {3}},
+        {"dans un lot",
+         [](GrilleConcurrents& g) {
+             GrilleConcurrents::Lot lot(g);
+             g.setTextMatrix(3, 2, "A");
+             g.setTextMatrix(4, 2, "B");
+         },
+         {2, 3},
+         {4}},
+        {"tri", [](GrilleConcurrents& g) { g.Trier(1); }, {3, 5}, {4}},
+        {"lignes retirées", [](GrilleConcurrents& g) { g.setRows(4); }, {2}, {3}},
+        {"lignes ajoutées",
+         [](GrilleConcurrents& g) {
+             g.setRows(8);
+             g.setTextMatrix(7, 2, "B");
+         },
+         {2, 4},
+         {3, 7}},
+        {"colonnes retirées", [](GrilleConcurrents& g) { g.setCols(2); }, {}, {}},
+        {"effacée", [](GrilleConcurrents& g) { g.Effacer(); }, {}, {}},
+    };
+    for (const Cas& k : cas) {
+        GrilleConcurrents g;
+        QAbstractItemModelTester verif(&g, QAbstractItemModelTester::FailureReportingMode::Warning);
+        g.setCols(4);
+        g.setRows(6);
+        g.setFixedRows(2);
+        // Clés de tri inversées : le tri retourne les lignes 2 à 5.
+        const char* codes[] = {"", "", "A", "B", "A", ""};
+        for (int r = 0; r < 6; ++r) {
+            g.setTextMatrix(r, 1, QString::number(9 - r));
+            g.setTextMatrix(r, 2, codes[r]);
+        }
+        // L'index est construit avant la modification : c'est elle qui doit le jeter.
+        EXPECT_EQ(g.LignesPortant(2, "A"), std::vector<int>({2, 4})) << k.nom;
+        const uint64_t version = g.VersionIndex();
+        k.modifier(g);
+        EXPECT_EQ(g.LignesPortant(2, "A"), k.lignesA) << k.nom;
+        EXPECT_EQ(g.LignesPortant(2, "B"), k.lignesB) << k.nom;
+        EXPECT_TRUE(g.LignesPortant(2, "").empty()) << k.nom;
+        if (k.lignesA != std::vector<int>({2, 4})) {
+            EXPECT_NE(g.VersionIndex(), version) << k.nom;
+        }
+    }
 }
