@@ -19,7 +19,7 @@ CIBLES=(tests_base tests_timing tests_link tests_workbooks tests_racecontrol tes
         simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal)
 # La liste d'abord : grep -q fermerait le tuyau avant la fin (SIGPIPE, échec sous pipefail).
 connues=$(cmake --build "$BUILD_DIR" --target help)
-for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice; do
+for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tests_textes; do
   grep -q "^\.\.\. $c\$" <<<"$connues" && CIBLES+=("$c")
 done
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${CIBLES[@]}"
