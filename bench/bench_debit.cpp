@@ -12,7 +12,8 @@
 // Mesures : envoyés, reçus (lignes du journal des passages), enregistrés (tours comptés dans les
 // tableaux) et perdus ; la latence de chaque passage, de l'écriture par le décodeur au changement
 // de sa ligne dans le modèle du tableau (dataChanged) ; la plus longue attente de la boucle
-// d'événements, vue par une sonde de 2 ms qui mesure son propre retard.
+// d'événements, vue par une sonde de 2 ms qui mesure son propre retard, et le nombre d'attentes
+// de plus de 20, 50 et 100 ms, comparés aux objectifs.
 //
 //   bench_debit [ENREGISTREMENTS]
 #include "base/Erreur.h"
@@ -335,13 +336,16 @@ int Mesurer(int nombre) {
     // La sonde : son retard sur 2 ms est le temps pendant lequel la boucle n'a rien servi.
     int64_t dernierTic = maintenantNs(), pireAttente = 0, pireA = 0;
     bool pirePendantSauvegarde = false;
-    int attentesLongues = 0;
+    // Attentes de plus d'une image (20 ms), de plus de 50 ms et de plus de 100 ms.
+    int attentes20 = 0, attentes50 = 0, attentesLongues = 0;
     QTimer sonde;
     sonde.setTimerType(Qt::PreciseTimer);
     sonde.setInterval(2);
     QObject::connect(&sonde, &QTimer::timeout, [&] {
         const int64_t t = maintenantNs();
         const int64_t attente = t - dernierTic - 2000000;
+        if (attente > 20000000) ++attentes20;
+        if (attente > 50000000) ++attentes50;
         if (attente > 100000000) ++attentesLongues;
         if (attente > pireAttente) {
             pireAttente = attente;
@@ -429,11 +433,11 @@ int Mesurer(int nombre) {
                     "passages)\n",
                     quantile(latencesSauvegarde, 0.5), quantile(latencesSauvegarde, 0.99),
                     ms(latencesSauvegarde.back()), latencesSauvegarde.size());
-    std::printf(
-        "  plus longue attente de la boucle : %.1f ms (à %.1f s du premier envoi%s), %d de plus "
-        "de 100 ms\n",
-        ms(pireAttente), double(pireDepuisDebut) / 1e9,
-        pirePendantSauvegarde ? ", pendant une sauvegarde" : "", attentesLongues);
+    std::printf("  plus longue attente de la boucle : %.1f ms (à %.1f s du premier envoi%s) ; plus "
+                "de 20 ms : %d, plus de 50 ms : %d, plus de 100 ms : %d\n",
+                ms(pireAttente), double(pireDepuisDebut) / 1e9,
+                pirePendantSauvegarde ? ", pendant une sauvegarde" : "", attentes20, attentes50,
+                attentesLongues);
     std::printf("  actions sur les classeurs pendant la mesure : %d (la plus longue %.1f s) ; "
                 "heure du jour x%d\n",
                 actions.faites - actionsAvant, double(actions.plusLongueNs) / 1e9, Acceleration);
@@ -446,7 +450,15 @@ int Mesurer(int nombre) {
     const bool atteint =
         envoyes == nombre && toursDesTableaux == envoyes && quantile(latences, 0.99) < 100;
     std::printf("  objectif (0 perdu, p99 < 100 ms) : %s\n", atteint ? "atteint" : "manqué");
-
+    // Une image dure 20 ms : une attente plus longue de la boucle se voit à l'écran.
+    const bool sansGel = pireAttente < 20000000 && attentes50 == 0;
+    std::printf(
+        "  objectif boucle (plus longue < 20 ms, aucune > 50 ms) : %s (%.1f ms, %d > 50 ms)\n",
+        sansGel ? "atteint" : "manqué", ms(pireAttente), attentes50);
+    const bool proche = quantile(latences, 0.99) < 30;
+    std::printf("  objectif latence (p99 < 30 ms) : %s (p99 %.1f ms ; une ligne de 40 octets "
+                "met %.2f ms sur le fil)\n",
+                proche ? "atteint" : "manqué", quantile(latences, 0.99), nsParEnregistrement / 1e6);
     fenetre.hide();
     return 0;
 }

@@ -6,17 +6,25 @@
 #include "timing/Programme.h"
 #include <QCoreApplication>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <exception>
 #include <utility>
 
 namespace {
 const QString titreReception = QStringLiteral("Réception du décodeur");
-}
+// Le temps laissé à la suite d'une transmission du décodeur : ce qui arrive pendant ce temps
+// forme un lot, acquitté une fois.
+constexpr int RassemblementMs = 50;
+} // namespace
 
 Liaison::Liaison(Programme& courses, QObject* parent)
     : QObject(parent), MSComm(this), m_courses(courses) {
+    m_rassemblement.setSingleShot(true);
+    m_rassemblement.setInterval(RassemblementMs);
+    m_rassemblement.setTimerType(Qt::PreciseTimer);
     connect(&MSComm, &PortSerie::OnComm, this, &Liaison::surOnComm);
     connect(&MSComm, &PortSerie::PortPerdu, this, &Liaison::surPortPerdu);
+    connect(&m_rassemblement, &QTimer::timeout, this, &Liaison::surFinRassemblement);
 }
 
 void Liaison::setText_Message(const QString& texte) {
@@ -24,52 +32,101 @@ void Liaison::setText_Message(const QString& texte) {
     emit Text_MessageChange(m_texteMessage);
 }
 
-// Point d'entrée d'un événement : une erreur arrête ce lot, l'opérateur est prévenu, le programme
-// continue ; ce qui n'a pas été lu reste dans le tampon pour l'événement suivant.
-void Liaison::surOnComm() {
+void Liaison::proteger(const std::function<void()>& traitement) {
     QString description;
+    bool perdu = false;
     try {
-        recevoir();
+        traitement();
         return;
     } catch (const ErreurPortPerdu&) {
         // PortPerdu en fait déjà le message : un débranchement n'en montre qu'un.
-        return;
+        perdu = true;
     } catch (const Erreur& e) {
         description = e.description();
     } catch (const std::exception& e) {
         description = QString::fromLocal8Bit(e.what());
     }
+    // Le lot s'arrête là sans être acquitté ; ce qui n'a pas été offert attend dans le tampon
+    // l'arrivée suivante.
+    m_rassemblement.stop();
+    m_recuDuLot = false;
+    const int endommages = std::exchange(m_endommagesDuLot, 0);
     // La boîte est modale : les lots suivants sont traités pendant qu'elle est ouverte ; une
     // même panne n'empile pas une boîte par lot.
-    if (m_erreurMontree) return;
-    m_erreurMontree = true;
-    AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
-                    description + QStringLiteral(" !"));
-    m_erreurMontree = false;
+    if (!perdu && !m_erreurMontree) {
+        m_erreurMontree = true;
+        AfficherMessage(titreReception, Boutons::Ok + Boutons::Information,
+                        description + QStringLiteral(" !"));
+        m_erreurMontree = false;
+    }
+    if (endommages > 0) SignalerEndommages(endommages);
+}
+
+void Liaison::surOnComm() {
+    if (MSComm.CommEvent() != EvenementCom::Reception) return;
+    if (!MSComm.PortOpen()) return;
+    proteger([this] {
+        // Lu tout de suite : un terminal raccroché jette ce qui n'a pas été lu.
+        const QString arrive = MSComm.Input();
+        if (arrive.isEmpty()) return;
+        // À la suite de ce qui attendait : un enregistrement coupé entre deux lectures est recollé.
+        TamponReception += arrive;
+        m_recuDuLot = true;
+        if (!m_rassemblement.isActive()) m_rassemblement.start();
+        // Le passage est au tableau sans attendre la fin du lot ; la configuration, elle, montre
+        // le lot entier.
+        if (!versTexteBrut() && !m_dansLOffre) offrirLesComplets();
+    });
+}
+
+void Liaison::surFinRassemblement() {
+    // Une découpe interrompue par une boucle imbriquée finit d'abord : le tampon n'a qu'un
+    // lecteur à la fois.
+    if (m_dansLOffre) {
+        m_rassemblement.start();
+        return;
+    }
+    proteger([this] { terminerLot(); });
 }
 
 void Liaison::recevoir() {
     if (MSComm.CommEvent() != EvenementCom::Reception) return;
     if (!MSComm.PortOpen()) return;
-    // À la suite de ce qui attendait : un enregistrement coupé entre deux réceptions est recollé.
-    Attendre(50, MSComm, TamponReception);
+    // Appelée d'une boucle imbriquée dans une découpe : le minuteur finira le lot après elle.
+    if (m_dansLOffre) return;
+    // Le lot en cours se termine ici, sans attendre le minuteur.
+    m_rassemblement.stop();
+    Attendre(RassemblementMs, MSComm, TamponReception);
+    terminerLot();
+}
+
+void Liaison::offrirLesComplets() {
+    const QScopedValueRollback dansLOffre(m_dansLOffre, true);
+    m_endommagesDuLot += OffrirLesComplets(TamponReception, m_courses, &Journal);
+}
+
+void Liaison::terminerLot() {
     TamponReception += MSComm.Input();
+    const bool recu = std::exchange(m_recuDuLot, false);
     const bool configuration = versTexteBrut();
     // Des courses tiennent le décodeur : ouvrir la configuration pour regarder la ligne ne doit
     // pas leur faire perdre les passages qui arrivent pendant ce temps (acquittés, le décodeur ne
     // les renverrait pas).
     const bool chronometrage = !configuration || m_courses.NbCoursesEnCours() > 0;
-    if (!chronometrage && !MSComm.Perdu()) MSComm.Output(Acquittement);
-    if (TamponReception.isEmpty()) return;
-    if (configuration) {
+    // Un port fermé ou perdu pendant le rassemblement n'a plus rien à acquitter.
+    if (!chronometrage && MSComm.PortOpen() && !MSComm.Perdu()) MSComm.Output(Acquittement);
+    // Un lot déjà offert au fil des arrivées laisse le tampon vide ; il est acquitté quand même.
+    if (TamponReception.isEmpty() && !recu) return;
+    if (configuration && !TamponReception.isEmpty()) {
         const QString lot = TamponReception;
         if (!chronometrage) TamponReception.clear();
         setText_Message(MarquerEndommages(lot) + u'\r' + Text_Message());
     }
     if (chronometrage) {
-        const int endommages = TraiterReception(TamponReception, MSComm, m_courses, &Journal);
-        if (endommages > 0) SignalerEndommages(endommages);
+        const QScopedValueRollback dansLOffre(m_dansLOffre, true);
+        m_endommagesDuLot += TraiterReception(TamponReception, MSComm, m_courses, &Journal);
     }
+    if (const int n = std::exchange(m_endommagesDuLot, 0); n > 0) SignalerEndommages(n);
 }
 
 void Liaison::SignalerEndommages(int nombre) {
@@ -92,6 +149,12 @@ void Liaison::SignalerEndommages(int nombre) {
 }
 
 void Liaison::surPortPerdu(const QString& description) {
+    // Ce que le lot a déjà reçu est traité tout de suite, sans acquittement : rien de ce que le
+    // décodeur a livré avant la perte ne se perd.
+    if (m_rassemblement.isActive() && !m_dansLOffre) {
+        m_rassemblement.stop();
+        proteger([this] { terminerLot(); });
+    }
     SignalerProblemeConnexion(description, QStringLiteral("Rebranchez le décodeur puis rouvrez le "
                                                           "port dans l'option configuration."));
 }

@@ -7,6 +7,8 @@
 #include "timing/Programme.h"
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <functional>
 
 class Liaison : public QObject {
     Q_OBJECT
@@ -20,12 +22,16 @@ public:
     bool versTexteBrut() const { return m_texteBrut; }
     void setTexteBrut(bool brut) { m_texteBrut = brut; }
 
-    // La seule entrée de la réception : le port l'appelle à chaque arrivée, les opérations qui
-    // démarrent ou arrêtent le décodeur pour traiter ce qu'il a envoyé juste avant. Le lot est
-    // montré brut ou offert aux courses, puis acquitté.
+    // Les opérations qui démarrent ou arrêtent le décodeur traitent ici, sans rendre la main, ce
+    // qu'il a envoyé juste avant : le rassemblement en cours se termine par 50 ms d'attente sur le
+    // port, puis le lot est montré brut ou offert aux courses, et acquitté.
     void recevoir();
+    // Un lot se rassemble : une arrivée du port a lancé les 50 ms au bout desquelles il est
+    // acquitté ; la boucle d'événements reste servie pendant ce temps.
+    bool enRassemblement() const { return m_rassemblement.isActive(); }
 
-    // Le port du décodeur ; sa réception déclenche recevoir().
+    // Le port du décodeur ; chaque arrivée est lue aussitôt, ses enregistrements complets écrits
+    // au journal puis offerts aux courses ; la première d'un lot lance son rassemblement.
     PortSerie MSComm;
     // Ce qui a été reçu et pas encore utilisé (un enregistrement coupé attend la suite).
     QString TamponReception;
@@ -45,7 +51,16 @@ signals:
 
 private:
     void surOnComm();
+    void surFinRassemblement();
     void surPortPerdu(const QString& description);
+    // Journal puis offre des enregistrements complets du tampon, sans acquitter.
+    void offrirLesComplets();
+    // Fin d'un lot : le reste du port, texte brut ou offre, un acquittement, l'avis des
+    // enregistrements endommagés du lot.
+    void terminerLot();
+    // Point d'entrée d'un événement : une erreur arrête le lot sans l'acquitter et prévient
+    // l'opérateur ; le programme continue.
+    void proteger(const std::function<void()>& traitement);
 
     Programme& m_courses;
     QString m_texteMessage;
@@ -53,6 +68,12 @@ private:
     bool m_erreurMontree = false;
     bool m_avisEndommages = false;
     int m_endommagesEnAttente = 0;
+    QTimer m_rassemblement;
+    // Le lot en cours a reçu quelque chose (déjà offert peut-être) : il sera acquitté.
+    bool m_recuDuLot = false;
+    int m_endommagesDuLot = 0;
+    // Une découpe travaille sur le tampon : une boucle imbriquée n'en lance pas une autre.
+    bool m_dansLOffre = false;
 };
 
 // La liaison installée par la composition du programme (ou par les tests) ; sans elle, le

@@ -70,8 +70,7 @@ void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon) {
     }
 }
 
-int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
-                     JournalPassages* journal) {
+int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal) {
     // Le lot est découpé d'abord, pour être au journal avant le premier passage offert ; le
     // tampon n'est consommé qu'au fil des offres : une erreur laisse la suite pour le lot suivant.
     QStringList enregistrements;
@@ -118,6 +117,12 @@ int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
             OffrirAuxCourses(courses, enregistrements[i], minimum);
     }
     tampon.remove(0, fin - consomme);
+    return nbEndommages;
+}
+
+int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
+                     JournalPassages* journal) {
+    const int nbEndommages = OffrirLesComplets(tampon, courses, journal);
     // Un périphérique disparu n'a plus rien à acquitter ; sa perte est signalée à part.
     if (MSComm.PortOpen() && !MSComm.Perdu()) MSComm.Output(Acquittement);
     return nbEndommages;

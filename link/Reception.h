@@ -12,7 +12,8 @@ struct Programme;
 // Attente active d'au moins ce nombre de millisecondes, sans rendre la main.
 void Attendre(int32_t millisecondes);
 // La même attente, qui vide le port dans le tampon pendant qu'elle dure : un terminal raccroché
-// jette ce qui n'a pas été lu.
+// jette ce qui n'a pas été lu. Seuls le démarrage et l'arrêt du décodeur l'attendent ; les
+// arrivées du port rassemblent leur lot sans tenir la boucle d'événements.
 void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon);
 // La somme des caractères 2 à 33 est celle qu'écrivent les caractères 34 à 37 (quatre chiffres).
 bool ControleJuste(const QString& enregistrement);
@@ -24,6 +25,9 @@ QString MarquerEndommages(const QString& lot);
 // écrit avant d'être offert.
 int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
                      JournalPassages* journal = nullptr);
+// La même découpe et les mêmes offres, sans acquitter : la réception offre chaque enregistrement
+// dès qu'il est complet et n'acquitte qu'à la fin du rassemblement.
+int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal = nullptr);
 // Offre un enregistrement juste (38 caractères) aux quatre courses, comme la réception le fait ;
 // minimum : celui de Passage, vide au début d'un lot.
 void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum);

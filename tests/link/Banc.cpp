@@ -89,6 +89,8 @@ void BancLiaison::SetUp() {
 }
 
 void BancLiaison::TearDown() {
+    // Le lot en cours se termine dans cet essai : son acquittement n'arrive pas dans le suivant.
+    AttendreQue([] { return !liaison().enRassemblement(); });
     liaison().MSComm.setPortOpen(false);
     // Les événements en attente du port fermé ne doivent pas déborder sur l'essai suivant.
     QCoreApplication::processEvents();

@@ -176,7 +176,8 @@ TEST_F(BancLiaison, DemarrerEtArreterEnvoientLesOctetsExacts) {
     liaison().setTexteBrut(false);
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     sim->envoyer(Ligne("000255", 61000));
-    ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1"; }));
+    // Le passage est au tableau dès son arrivée, son lot acquitté à la fin du rassemblement.
+    ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1" && !liaison().enRassemblement(); }));
     // Plus aucun événement de réception : seul le vidage fait par l'arrêt peut lire la suite.
     port.setRThreshold(0);
     sim->envoyer(Ligne("000256", 62000));

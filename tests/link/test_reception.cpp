@@ -5,7 +5,10 @@
 #include "link/Reception.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
+#include <QAbstractItemModel>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <chrono>
 
 namespace {
@@ -372,4 +375,166 @@ TEST_F(BancLiaison, EnregistrementEndommageMisDeCote) {
         << liaison().Text_Message().toStdString();
     EXPECT_TRUE(repondeur.messages().isEmpty());
     EXPECT_EQ(MarquerEndommages(bon.left(20) + bon), bon.left(20) + bon);
+}
+
+namespace {
+
+// Lignes du journal des passages de la liaison qui portent ce code.
+int AuJournal(const QString& code) {
+    QFile f(liaison().Journal.chemin());
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    return int(QString::fromUtf8(f.readAll()).count(QStringLiteral(" ") + code + u' '));
+}
+
+} // namespace
+
+TEST_F(BancLiaison, LePassageEstAuTableauAvantLaFinDuLot) {
+    // Chaque enregistrement complet est au journal, puis au tableau, sans attendre que le lot se
+    // termine ; le lot est acquitté une fois, à sa fin.
+    PreparerCourse(1, {QStringLiteral("000255")});
+    liaison().Journal.fermer();
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+    bool vu = false, enRassemblement = false;
+    int auJournal = 0;
+    QObject contexte;
+    QObject::connect(&programme().course(1).MSFlexGrid, &QAbstractItemModel::dataChanged, &contexte,
+                     [&] {
+                         if (vu || Tours(1, 2) != u"1") return;
+                         vu = true;
+                         enRassemblement = liaison().enRassemblement();
+                         auJournal = AuJournal(QStringLiteral("000255"));
+                     });
+    sim->envoyer(Ligne("000255", 61000));
+    ASSERT_TRUE(AttendreQue([&] { return vu && !liaison().enRassemblement(); }));
+    EXPECT_TRUE(enRassemblement);
+    EXPECT_EQ(auJournal, 1);
+    sim->commandes(500);
+    EXPECT_EQ(sim->acquittements(), 1);
+    liaison().Journal.fermer();
+}
+
+TEST_F(BancLiaison, EnregistrementCoupePendantOuApresLeRassemblement) {
+    // La seconde moitié arrive pendant le rassemblement (envoyée par la boucle d'événements, qui
+    // doit donc être servie) ou après l'acquittement du lot : recollée dans les deux cas, un
+    // acquittement par lot.
+    struct Coupure {
+        const char* nom;
+        int position;
+        bool pendantLeLot;
+        int acquittements;
+    };
+    const QByteArray ligne = Ligne("000255", 61000);
+    for (const Coupure& c : {Coupure{"au milieu, pendant le lot", 19, true, 1},
+                             Coupure{"avant la fin de ligne, pendant le lot", 38, true, 1},
+                             Coupure{"au milieu, lot suivant", 19, false, 2},
+                             Coupure{"avant la fin de ligne, lot suivant", 38, false, 2}}) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255")});
+        liaison().TamponReception.clear();
+        if (!liaison().MSComm.PortOpen()) {
+            ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+        }
+        sim->commandes();
+        const int avant = sim->acquittements();
+        // La seconde moitié part d'un minuteur de la boucle, dès que le lot se rassemble.
+        bool servi = false;
+        QTimer suite;
+        suite.setInterval(1);
+        QObject::connect(&suite, &QTimer::timeout, [&] {
+            if (!liaison().enRassemblement()) return;
+            servi = true;
+            suite.stop();
+            sim->envoyer(ligne.mid(c.position));
+        });
+        if (c.pendantLeLot) suite.start();
+        sim->envoyer(ligne.left(c.position));
+        if (!c.pendantLeLot) {
+            ASSERT_TRUE(AttendreQue([&] {
+                sim->commandes();
+                return sim->acquittements() > avant;
+            })) << c.nom;
+            EXPECT_TRUE(LignesEnregistrees(1).isEmpty()) << c.nom;
+            sim->envoyer(ligne.mid(c.position));
+        }
+        ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1" && !liaison().enRassemblement(); }))
+            << c.nom;
+        EXPECT_EQ(servi, c.pendantLeLot) << c.nom;
+        sim->commandes(300);
+        EXPECT_EQ(sim->acquittements() - avant, c.acquittements) << c.nom;
+        EXPECT_TRUE(liaison().TamponReception.isEmpty()) << c.nom;
+    }
+}
+
+TEST_F(BancLiaison, UnLotArrivePendantUneBoiteModale) {
+    // L'avis d'un enregistrement endommagé est ouvert : le lot suivant est enregistré et acquitté
+    // pendant ce temps.
+    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+    bool enregistreDansLaBoite = false;
+    repondeur.pendant = [&](const MessageMontre&) {
+        sim->envoyer(Ligne("000256", 62000));
+        enregistreDansLaBoite = AttendreQue([] { return Tours(1, 3) == u"1"; });
+        AttendreQue([] { return !liaison().enRassemblement(); });
+    };
+    sim->envoyer(Rec("000255", 61000).replace(16, 1, u'9').toLatin1());
+    ASSERT_TRUE(AttendreQue([&] { return !repondeur.messages().isEmpty(); }));
+    EXPECT_TRUE(enregistreDansLaBoite);
+    ASSERT_TRUE(AttendreQue([&] {
+        sim->commandes();
+        return sim->acquittements() >= 2;
+    }));
+    EXPECT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(LignesEnregistrees(1), QList<int>{3});
+}
+
+TEST_F(BancLiaison, LArretDuDecodeurEnregistreLeDernierPassage) {
+    // Le passage envoyé juste avant l'arrêt, seul ou dans un lot déjà commencé, est enregistré
+    // avant que le port ne se ferme ; le lot est acquitté une fois.
+    struct Cas {
+        const char* nom;
+        bool lotCommence;
+    };
+    for (const Cas& c : {Cas{"seul", false}, Cas{"dans un lot commencé", true}}) {
+        ReinitialiserProgramme();
+        PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
+        ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !")) << c.nom;
+        sim->commandes();
+        const int avant = sim->acquittements();
+        if (c.lotCommence) {
+            sim->envoyer(Ligne("000255", 61000));
+            ASSERT_TRUE(AttendreQue([] { return Tours(1, 2) == u"1"; })) << c.nom;
+        }
+        sim->envoyer(Ligne("000256", 62000));
+        // Un lot déjà terminé par son minuteur a eu son propre acquittement.
+        const int lots = c.lotCommence && !liaison().enRassemblement() ? 2 : 1;
+        ArreterDecodeur(liaison());
+        EXPECT_FALSE(liaison().MSComm.PortOpen()) << c.nom;
+        EXPECT_FALSE(liaison().enRassemblement()) << c.nom;
+        EXPECT_EQ(Tours(1, 3), QStringLiteral("1")) << c.nom;
+        EXPECT_EQ(LignesEnregistrees(1), (c.lotCommence ? QList<int>{2, 3} : QList<int>{3}))
+            << c.nom;
+        sim->commandes(200);
+        EXPECT_EQ(sim->acquittements() - avant, lots) << c.nom;
+    }
+    for (const MessageMontre& m : repondeur.messages())
+        EXPECT_NE(m.titre, QStringLiteral("Réception du décodeur")) << m.texte.toStdString();
+}
+
+TEST_F(BancLiaison, DebrancheAvantLaFinDuLotEnConfiguration) {
+    // La configuration est ouverte pendant une course : le lot n'est offert qu'à sa fin. Le
+    // décodeur débranché avant, ce qu'il a livré est quand même enregistré et montré.
+    PreparerCourse(1, {QStringLiteral("000255")});
+    liaison().setTexteBrut(true);
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+    const QByteArray lot = Ligne("000255", 61000);
+    sim->envoyer(lot);
+    ASSERT_TRUE(AttendreQue([] { return liaison().enRassemblement(); }));
+    sim->debrancher();
+    ASSERT_TRUE(AttendreQue([] { return !liaison().MSComm.PortOpen(); }));
+    ASSERT_TRUE(AttendreQue([] { return !liaison().enRassemblement(); }));
+    EXPECT_EQ(Tours(1, 2), QStringLiteral("1"));
+    EXPECT_TRUE(liaison().Text_Message().startsWith(QString::fromLatin1(lot)));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].titre,
+              QStringLiteral("Problème de connexion au périphérique"));
 }

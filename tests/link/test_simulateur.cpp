@@ -41,9 +41,18 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
         << Tours(1, 2).toStdString() << " " << Tours(1, 3).toStdString();
     EXPECT_EQ(ArreterDecodeur(liaison()), QStringLiteral("Port Com2 fermer"));
 
+    // Le décodeur lit l'arrêt à sa prochaine écoute : entre les deux moitiés d'un envoi coupé, il
+    // dort 80 ms, plus que l'arrêt n'en prend quand le dernier passage était déjà au tableau.
+    QString journal;
+    AttendreQue(
+        [&] {
+            journal += QString::fromUtf8(simulateur.readAllStandardError());
+            return journal.contains(QStringLiteral("hôte : arrêt"));
+        },
+        2000);
     simulateur.terminate();
     ASSERT_TRUE(simulateur.waitForFinished(5000));
-    const QString journal = QString::fromUtf8(simulateur.readAllStandardError());
+    journal += QString::fromUtf8(simulateur.readAllStandardError());
     EXPECT_TRUE(journal.contains(QStringLiteral("hôte : horloge 00:00:00\nhôte : départ\n")))
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("hôte : arrêt")));
