@@ -164,9 +164,16 @@ protected:
         depuis = QDateTime::currentDateTime();
         cycle.Timer1_Timer();
         ASSERT_EQ(cadre.Legende, QStringLiteral("Progression de l'exportation"));
-        sim->commandes();
-        ASSERT_GT(sim->acquittements(), acquitsAvant)
+        // Chaque passage complet est compté dès son arrivée : le 1 a son troisième tour (à 6:00)
+        // avant la fin de l'enregistrement.
+        const GrilleConcurrents& g = c.MSFlexGrid;
+        QString toursDu1;
+        for (int r = 2; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, 2).toLatin1() == codes[1]) toursDu1 = g.TextMatrix(r, 5);
+        ASSERT_EQ(toursDu1, QStringLiteral("3"))
             << "le lot envoyé au début de l'enregistrement devait être reçu pendant lui";
+        // Son acquittement ferme le lot, après l'attente du rassemblement.
+        attendreAcquit(acquitsAvant);
         envoyer(Apres);
     }
     // « Récupération » dans un programme neuf : la course importée puis récupérée du classeur.
