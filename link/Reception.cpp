@@ -53,13 +53,6 @@ QString MarquerEndommages(const QString& lot) {
     return sortie;
 }
 
-void Attendre(int32_t millisecondes) {
-    // Horloge monotone : l'attente ne dépend ni de minuit ni d'un réglage de l'heure.
-    const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(millisecondes);
-    while (std::chrono::steady_clock::now() < fin) {
-    }
-}
-
 void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon) {
     const auto fin = std::chrono::steady_clock::now() + std::chrono::milliseconds(millisecondes);
     for (auto maintenant = std::chrono::steady_clock::now(); maintenant < fin;

@@ -9,11 +9,10 @@ class Course;
 class JournalPassages;
 struct Programme;
 
-// Attente active d'au moins ce nombre de millisecondes, sans rendre la main.
-void Attendre(int32_t millisecondes);
-// La même attente, qui vide le port dans le tampon pendant qu'elle dure : un terminal raccroché
-// jette ce qui n'a pas été lu. Seuls le démarrage et l'arrêt du décodeur l'attendent ; les
-// arrivées du port rassemblent leur lot sans tenir la boucle d'événements.
+// Attente active d'au moins ce nombre de millisecondes (horloge monotone), qui vide le port dans
+// le tampon pendant qu'elle dure : un terminal raccroché jette ce qui n'a pas été lu. Seuls le
+// démarrage et l'arrêt du décodeur l'attendent ; les arrivées du port rassemblent leur lot sans
+// tenir la boucle d'événements.
 void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon);
 // La somme des caractères 2 à 33 est celle qu'écrivent les caractères 34 à 37 (quatre chiffres).
 bool ControleJuste(const QString& enregistrement);

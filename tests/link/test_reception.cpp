@@ -160,12 +160,6 @@ TEST_F(BancLiaison, SuiviDeLaGrille) {
     }
 }
 
-TEST(Attente, DureAuMoinsLeTempsDemande) {
-    const auto debut = std::chrono::steady_clock::now();
-    Attendre(50);
-    EXPECT_GE(std::chrono::steady_clock::now() - debut, std::chrono::milliseconds(50));
-}
-
 TEST_F(BancLiaison, ReceptionSurLePortEtAcquittement) {
     PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
