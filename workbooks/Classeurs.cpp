@@ -426,7 +426,92 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
     }
 }
 
+QString FeuilleSuiteClassement(int s) {
+    return QStringLiteral("Classement_Tours_%1-%2")
+        .arg(ToursParFeuilleClassement * s + 1)
+        .arg(ToursParFeuilleClassement * (s + 1));
+}
+
+int FeuillesClassement(int colonnes) {
+    const int tours = std::max(0, (colonnes - 7) / 2);
+    return std::max(1, (tours + ToursParFeuilleClassement - 1) / ToursParFeuilleClassement);
+}
+
 namespace {
+
+// La feuille s porte les colonnes 2 à 6 du tableau (le concurrent), puis ses colonnes
+// 250 s + 7 à 250 s + 256 aux colonnes 7 à 256 de la feuille ; pour s = 0, c'est la colonne c du
+// tableau en colonne c.
+constexpr int DecalageSuite = 2 * ToursParFeuilleClassement;
+constexpr int ColonnesConcurrent = 5;
+
+// Cellules à partir de la colonne B qu'un tableau de K colonnes met dans la feuille s.
+int largeurFeuille(int K, int s) {
+    return std::min(K - 1, DecalageSuite * s + ColonnesFeuilleXls) - DecalageSuite * s - 1;
+}
+
+// Une ligne enregistrée (colonnes 2 à K - 1 du tableau) telle que la feuille s la porte.
+QStringList cellulesFeuille(const QStringList& ligne, int K, int s) {
+    if (ligne.isEmpty() || s == 0) return ligne.mid(0, largeurFeuille(K, s));
+    return ligne.mid(0, ColonnesConcurrent) + ligne.mid(DecalageSuite * s + ColonnesConcurrent,
+                                                        largeurFeuille(K, s) - ColonnesConcurrent);
+}
+
+// Écrit les lignes du tableau dans la feuille s à partir de la ligne 4, puis vide les lignes
+// qu'un tableau plus long y avait écrites plus bas : on les reconnaît à leur "Temps" (colonne F),
+// toujours rempli dans une ligne enregistrée ; le reste est au modèle.
+void ecrireLignes(Feuille& f, const QList<QStringList>& lignes, int R, int K, int s) {
+    const int largeur = largeurFeuille(K, s);
+    if (!lignes.isEmpty()) {
+        QList<QStringList> cellules;
+        cellules.reserve(lignes.size());
+        for (const QStringList& l : lignes) {
+            QStringList c = cellulesFeuille(l, K, s);
+            while (c.size() < largeur)
+                c.append(QString());
+            cellules.append(c);
+        }
+        f.Ecrire(4, 2, cellules);
+    }
+    const int premiereLibre = std::max(R, 2) + 2;
+    const int derniere = f.DerniereLigneUtilisee();
+    if (derniere < premiereLibre) return;
+    const BlocCellules temps = f.Lire(premiereLibre, 6, derniere, 6);
+    for (int i = 0; i < static_cast<int>(temps.size()); ++i) {
+        if (temps[static_cast<size_t>(i)][0].estVide()) continue;
+        int j = i;
+        while (j + 1 < static_cast<int>(temps.size()) &&
+               !temps[static_cast<size_t>(j + 1)][0].estVide())
+            ++j;
+        f.Effacer(premiereLibre + i, 2, premiereLibre + j, largeur + 1);
+        i = j;
+    }
+}
+
+// La feuille de suite s, créée par copie de "Classement_Transpondeur" quand elle manque. La copie
+// porte le dernier enregistrement de la première feuille : ses références (F3, H3, J3) et ses
+// lignes sont vidées, et l'en-tête de ses tours (ligne 2, comme celle du tableau) renuméroté.
+Feuille& feuilleSuite(Classeur& classeur, int s) {
+    const QString nom = FeuilleSuiteClassement(s);
+    if (classeur.ContientFeuille(nom)) {
+        Feuille& f = classeur.feuille(nom);
+        f.Deproteger();
+        return f;
+    }
+    Feuille& f = classeur.CopierFeuille(FeuilleClassement, nom,
+                                        s == 1 ? FeuilleClassement : FeuilleSuiteClassement(s - 1));
+    f.Deproteger();
+    for (int c : {6, 8, 10})
+        f.Effacer(3, c, 3, c);
+    const int derniere = f.DerniereLigneUtilisee();
+    if (derniere >= 4) f.Effacer(4, 2, derniere, ColonnesFeuilleXls);
+    QStringList entete;
+    for (int k = 1; k <= ToursParFeuilleClassement; ++k)
+        entete << QStringLiteral("-Place-")
+               << QStringLiteral("Tour ") + QString::number(ToursParFeuilleClassement * s + k);
+    f.Ecrire(2, 7, {entete});
+    return f;
+}
 
 QString texteEnregistre(QString t) {
     t.replace(u'\'', u':');
@@ -480,29 +565,14 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         f.EcrireTexte(3, 6, debut);
         f.EcrireTexte(3, 8, debutDecodeur);
         f.EcrireTexte(3, 10, decalage);
-        if (K >= 3 && !lignes.isEmpty()) {
-            for (QStringList& l : lignes)
-                while (l.size() < K - 2)
-                    l.append(QString());
-            f.Ecrire(4, 2, lignes);
-        }
-        // Les lignes qu'un tableau plus long avait écrites plus bas : on les reconnaît à leur
-        // "Temps" (colonne F), toujours rempli dans une ligne enregistrée ; le reste est au modèle.
-        const int premiereLibre = std::max(R, 2) + 2;
-        if (K >= 3) {
-            const int derniere = f.DerniereLigneUtilisee();
-            if (derniere >= premiereLibre) {
-                const BlocCellules temps = f.Lire(premiereLibre, 6, derniere, 6);
-                for (int i = 0; i < static_cast<int>(temps.size()); ++i) {
-                    if (temps[static_cast<size_t>(i)][0].estVide()) continue;
-                    int j = i;
-                    while (j + 1 < static_cast<int>(temps.size()) &&
-                           !temps[static_cast<size_t>(j + 1)][0].estVide())
-                        ++j;
-                    f.Effacer(premiereLibre + i, 2, premiereLibre + j, K - 1);
-                    i = j;
-                }
-            }
+        if (K >= 3) ecrireLignes(f, lignes, R, K, 0);
+        // Tout le tableau part dans le même enregistrement : les feuilles de suite sont écrites
+        // avant l'enregistrement unique du classeur.
+        for (int s = 1; s < FeuillesClassement(K); ++s) {
+            Feuille& suite = feuilleSuite(*classeur, s);
+            ceder();
+            ecrireLignes(suite, lignes, R, K, s);
+            suite.Proteger();
         }
         for (int r = 0; r < R; ++r)
             barre.setValue(barre.Value() + 1);
@@ -538,7 +608,25 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         // concurrent : la ligne 4 est alors déjà hors du tableau).
         const int finTableau = std::max(R + 1, 3);
         BlocCellules lignes;
-        if (K >= 3 && R > 2) lignes = f.Lire(4, 2, R + 1, K - 1);
+        if (K >= 3 && R > 2) lignes = f.Lire(4, 2, R + 1, largeurFeuille(K, 0) + 1);
+        // Les tours au-delà de la première feuille, relus de ses feuilles de suite. Une cellule
+        // n'est reprise que sur la ligne du même concurrent (même dossard, "Temps" rempli des deux
+        // côtés) ; une feuille de suite absente (classeur d'une version qui n'en écrivait pas)
+        // laisse ces tours vides.
+        for (int s = 1; s < FeuillesClassement(K) && !lignes.empty(); ++s) {
+            const int largeur = largeurFeuille(K, s);
+            const QString nom = FeuilleSuiteClassement(s);
+            BlocCellules suite;
+            if (classeur->ContientFeuille(nom))
+                suite = classeur->feuille(nom).Lire(4, 2, R + 1, largeur + 1);
+            for (size_t i = 0; i < lignes.size(); ++i) {
+                auto& l = lignes[i];
+                const bool meme = i < suite.size() && !l[4].estVide() && !suite[i][4].estVide() &&
+                                  TexteDe(suite[i][1]) == TexteDe(l[1]);
+                for (int j = ColonnesConcurrent; j < largeur; ++j)
+                    l.push_back(meme ? suite[i][static_cast<size_t>(j)] : ValeurCellule{});
+            }
+        }
         // Des lignes enregistrées au-delà du tableau ne peuvent pas revenir : on le dit.
         // Les tours d'une ligne enregistrée font sa clé de classement : vérifiés avant tout.
         for (size_t i = 0; K >= 7 && i < lignes.size() && i + 2 < size_t(R); ++i)

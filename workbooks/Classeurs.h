@@ -14,6 +14,16 @@ inline const QString FeuilleRenseignements = QStringLiteral("Renseignements");
 inline const QString FeuilleEmarg = QStringLiteral("Emarg");
 inline const QString FeuilleClassement = QStringLiteral("Classement_Transpondeur");
 
+// Une feuille .xls s'arrête à la colonne IV : "Classement_Transpondeur" porte les tours 1 à 125 ;
+// ceux d'une course plus longue vont, 125 par feuille, dans des feuilles de suite de même forme
+// (colonnes B à F du concurrent répétées, puis deux colonnes par tour à partir de G), créées au
+// besoin par copie de la première et rangées après elle.
+inline constexpr int ToursParFeuilleClassement = 125;
+// Nom de la feuille de suite s (s >= 1) : "Classement_Tours_126-250" pour s = 1.
+QString FeuilleSuiteClassement(int s);
+// Nombre de feuilles qu'occupe un tableau de `colonnes` colonnes (1 jusqu'à 124 tours).
+int FeuillesClassement(int colonnes);
+
 bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur);
 bool ActualiserConcurrents(Course& course, Progression& barre, const QString& chemin,
                            Tableur& tableur);

@@ -29,6 +29,10 @@ struct ValeurCellule {
 // Un bloc lu : lignes puis colonnes, indices 0 pour la première cellule du bloc.
 using BlocCellules = std::vector<std::vector<ValeurCellule>>;
 
+// Bornes d'une feuille .xls : 65536 lignes, 256 colonnes (A à IV).
+inline constexpr int LignesFeuilleXls = 65536;
+inline constexpr int ColonnesFeuilleXls = 256;
+
 class Feuille {
 public:
     virtual ~Feuille() = default;
@@ -59,6 +63,11 @@ public:
     virtual ~Classeur() = default;
     // Lève Erreur quand la feuille n'existe pas.
     virtual Feuille& feuille(const QString& nom) = 0;
+    virtual bool ContientFeuille(const QString& nom) = 0;
+    // Copie la feuille `modele` (cellules, formats, protection) sous le nom `nom`, placée juste
+    // après la feuille `apres`. Lève Erreur quand `modele` ou `apres` manque, ou que `nom` existe.
+    virtual Feuille& CopierFeuille(const QString& modele, const QString& nom,
+                                   const QString& apres) = 0;
     virtual void Enregistrer() = 0;
     // Sans effet quand il est déjà fermé ; le destructeur ferme sans enregistrer.
     virtual void Fermer() = 0;

@@ -22,6 +22,7 @@ public:
     virtual BlocCellules lire(const QString& chemin, const QString& feuille, int l1, int c1, int l2,
                               int c2) = 0;
     virtual bool protegee(const QString& chemin, const QString& feuille) = 0;
+    virtual bool contient(const QString& chemin, const QString& feuille) = 0;
     // Change dès que le classeur est enregistré (le fichier lui-même, ou le compte des
     // enregistrements en mémoire).
     virtual QByteArray empreinte(const QString& chemin) = 0;

@@ -53,6 +53,14 @@ public:
         t->Quitter();
         return p;
     }
+    bool contient(const QString& chemin, const QString& feuille) override {
+        auto t = CreerTableur();
+        auto classeur = t->Ouvrir(chemin);
+        const bool oui = classeur->ContientFeuille(feuille);
+        classeur->Fermer();
+        t->Quitter();
+        return oui;
+    }
 
     QByteArray empreinte(const QString& chemin) override {
         QFile f(chemin);

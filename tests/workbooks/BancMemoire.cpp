@@ -61,6 +61,9 @@ public:
     bool protegee(const QString& chemin, const QString& feuille) override {
         return m_tableur.fichiers.at(chemin).feuilles.at(feuille).protegee;
     }
+    bool contient(const QString& chemin, const QString& feuille) override {
+        return m_tableur.fichiers.at(chemin).feuilles.count(feuille) > 0;
+    }
 
     QByteArray empreinte(const QString& chemin) override {
         auto it = m_tableur.fichiers.find(chemin);

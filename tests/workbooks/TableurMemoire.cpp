@@ -32,6 +32,7 @@ public:
         return bas;
     }
     BlocCellules Lire(int l1, int c1, int l2, int c2) override {
+        bornes(l1, c1, l2, c2);
         BlocCellules b(static_cast<size_t>(l2 - l1 + 1),
                        std::vector<ValeurCellule>(static_cast<size_t>(c2 - c1 + 1)));
         for (int l = l1; l <= l2; ++l)
@@ -44,6 +45,8 @@ public:
         qsizetype largeur = 0;
         for (auto& l : lignes)
             largeur = std::max(largeur, l.size());
+        if (largeur > 0)
+            bornes(ligne, colonne, ligne + int(lignes.size()) - 1, colonne + int(largeur) - 1);
         for (qsizetype i = 0; i < lignes.size(); ++i)
             for (qsizetype j = 0; j < largeur; ++j)
                 m_f.mettre(ligne + int(i), colonne + int(j),
@@ -51,12 +54,19 @@ public:
     }
     void Effacer(int l1, int c1, int l2, int c2) override {
         verifier();
+        bornes(l1, c1, l2, c2);
         for (int l = l1; l <= l2; ++l)
             for (int c = c1; c <= c2; ++c)
                 m_f.cellules.erase({l, c});
     }
 
 private:
+    // Les bornes d'une feuille .xls, comme le vrai tableur.
+    void bornes(int l1, int c1, int l2, int c2) const {
+        if (l1 < 1 || c1 < 1 || l2 < l1 || c2 < c1 || l2 > LignesFeuilleXls ||
+            c2 > ColonnesFeuilleXls)
+            throw Erreur(QStringLiteral("Cellules hors de la feuille « %1 »").arg(m_nom));
+    }
     void verifier() {
         if (m_f.protegee) throw Erreur(QStringLiteral("La feuille « %1 » est protégée").arg(m_nom));
     }
@@ -75,6 +85,18 @@ public:
                              .arg(nom, m_chemin));
         m_vues.push_back(std::make_unique<FeuilleM>(nom, it->second));
         return *m_vues.back();
+    }
+    bool ContientFeuille(const QString& nom) override { return m_copie.feuilles.count(nom) > 0; }
+    Feuille& CopierFeuille(const QString& modele, const QString& nom,
+                           const QString& apres) override {
+        if (ContientFeuille(nom))
+            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
+                             .arg(nom, m_chemin));
+        // feuille() lève l'erreur d'une feuille absente.
+        if (!ContientFeuille(apres)) feuille(apres);
+        if (!ContientFeuille(modele)) feuille(modele);
+        m_copie.feuilles[nom] = m_copie.feuilles.at(modele);
+        return feuille(nom);
     }
     // Comme un fichier : rien n'est gardé sans enregistrement.
     void Enregistrer() override {

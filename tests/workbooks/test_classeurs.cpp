@@ -532,4 +532,144 @@ TEST_F(Classeurs, RecuperationSansLigneEnregistree) {
     EXPECT_EQ(barre.Value(), 4);
 }
 
+// Une course longue : la feuille .xls s'arrête à la colonne IV (tour 125), les tours suivants vont
+// dans les feuilles de suite ; tout revient à la récupération.
+TEST_F(Classeurs, UneCourseDeTroisCentsToursEstGardeeEntiere) {
+    ModeleClasseur m;
+    m.inscrits = 4;
+    m.toursA = 250;
+    m.toursB = 50;
+    const QString chemin = banc->fabriquer(m);
+    ASSERT_TRUE(charger(course, chemin));
+    ASSERT_EQ(course.L_NbrTours.Caption, "300");
+    auto& g = course.MSFlexGrid;
+    const int K = g.Cols();
+    ASSERT_EQ(K, 609);
+    course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
+    course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
+    course.S_Duree.Caption = QStringLiteral("00:00:00");
+    // DURAND a fait les 301 colonnes de tours ; MARTIN abandonne après 200 tours (code vidé) ;
+    // BERNARD entre à peine dans la deuxième feuille ; PETIT n'est pas passé.
+    auto tours = [&](int r, int n, const QString& temps) {
+        g.setTextMatrix(r, 5, QString::number(n));
+        g.setTextMatrix(r, 6, temps);
+        for (int k = 1; k <= n; ++k) {
+            g.setTextMatrix(r, 2 * k + 5, QString::number(r - 1));
+            g.setTextMatrix(r, 2 * k + 6,
+                            QStringLiteral("00:01:%1,%2")
+                                .arg(k % 60, 2, 10, QChar(u'0'))
+                                .arg(r * 100 + k % 100, 3, 10, QChar(u'0')));
+        }
+    };
+    tours(2, 301, QStringLiteral("15:01:02,003"));
+    tours(3, 200, QStringLiteral("Abandon"));
+    g.setTextMatrix(3, 2, QString());
+    tours(4, 126, QStringLiteral("12:30:00,500"));
+    QList<QStringList> attendu;
+    for (int r = 2; r <= 5; ++r)
+        attendu.append(ligne(g, r, 2, K - 1));
+    ASSERT_TRUE(enregistrer(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    // La ligne de PETIT, sans "Temps", est écrite vide sur chaque feuille.
+    const QStringList sansTemps = attendu[3];
+    attendu[3] = QStringList(K - 2, QString());
+
+    // Les feuilles, relues telles que l'organisateur les ouvre.
+    const QString suite1 = QStringLiteral("Classement_Tours_126-250");
+    const QString suite2 = QStringLiteral("Classement_Tours_251-375");
+    EXPECT_TRUE(banc->contient(chemin, suite1));
+    EXPECT_TRUE(banc->contient(chemin, suite2));
+    EXPECT_FALSE(banc->contient(chemin, QStringLiteral("Classement_Tours_376-500")));
+    auto texte = [](const BlocCellules& b) {
+        QList<QStringList> t;
+        for (const auto& l : b) {
+            t.append(QStringList());
+            for (const auto& v : l)
+                t.back().append(TexteDe(v));
+        }
+        return t;
+    };
+    const auto premiere = texte(banc->lire(chemin, FeuilleClassement, 4, 2, 7, 256));
+    const auto s1 = texte(banc->lire(chemin, suite1, 2, 2, 7, 256));
+    const auto s2 = texte(banc->lire(chemin, suite2, 2, 2, 7, 256));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(premiere[i], attendu[i].mid(0, 255)) << i;
+        // Colonnes B à F du concurrent, puis les tours 126 à 250 et 251 à 301.
+        EXPECT_EQ(s1[i + 2], attendu[i].mid(0, 5) + attendu[i].mid(255, 250)) << i;
+        EXPECT_EQ(s2[i + 2].mid(0, 107), attendu[i].mid(0, 5) + attendu[i].mid(505, 102)) << i;
+        EXPECT_EQ(s2[i + 2].mid(107), QStringList(148, QString())) << i;
+    }
+    EXPECT_EQ(premiere[0][254], "00:01:05,225"); // tour 125 de DURAND, en colonne IV
+    EXPECT_EQ(s1[2].mid(5, 2), (QStringList{"1", "00:01:06,226"})); // tour 126 en G et H
+    EXPECT_EQ(s1[0].mid(5, 2), (QStringList{"-Place-", "Tour 126"}));
+    EXPECT_EQ(s2[0].back(), "Tour 375");
+    EXPECT_EQ(s1[1][4], ""); // F3 : les références ne sont que sur la première feuille
+    EXPECT_TRUE(banc->protegee(chemin, suite1));
+
+    // Dans un programme neuf : importation puis récupération, tableau identique.
+    Course reprise(1);
+    ASSERT_TRUE(charger(reprise, chemin));
+    ASSERT_TRUE(restaurer(reprise, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    attendu[3] = sansTemps; // gardée telle que le chargement l'a mise
+    for (int r = 2; r <= 5; ++r)
+        EXPECT_EQ(ligne(reprise.MSFlexGrid, r, 2, K - 1), attendu[r - 2]) << r;
+    EXPECT_EQ(reprise.MSFlexGrid.TextMatrix(2, 1),
+              CleClassement(301, QStringLiteral("15:01:02,003")));
+    EXPECT_EQ(reprise.L_Toursfait.Caption, "-1");
+
+    // Une ligne de feuille de suite qui ne porte pas le même concurrent n'est pas reprise.
+    banc->ecrire(chemin, suite1, 6, 3, QStringLiteral("99"));
+    Course autre(1);
+    ASSERT_TRUE(charger(autre, chemin));
+    ASSERT_TRUE(restaurer(autre, chemin));
+    EXPECT_EQ(ligne(autre.MSFlexGrid, 4, 2, 256), attendu[2].mid(0, 255));
+    EXPECT_EQ(ligne(autre.MSFlexGrid, 4, 257, 258), (QStringList{"", ""}));
+    EXPECT_EQ(ligne(autre.MSFlexGrid, 2, 2, K - 1), attendu[0]);
+}
+
+// Jusqu'à 124 tours, le tableau tient dans la première feuille et rien d'autre n'est créé ; dès
+// 125, la feuille de suite porte la dernière colonne de tours.
+TEST_F(Classeurs, LaFeuilleDeSuiteNaitAuCentVingtCinquiemeTour) {
+    for (int n : {124, 125}) {
+        ModeleClasseur m;
+        m.inscrits = 2;
+        m.toursA = n;
+        m.toursB = 0;
+        const QString chemin = banc->fabriquer(m, QStringLiteral("course%1.xls").arg(n));
+        Course c(1);
+        ASSERT_TRUE(charger(c, chemin));
+        auto& g = c.MSFlexGrid;
+        g.setTextMatrix(2, 5, QString::number(n + 1));
+        g.setTextMatrix(2, 6, QStringLiteral("11:00:00,000"));
+        g.setTextMatrix(2, g.Cols() - 1, QStringLiteral("00:02:00,000"));
+        ASSERT_TRUE(enregistrer(c, chemin));
+        const QString suite = QStringLiteral("Classement_Tours_126-250");
+        EXPECT_EQ(banc->contient(chemin, suite), n == 125) << n;
+        const QString derniere = TexteDe(n == 124 ? banc->valeur(chemin, FeuilleClassement, 4, 256)
+                                                  : banc->valeur(chemin, suite, 4, 8));
+        EXPECT_EQ(derniere, "00:02:00,000") << n;
+    }
+}
+
+// Un classeur sans feuille de suite (écrit avant qu'elles existent) : la récupération d'une longue
+// course reprend la première feuille sans message, les tours suivants restent vides.
+TEST_F(Classeurs, RecuperationDUneLongueCourseSansFeuilleDeSuite) {
+    ModeleClasseur m;
+    m.inscrits = 2;
+    m.toursA = 300;
+    m.toursB = 0;
+    const QString chemin = banc->fabriquer(m);
+    ASSERT_TRUE(charger(course, chemin));
+    const QStringList cellules{"004521", "12", "DURAND", "1", "10:05:00,000", "1", "00:05:00,000"};
+    for (int i = 0; i < cellules.size(); ++i)
+        banc->ecrire(chemin, FeuilleClassement, 4, 2 + i, cellules[i]);
+    ASSERT_TRUE(restaurer(course, chemin));
+    EXPECT_TRUE(repondeur.messages().isEmpty());
+    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 2, 8), cellules);
+    EXPECT_EQ(ligne(course.MSFlexGrid, 2, 9, course.MSFlexGrid.Cols() - 1),
+              QStringList(course.MSFlexGrid.Cols() - 9, QString()));
+    EXPECT_EQ(course.L_Toursfait.Caption, "299");
+}
+
 } // namespace

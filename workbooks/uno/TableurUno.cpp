@@ -20,6 +20,7 @@
 #include <com/sun/star/sheet/XSheetOperation.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/task/XInteractionAbort.hpp>
@@ -184,8 +185,7 @@ QString FeuilleLO::quoi(const QString& operation) const {
 }
 
 void FeuilleLO::verifierPlage(int l1, int c1, int l2, int c2) const {
-    // Bornes du format .xls : 65536 lignes, 256 colonnes.
-    if (l1 < 1 || c1 < 1 || l2 < l1 || c2 < c1 || l2 > 65536 || c2 > 256)
+    if (l1 < 1 || c1 < 1 || l2 < l1 || c2 < c1 || l2 > LignesFeuilleXls || c2 > ColonnesFeuilleXls)
         throw Erreur(QStringLiteral("Cellules hors de la feuille « %1 »").arg(m_nom));
 }
 
@@ -227,6 +227,35 @@ Feuille& ClasseurLO::feuille(const QString& nom) {
     });
     m_feuilles.push_back(std::make_unique<FeuilleLO>(m_inst, m_modele, uno, nom));
     return *m_feuilles.back();
+}
+
+bool ClasseurLO::ContientFeuille(const QString& nom) {
+    if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+    return Appeler(*m_inst, QStringLiteral("feuille « %1 »").arg(nom), [&] {
+        Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
+        return static_cast<bool>(doc->getSheets()->hasByName(versOU(nom)));
+    });
+}
+
+Feuille& ClasseurLO::CopierFeuille(const QString& modele, const QString& nom,
+                                   const QString& apres) {
+    if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+    AppelerLong(*m_inst, QStringLiteral("copie de la feuille « %1 »").arg(modele), [&] {
+        Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
+        Reference<css::sheet::XSpreadsheets> feuilles = doc->getSheets();
+        if (feuilles->hasByName(versOU(nom)))
+            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
+                             .arg(nom, m_chemin));
+        const auto noms = feuilles->getElementNames();
+        sal_Int32 position = -1;
+        for (sal_Int32 i = 0; i < noms.getLength(); ++i)
+            if (deOU(noms[i]) == apres) position = i + 1;
+        if (position < 0 || !feuilles->hasByName(versOU(modele)))
+            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
+                             .arg(position < 0 ? apres : modele, m_chemin));
+        feuilles->copyByName(versOU(modele), versOU(nom), static_cast<sal_Int16>(position));
+    });
+    return feuille(nom);
 }
 
 void ClasseurLO::Enregistrer() {
