@@ -40,9 +40,15 @@ struct PassageCourse {
 const QList<PassageCourse> Avant = {
     {1, 120000}, {2, 122000}, {3, 130000}, {1, 240000}, {2, 244000}};
 const QList<PassageCourse> Pendant = {{3, 260000}, {4, 262000}, {1, 360000}};
-const QList<PassageCourse> Apres = {{1, 362000}, {2, 242000}, {2, 366000},
-                                    {5, 380000}, {3, 400000}, {3, 520000, true},
-                                    {1, 480000}, {2, 500000}, {4, 502000}};
+// Puis le 5 enchaîne 130 tours de 1:20 : la course est longue (300 tours), ses tours au-delà du
+// 125e vont dans la feuille de suite du classeur, par le rejeu comme par l'enregistrement.
+const QList<PassageCourse> Apres = [] {
+    QList<PassageCourse> p = {{1, 362000},       {2, 242000}, {2, 366000}, {5, 380000}, {3, 400000},
+                              {3, 520000, true}, {1, 480000}, {2, 500000}, {4, 502000}};
+    for (int k = 1; k <= 130; ++k)
+        p.append({5, 380000 + k * 80000});
+    return p;
+}();
 // Après la reprise de la course récupérée : le décodeur n'a jamais cessé de compter sur l'horloge
 // réglée au départ.
 const QList<PassageCourse> Ensuite = {{1, 600000}, {2, 620000}, {3, 640000},
@@ -222,6 +228,8 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
         auto t = CreerTableur();
         ModeleClasseur m;
         m.inscrits = 6;
+        m.toursA = 250;
+        m.toursB = 50;
         FabriquerClasseur(*t, modele, m);
         t->Quitter();
     }
@@ -254,6 +262,10 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     ASSERT_FALSE(HasFatalFailure());
     const QStringList attendu = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("4"));
+    int ligne5 = 0;
+    for (int r = 2; r < 8; ++r)
+        if (::programme().course(1).MSFlexGrid.TextMatrix(r, 2).toLatin1() == codes[5]) ligne5 = r;
+    ASSERT_GT(Tours(1, ligne5).toInt(), 125) << "le 5 devait passer son 126e tour";
     envoyer(Ensuite);
     const QStringList attenduEnsuite = Tableau();
     FermerPort(liaison());
