@@ -1,6 +1,8 @@
 // Classeurs dans LibreOffice : chargement de 190 inscrits, enregistrement d'une course de 190
 // concurrents et 50 tours, et la plus longue attente qu'un enregistrement impose à la boucle
-// d'événements (le décodeur doit continuer d'être servi). Médianes de plusieurs passes.
+// d'événements (le décodeur doit continuer d'être servi). Puis la croissance avec les tours (124,
+// 500 et 999 : au-delà de 125, les feuilles de suite) : enregistrement, récupération, attente.
+// Médianes de plusieurs passes.
 #include "base/Erreur.h"
 #include "base/Parametres.h"
 #include "timing/Programme.h"
@@ -23,13 +25,13 @@ double mediane(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Remplit une course de 190 concurrents à 50 tours, tous passés.
-void courseEnCours(Course& c) {
+// Remplit une course à `tours` tours, tous passés par chaque concurrent.
+void courseEnCours(Course& c, int tours = 50) {
     auto& g = c.MSFlexGrid;
     for (int r = 2; r < g.Rows(); ++r) {
-        g.setTextMatrix(r, 5, QStringLiteral("50"));
+        g.setTextMatrix(r, 5, QString::number(tours));
         g.setTextMatrix(r, 6, QStringLiteral("11:%1:03,456").arg(r % 60, 2, 10, QChar(u'0')));
-        for (int k = 1; k <= 50; ++k) {
+        for (int k = 1; k <= tours; ++k) {
             g.setTextMatrix(r, 2 * k + 5, QString::number(r - 1));
             g.setTextMatrix(r, 2 * k + 6,
                             QStringLiteral("00:01:%1,%2")
@@ -100,20 +102,23 @@ int main(int argc, char** argv) {
             dernier = maintenant;
         });
         sonde.start();
-        for (int i = 0; i < passes; ++i) {
+        // Une opération sur le classeur, chronométrée, avec la plus longue attente de la boucle.
+        const auto mesurer = [&](const auto& operation, std::vector<double>& durees,
+                                 std::vector<double>& pires) {
             QCoreApplication::processEvents();
             chrono.restart();
             dernier = horloge.nsecsElapsed();
             pire = 0;
             auto t = CreerTableur();
-            if (!EnregistrerClassement(course, barre, chemin, *t))
-                throw Erreur(QStringLiteral("enregistrement refusé"));
+            if (!operation(*t)) throw Erreur(QStringLiteral("opération refusée"));
             t->Quitter();
             QCoreApplication::processEvents();
-            enregistrements.push_back(double(chrono.nsecsElapsed()) / 1e6);
-            attentes.push_back(double(pire) / 1e6);
-        }
-        sonde.stop();
+            durees.push_back(double(chrono.nsecsElapsed()) / 1e6);
+            pires.push_back(double(pire) / 1e6);
+        };
+        for (int i = 0; i < passes; ++i)
+            mesurer([&](Tableur& t) { return EnregistrerClassement(course, barre, chemin, t); },
+                    enregistrements, attentes);
         std::printf("chargement de 190 inscrits             : %6.0f ms (médiane de %d)\n",
                     mediane(chargements), passes);
         std::printf("enregistrement 190 concurrents, 50 tours : %6.0f ms (%d colonnes)\n",
@@ -121,6 +126,54 @@ int main(int argc, char** argv) {
         std::printf(
             "plus longue attente de la boucle         : %6.0f ms pendant l'enregistrement\n",
             mediane(attentes));
+
+        // Croissance avec les tours, 190 concurrents ayant tous fait chaque tour : le premier
+        // enregistrement crée les feuilles de suite, les suivants les réécrivent.
+        std::printf("\n190 concurrents | feuilles | 1er enreg. | enreg. | attente max | "
+                    "récupération | attente max\n");
+        for (int tours : {124, 500, 999}) {
+            const QString cheminLong = dossier.filePath(QStringLiteral("longue%1.xls").arg(tours));
+            ModeleClasseur ml = m;
+            ml.toursA = tours;
+            ml.toursB = 0;
+            {
+                auto t = CreerTableur();
+                FabriquerClasseur(*t, cheminLong, ml);
+                t->Quitter();
+            }
+            Course longue(1);
+            {
+                auto t = CreerTableur();
+                if (!ChargerCourse(longue, barre, cheminLong, *t))
+                    throw Erreur(QStringLiteral("chargement refusé"));
+                t->Quitter();
+            }
+            courseEnCours(longue, tours);
+            std::vector<double> premier, premierPire, enreg, enregPire, recup, recupPire;
+            const auto enregistrer = [&](Tableur& t) {
+                return EnregistrerClassement(longue, barre, cheminLong, t);
+            };
+            mesurer(enregistrer, premier, premierPire);
+            for (int i = 0; i < passes; ++i)
+                mesurer(enregistrer, enreg, enregPire);
+            for (int i = 0; i < passes; ++i) {
+                Course relue(1);
+                auto t = CreerTableur();
+                if (!ChargerCourse(relue, barre, cheminLong, *t))
+                    throw Erreur(QStringLiteral("chargement refusé"));
+                t->Quitter();
+                mesurer(
+                    [&](Tableur& tt) { return RestaurerClassement(relue, barre, cheminLong, tt); },
+                    recup, recupPire);
+                if (relue.MSFlexGrid.TextMatrix(191, longue.MSFlexGrid.Cols() - 1) !=
+                    longue.MSFlexGrid.TextMatrix(191, longue.MSFlexGrid.Cols() - 1))
+                    throw Erreur(QStringLiteral("tableau relu différent"));
+            }
+            std::printf(
+                "%4d tours       | %8d | %7.0f ms | %3.0f ms | %8.0f ms | %9.0f ms | %8.0f ms\n",
+                tours, FeuillesClassement(longue.MSFlexGrid.Cols()), premier[0], mediane(enreg),
+                mediane(enregPire), mediane(recup), mediane(recupPire));
+        }
     } catch (const Erreur& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));
         code = 1;

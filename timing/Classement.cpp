@@ -66,38 +66,56 @@ void ClassementPassage(GrilleConcurrents& g, const QString& toursCircuitA,
     longueurA.replace(u',', u'.');
     longueurB.replace(u',', u'.');
 
-    // Temps cumulé de chaque ligne à la fin du tour k, en millisecondes (pas de bouclage à 24 h).
-    std::vector<int64_t> cumul(static_cast<size_t>(std::max(R + 1, 0)), 0);
+    // Le tableau est parcouru ligne par ligne (ses cellules sont rangées ainsi) : à 999 tours,
+    // le parcourir colonne par colonne coûterait un défaut de cache par cellule.
+    // Pour chaque ligne et chaque tour k : le temps cumulé à la fin du tour (en millisecondes,
+    // pas de bouclage à 24 h), s'il est à classer (un temps d'au moins deux caractères), puis sa
+    // place.
+    const int tours = std::max(0, (C - 9) / 2); // tours k avec 2 k + 6 <= C - 3
+    const size_t lignes = static_cast<size_t>(std::max(R + 1, 0));
+    std::vector<int64_t> cumuls(lignes * size_t(tours), 0);
+    std::vector<int> places(lignes * size_t(tours), 0); // 0 : pas de place
+    std::vector<char> classe(lignes, 0);
+    const auto a = [&](int r, int k) { return size_t(r) * size_t(tours) + size_t(k - 1); };
+    for (int r = 2; r <= R; ++r) {
+        classe[size_t(r)] = !g.TextMatrix(r, 3).isEmpty() && !g.TextMatrix(r, 6).isEmpty();
+        int64_t cumul = 0;
+        for (int k = 1; k <= tours; ++k) {
+            const QString& tour = g.TextMatrix(r, 2 * k + 6);
+            if (!tour.isEmpty()) cumul += MillisecondesDe(tour);
+            cumuls[a(r, k)] = cumul;
+            places[a(r, k)] = tour.size() >= 2 ? -1 : 0;
+        }
+    }
     std::vector<int> ordre;
-    for (int k = 1; 2 * k + 6 <= C - 3; ++k) {
-        const int t = 2 * k + 6, p = t - 1;
+    for (int k = 1; k <= tours; ++k) {
         // La place au tour k se joue au temps de fin du tour k, entre ceux qui l'ont bouclé,
         // quel que soit leur nombre de tours aujourd'hui (abandon, doublé depuis).
         ordre.clear();
-        for (int r = 2; r <= R; ++r) {
-            const QString& tour = g.TextMatrix(r, t);
-            if (!tour.isEmpty()) cumul[size_t(r)] += MillisecondesDe(tour);
-            if (tour.size() >= 2)
-                ordre.push_back(r);
-            else
-                g.setTextMatrix(r, p, QString());
-        }
-        const auto classe = [&](int r) {
-            return !g.TextMatrix(r, 3).isEmpty() && !g.TextMatrix(r, 6).isEmpty();
-        };
-        std::stable_sort(ordre.begin(), ordre.end(), [&](int a, int b) {
-            const bool ca = classe(a), cb = classe(b);
-            if (ca != cb) return ca;
-            return ca && cumul[size_t(a)] < cumul[size_t(b)];
+        for (int r = 2; r <= R; ++r)
+            if (places[a(r, k)] != 0) ordre.push_back(r);
+        std::stable_sort(ordre.begin(), ordre.end(), [&](int x, int y) {
+            const bool cx = classe[size_t(x)], cy = classe[size_t(y)];
+            if (cx != cy) return cx;
+            return cx && cumuls[a(x, k)] < cumuls[a(y, k)];
         });
         int place = 1;
         for (int r : ordre)
-            g.setTextMatrix(r, p, QString::number(place++));
+            places[a(r, k)] = place++;
 
+        const int t = 2 * k + 6;
         const QString& longueur = toursA >= k ? longueurA : longueurB;
-        g.setTextMatrix(
-            1, p, ordre.empty() ? QString() : CalculVitesse(longueur, g.TextMatrix(ordre[0], t)));
+        g.setTextMatrix(1, t - 1,
+                        ordre.empty() ? QString()
+                                      : CalculVitesse(longueur, g.TextMatrix(ordre[0], t)));
     }
+    // Les places écrites ligne par ligne ; une place inchangée ne touche pas sa cellule.
+    std::vector<QString> textes(lignes + 1);
+    for (size_t i = 1; i < textes.size(); ++i)
+        textes[i] = QString::number(i);
+    for (int r = 2; r <= R; ++r)
+        for (int k = 1; k <= tours; ++k)
+            g.setTextMatrix(r, 2 * k + 5, textes[size_t(places[a(r, k)])]);
 
     for (int r = 2; r <= R; ++r) {
         const QString& dernier = g.TextMatrix(r, 6);

@@ -13,7 +13,20 @@ struct Champs {
 
 int lireChamp(QStringView t, int position, int longueur) {
     if (position > t.size()) return 0;
-    return static_cast<int>(std::nearbyint(LectureSouple(t.mid(position - 1).left(longueur))));
+    const QStringView champ = t.mid(position - 1).left(longueur);
+    // Le cas de chaque temps du tableau, des chiffres seuls, se lit sans la conversion générale
+    // (le classement en lit un par tour et par concurrent).
+    int valeur = 0;
+    bool chiffres = !champ.isEmpty();
+    for (QChar ch : champ) {
+        if (ch < u'0' || ch > u'9') {
+            chiffres = false;
+            break;
+        }
+        valeur = valeur * 10 + (ch.unicode() - u'0');
+    }
+    if (chiffres) return valeur;
+    return static_cast<int>(std::nearbyint(LectureSouple(champ)));
 }
 
 Champs champsDe(QStringView t) {
