@@ -15,7 +15,14 @@
 // d'événements, vue par une sonde de 2 ms qui mesure son propre retard, et le nombre d'attentes
 // de plus de 20, 50 et 100 ms, comparés aux objectifs.
 //
+// Course longue (--longue) : 4 courses de 20 concurrents et 300 tours (24 000 enregistrements,
+// près de trois minutes au débit de la ligne) ; l'heure du décodeur va 513 fois plus vite, les
+// passages s'étalent sur 23 h 45 de course (un tour de 4 min 45 s). Les sauvegardes du cycle
+// écrivent les feuilles de suite ; à la fin, chaque course est enregistrée, puis relue de son
+// classeur dans une course neuve et comparée cellule par cellule à son tableau.
+//
 //   bench_debit [ENREGISTREMENTS]
+//   bench_debit --longue
 #include "base/Erreur.h"
 #include "base/Horloge.h"
 #include "base/Message.h"
@@ -33,6 +40,7 @@
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "tools/simulateur/Simulateur.h"
+#include "workbooks/Classeurs.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
 #include <QDir>
@@ -54,8 +62,10 @@
 namespace {
 
 constexpr int Courses = 4;
-constexpr int Inscrits = 190;
-constexpr int Concurrents = Courses * Inscrits;
+int Inscrits = 190;
+int Concurrents = Courses * Inscrits;
+// Millisecondes du décodeur par milliseconde de la ligne.
+int64_t AccelerationDecodeur = 1;
 constexpr int Bauds = 57600;
 constexpr int OctetsParEnregistrement = 40; // 38 caractères, CR, LF
 constexpr int64_t LancementMs = 5000;
@@ -287,8 +297,8 @@ int Mesurer(int nombre) {
     for (int i = 0; i < nombre; ++i) {
         const auto echeance = int64_t(nsParEnregistrement * i);
         emission.echeancesNs.push_back(echeance);
-        emission.lignes.push_back(
-            Ligne(ordre[size_t(i % Concurrents)], LancementMs + echeance / 1000000));
+        emission.lignes.push_back(Ligne(ordre[size_t(i % Concurrents)],
+                                        LancementMs + echeance * AccelerationDecodeur / 1000000));
     }
 
     // Latences : quand la colonne des tours d'une ligne change, le tour nouveau vient du dernier
@@ -410,7 +420,14 @@ int Mesurer(int nombre) {
                 nombre, Bauds, Inscrits);
     std::printf("  attendu                : chaque enregistrement compté (tour de %.2f s, minimum "
                 "%s, %d tours au plus)\n",
-                nsParEnregistrement * Concurrents / 1e9, qPrintable(minimum), tours);
+                nsParEnregistrement * Concurrents * double(AccelerationDecodeur) / 1e9,
+                qPrintable(minimum), tours);
+    if (AccelerationDecodeur > 1)
+        std::printf(
+            "  heure du décodeur      : x%lld, dernier passage à %s de course\n",
+            static_cast<long long>(AccelerationDecodeur),
+            TempsDecodeur(int64_t(nsParEnregistrement * (nombre - 1) / 1e6) * AccelerationDecodeur)
+                .constData());
     std::printf("  émission               : %.1f s (prévue %.1f s), %.0f bauds, retard max de "
                 "l'écrivain %.1f ms, %d acquittements\n",
                 duree, nsParEnregistrement * (nombre - 1) / 1e9,
@@ -459,6 +476,38 @@ int Mesurer(int nombre) {
     std::printf("  objectif latence (p99 < 30 ms) : %s (p99 %.1f ms ; une ligne de 40 octets "
                 "met %.2f ms sur le fil)\n",
                 proche ? "atteint" : "manqué", quantile(latences, 0.99), nsParEnregistrement / 1e6);
+    int differences = 0;
+    if (AccelerationDecodeur > 1) {
+        // Chaque course enregistrée, puis relue de son classeur dans une course neuve.
+        for (int n = 1; n <= Courses; ++n) {
+            Course& c = programme().course(n);
+            const QString chemin = programme().CheminClasseur[size_t(n)];
+            ProgressionMemoire barre;
+            const int64_t debut = maintenantNs();
+            AvecTableur([&](Tableur& t) { return EnregistrerClassement(c, barre, chemin, t); });
+            const int64_t enregistre = maintenantNs();
+            Course relue(n);
+            AvecTableur([&](Tableur& t) { return ChargerCourse(relue, barre, chemin, t); });
+            AvecTableur([&](Tableur& t) { return RestaurerClassement(relue, barre, chemin, t); });
+            const GrilleConcurrents &g = c.MSFlexGrid, &h = relue.MSFlexGrid;
+            int cellules = 0, ecarts = 0;
+            for (int r = 2; r < g.Rows(); ++r)
+                for (int col = 2; col < g.Cols(); ++col, ++cellules)
+                    if (r >= h.Rows() || col >= h.Cols() ||
+                        g.TextMatrix(r, col) != h.TextMatrix(r, col))
+                        ++ecarts;
+            differences += ecarts;
+            std::printf(
+                "  course %d : enregistrée en %.0f ms (%d feuilles), relue : %d cellules, %d "
+                "différentes\n",
+                n, ms(enregistre - debut), FeuillesClassement(g.Cols()), cellules, ecarts);
+        }
+        std::printf("  objectif course longue (chaque sauvegarde réussie, 0 perdu, relue à "
+                    "l'identique) : %s\n",
+                    messages.isEmpty() && toursDesTableaux == envoyes && differences == 0
+                        ? "atteint"
+                        : "manqué");
+    }
     fenetre.hide();
     return 0;
 }
@@ -469,10 +518,17 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PiecesDuProgramme pieces;
-    const int nombre = argc > 1 ? atoi(argv[1]) : 10000;
+    int nombre = argc > 1 ? atoi(argv[1]) : 10000;
+    if (argc > 1 && QByteArray(argv[1]) == "--longue") {
+        Inscrits = 20;
+        Concurrents = Courses * Inscrits;
+        nombre = 300 * Concurrents;
+        // 23 h 45 de course sur les 24 000 enregistrements.
+        AccelerationDecodeur = 513;
+    }
     if (nombre < 1 || nombre > 100000) {
         std::fprintf(stderr, "usage : bench_debit [ENREGISTREMENTS]   (1 à 100 000, 10 000 par "
-                             "défaut)\n");
+                             "défaut)\n        bench_debit --longue\n");
         return 2;
     }
     // La police du programme (8 points), ses twips et la mesure des colonnes dans elle.
