@@ -1,6 +1,7 @@
 #include "timing/Passage.h"
 #include "base/Erreur.h"
 #include "base/Horloge.h"
+#include "base/TexteHeure.h"
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
 #include "timing/Programme.h"
@@ -55,7 +56,17 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     minimumApplique = LectureStricte(course.L_NbrTourCircuitA.Caption) < toursFaits + 1
                           ? course.L_MinimumB.Caption
                           : course.L_MinimumA.Caption;
-    QString precedent = g.TextMatrix(ligne, 6);
+    // L'horloge du décodeur boucle à 24 h, pas le temps de course : le passage est jugé sur
+    // l'heure du décodeur (le dernier temps compté ramené à moins de 24 h), et au-delà de 24 h
+    // de course son temps est le dernier compté plus le tour ("24:02:00,000"), pour que la
+    // course de 24 h classe ses arrivées après minuit derrière celles d'avant, à tours égaux.
+    constexpr int64_t Jour = 24LL * 3600 * 1000;
+    const int64_t precedentMs = MillisecondesDe(g.TextMatrix(ligne, 6));
+    QString precedent =
+        precedentMs < Jour
+            ? g.TextMatrix(ligne, 6)
+            : TexteHeurePrecise(int(precedentMs % Jour / 3600000), int(precedentMs / 60000 % 60),
+                                int(precedentMs / 1000 % 60), int(precedentMs % 1000));
     // Un passage plus ancien que le dernier compté (renvoyé par un décodeur qui n'a pas eu son
     // acquittement, arrivé en désordre) ferait un tour de près de 24 h. Plus de 12 h en arrière,
     // c'est le passage de minuit d'une course de 24 h : il compte.
@@ -65,6 +76,9 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
     // compté.
     if (!(tempsTour > minimumApplique)) return TexteOui;
+    if (const int64_t course = precedentMs + MillisecondesDe(tempsTour); course >= Jour)
+        tempsPassage = TexteHeurePrecise(int(course / 3600000), int(course / 60000 % 60),
+                                         int(course / 1000 % 60), int(course % 1000));
 
     const double tours = toursFaits + 1;
     const int L = static_cast<int>(tours);

@@ -460,6 +460,23 @@ QStringList cellulesFeuille(const QStringList& ligne, int K, int s) {
 // Écrit les lignes du tableau dans la feuille s à partir de la ligne 4, puis vide les lignes
 // qu'un tableau plus long y avait écrites plus bas : on les reconnaît à leur "Temps" (colonne F),
 // toujours rempli dans une ligne enregistrée ; le reste est au modèle.
+// Vrai quand le bloc lu porte exactement ces textes (un texte vide : une cellule vide).
+bool memesTextes(const BlocCellules& bloc, const QList<QStringList>& cellules) {
+    if (bloc.size() != size_t(cellules.size())) return false;
+    for (size_t i = 0; i < bloc.size(); ++i) {
+        const QStringList& l = cellules[qsizetype(i)];
+        if (bloc[i].size() != size_t(l.size())) return false;
+        for (size_t j = 0; j < bloc[i].size(); ++j) {
+            const ValeurCellule& v = bloc[i][j];
+            const QString& t = l[qsizetype(j)];
+            if (t.isEmpty() ? !v.estVide() : v.genre != ValeurCellule::Texte || v.texte != t)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Les lignes écrites dans la feuille s, colonnes B à la dernière de la feuille.
 void ecrireLignes(Feuille& f, const QList<QStringList>& lignes, int R, int K, int s) {
     const int largeur = largeurFeuille(K, s);
     if (!lignes.isEmpty()) {
@@ -471,7 +488,13 @@ void ecrireLignes(Feuille& f, const QList<QStringList>& lignes, int R, int K, in
                 c.append(QString());
             cellules.append(c);
         }
-        f.Ecrire(4, 2, cellules);
+        // Une longue course réécrirait à chaque sauvegarde ses feuilles de tours passés, qui n'ont
+        // pas changé : une feuille qui porte déjà exactement ces textes n'est pas réécrite (la
+        // lire coûte le quart de l'écrire). Une course d'une seule feuille l'écrit toujours.
+        const bool inchangee =
+            FeuillesClassement(K) > 1 &&
+            memesTextes(f.Lire(4, 2, 3 + int(cellules.size()), largeur + 1), cellules);
+        if (!inchangee) f.Ecrire(4, 2, cellules);
     }
     const int premiereLibre = std::max(R, 2) + 2;
     const int derniere = f.DerniereLigneUtilisee();
@@ -619,6 +642,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
             BlocCellules suite;
             if (classeur->ContientFeuille(nom))
                 suite = classeur->feuille(nom).Lire(4, 2, R + 1, largeur + 1);
+            ceder();
             for (size_t i = 0; i < lignes.size(); ++i) {
                 auto& l = lignes[i];
                 const bool meme = i < suite.size() && !l[4].estVide() && !suite[i][4].estVide() &&

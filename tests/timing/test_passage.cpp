@@ -179,3 +179,32 @@ TEST_F(Passages, PassageEnArriereIgnoreSaufMinuit) {
     EXPECT_EQ(cell(3, 5), "1");
     EXPECT_EQ(cell(3, 8), "00:04:00,000");
 }
+
+// Après minuit d'une course de 24 h, l'horloge du décodeur est repartie de zéro, pas le temps de
+// course : les tours restent justes, le temps de course passe 24 h, et à tours égaux l'arrivée
+// d'avant minuit reste devant celle d'après.
+TEST_F(Passages, TempsDeCourseAuDelaDeVingtQuatreHeures) {
+    c.MSFlexGrid.setTextMatrix(2, 5, "2");
+    c.MSFlexGrid.setTextMatrix(2, 6, "23:50:00,000");
+    c.MSFlexGrid.setTextMatrix(3, 5, "2");
+    c.MSFlexGrid.setTextMatrix(3, 6, "23:57:00,000");
+    QString m, t = "23:59:50,000";
+    ASSERT_EQ(EnregistrerPassage(c, "000101", m, t, 2), "Oui");
+    EXPECT_EQ(cell(2, 6), "23:59:50,000");
+    t = "00:00:30,000";
+    ASSERT_EQ(EnregistrerPassage(c, "000102", m, t, 3), "Oui");
+    EXPECT_EQ(t, "24:00:30,000");
+    EXPECT_EQ(cell(3, 5), "3");
+    EXPECT_EQ(cell(3, 6), "24:00:30,000");
+    EXPECT_EQ(cell(3, 12), "00:03:30,000");
+    EXPECT_LT(cell(2, 1), cell(3, 1)); // ANDRE devant BERNARD à 3 tours
+
+    // Le tour suivant part de l'heure du décodeur ; un passage renvoyé plus ancien est ignoré.
+    EXPECT_EQ(Passer(c, "000102", "00:05:00,000"), "Oui");
+    EXPECT_EQ(cell(3, 5), "4");
+    EXPECT_EQ(cell(3, 6), "24:05:00,000");
+    EXPECT_EQ(cell(3, 14), "00:04:30,000");
+    EXPECT_EQ(Passer(c, "000102", "00:04:00,000"), "Oui");
+    EXPECT_EQ(cell(3, 5), "4");
+    EXPECT_EQ(MillisecondesDe(cell(3, 6)), (24 * 60 + 5) * 60000);
+}

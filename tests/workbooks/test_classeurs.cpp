@@ -606,6 +606,15 @@ TEST_F(Classeurs, UneCourseDeTroisCentsToursEstGardeeEntiere) {
     EXPECT_EQ(s1[1][4], ""); // F3 : les références ne sont que sur la première feuille
     EXPECT_TRUE(banc->protegee(chemin, suite1));
 
+    // Une sauvegarde suivante : seul BERNARD a un tour de plus, dans la première feuille de suite
+    // (les autres feuilles portent déjà ce qu'elles doivent).
+    tours(4, 127, QStringLiteral("12:35:00,500"));
+    attendu[2] = ligne(g, 4, 2, K - 1);
+    ASSERT_TRUE(enregistrer(course, chemin));
+    EXPECT_EQ(texte(banc->lire(chemin, suite1, 6, 2, 6, 256))[0],
+              attendu[2].mid(0, 5) + attendu[2].mid(255, 250));
+    EXPECT_EQ(TexteDe(banc->valeur(chemin, suite1, 6, 10)), "00:01:07,427");
+
     // Dans un programme neuf : importation puis récupération, tableau identique.
     Course reprise(1);
     ASSERT_TRUE(charger(reprise, chemin));
