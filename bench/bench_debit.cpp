@@ -16,8 +16,9 @@
 // de plus de 20, 50 et 100 ms, comparés aux objectifs.
 //
 // Course longue (--longue) : 4 courses de 20 concurrents et 300 tours (24 000 enregistrements,
-// près de trois minutes au débit de la ligne) ; l'heure du décodeur va 513 fois plus vite, les
-// passages s'étalent sur 23 h 45 de course (un tour de 4 min 45 s). Les sauvegardes du cycle
+// près de trois minutes au débit de la ligne) ; l'heure du décodeur va 530 fois plus vite, les
+// passages s'étalent sur 24 h 32 de course (un tour de 4 min 54 s) : l'horloge du décodeur boucle
+// à minuit de la course, les temps de course passent 24 h. Les sauvegardes du cycle
 // écrivent les feuilles de suite ; à la fin, chaque course est enregistrée, puis relue de son
 // classeur dans une course neuve et comparée cellule par cellule à son tableau.
 //
@@ -422,12 +423,21 @@ int Mesurer(int nombre) {
                 "%s, %d tours au plus)\n",
                 nsParEnregistrement * Concurrents * double(AccelerationDecodeur) / 1e9,
                 qPrintable(minimum), tours);
-    if (AccelerationDecodeur > 1)
-        std::printf(
-            "  heure du décodeur      : x%lld, dernier passage à %s de course\n",
-            static_cast<long long>(AccelerationDecodeur),
-            TempsDecodeur(int64_t(nsParEnregistrement * (nombre - 1) / 1e6) * AccelerationDecodeur)
-                .constData());
+    if (AccelerationDecodeur > 1) {
+        const int64_t dernier =
+            LancementMs + int64_t(nsParEnregistrement * (nombre - 1) / 1e6) * AccelerationDecodeur;
+        QString tempsMax;
+        for (int n = 1; n <= Courses; ++n) {
+            const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+            for (int r = 2; r < g.Rows(); ++r)
+                tempsMax = std::max(tempsMax, g.TextMatrix(r, 6));
+        }
+        std::printf("  heure du décodeur      : x%lld, dernier passage à %lld h %02lld de course ; "
+                    "plus grand temps des tableaux %s\n",
+                    static_cast<long long>(AccelerationDecodeur),
+                    static_cast<long long>(dernier / 3600000),
+                    static_cast<long long>(dernier / 60000 % 60), qPrintable(tempsMax));
+    }
     std::printf("  émission               : %.1f s (prévue %.1f s), %.0f bauds, retard max de "
                 "l'écrivain %.1f ms, %d acquittements\n",
                 duree, nsParEnregistrement * (nombre - 1) / 1e9,
@@ -523,8 +533,8 @@ int main(int argc, char** argv) {
         Inscrits = 20;
         Concurrents = Courses * Inscrits;
         nombre = 300 * Concurrents;
-        // 23 h 45 de course sur les 24 000 enregistrements.
-        AccelerationDecodeur = 513;
+        // 24 h 32 de course sur les 24 000 enregistrements.
+        AccelerationDecodeur = 530;
     }
     if (nombre < 1 || nombre > 100000) {
         std::fprintf(stderr, "usage : bench_debit [ENREGISTREMENTS]   (1 à 100 000, 10 000 par "
