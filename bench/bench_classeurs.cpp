@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
 
         // Croissance avec les tours, 190 concurrents ayant tous fait chaque tour : le premier
         // enregistrement crée les feuilles de suite, les suivants les réécrivent.
-        std::printf("\n190 concurrents | feuilles | 1er enreg. | enreg. | attente max | "
-                    "récupération | attente max\n");
+        std::printf("\n190 concurrents | feuilles | 1er enreg. | enreg. inchangé | attente max | "
+                    "enreg. un tour de plus | attente max | récupération | attente max\n");
         for (int tours : {124, 500, 999}) {
             const QString cheminLong = dossier.filePath(QStringLiteral("longue%1.xls").arg(tours));
             ModeleClasseur ml = m;
@@ -156,6 +156,17 @@ int main(int argc, char** argv) {
             mesurer(enregistrer, premier, premierPire);
             for (int i = 0; i < passes; ++i)
                 mesurer(enregistrer, enreg, enregPire);
+            // Une sauvegarde du cycle en course : chaque concurrent a un tour de plus depuis la
+            // précédente (toutes les lignes de la dernière feuille changent). Le premier
+            // enregistrement, lui, écrit toutes les lignes de toutes les feuilles.
+            std::vector<double> change, changePire;
+            GrilleConcurrents& gl = longue.MSFlexGrid;
+            for (int i = 0; i < passes; ++i) {
+                for (int r = 2; r < gl.Rows(); ++r)
+                    gl.setTextMatrix(r, 2 * tours + 6,
+                                     QStringLiteral("00:01:00,%1").arg(i, 3, 10, QChar(u'0')));
+                mesurer(enregistrer, change, changePire);
+            }
             for (int i = 0; i < passes; ++i) {
                 Course relue(1);
                 auto t = CreerTableur();
@@ -169,10 +180,11 @@ int main(int argc, char** argv) {
                     longue.MSFlexGrid.TextMatrix(191, longue.MSFlexGrid.Cols() - 1))
                     throw Erreur(QStringLiteral("tableau relu différent"));
             }
-            std::printf(
-                "%4d tours       | %8d | %7.0f ms | %3.0f ms | %8.0f ms | %9.0f ms | %8.0f ms\n",
-                tours, FeuillesClassement(longue.MSFlexGrid.Cols()), premier[0], mediane(enreg),
-                mediane(enregPire), mediane(recup), mediane(recupPire));
+            std::printf("%4d tours       | %8d | %7.0f ms | %12.0f ms | %8.0f ms | %19.0f ms | "
+                        "%8.0f ms | %9.0f ms | %8.0f ms\n",
+                        tours, FeuillesClassement(longue.MSFlexGrid.Cols()), premier[0],
+                        mediane(enreg), mediane(enregPire), mediane(change), mediane(changePire),
+                        mediane(recup), mediane(recupPire));
         }
     } catch (const Erreur& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.description()));

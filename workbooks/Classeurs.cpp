@@ -460,18 +460,14 @@ QStringList cellulesFeuille(const QStringList& ligne, int K, int s) {
 // Écrit les lignes du tableau dans la feuille s à partir de la ligne 4, puis vide les lignes
 // qu'un tableau plus long y avait écrites plus bas : on les reconnaît à leur "Temps" (colonne F),
 // toujours rempli dans une ligne enregistrée ; le reste est au modèle.
-// Vrai quand le bloc lu porte exactement ces textes (un texte vide : une cellule vide).
-bool memesTextes(const BlocCellules& bloc, const QList<QStringList>& cellules) {
-    if (bloc.size() != size_t(cellules.size())) return false;
-    for (size_t i = 0; i < bloc.size(); ++i) {
-        const QStringList& l = cellules[qsizetype(i)];
-        if (bloc[i].size() != size_t(l.size())) return false;
-        for (size_t j = 0; j < bloc[i].size(); ++j) {
-            const ValeurCellule& v = bloc[i][j];
-            const QString& t = l[qsizetype(j)];
-            if (t.isEmpty() ? !v.estVide() : v.genre != ValeurCellule::Texte || v.texte != t)
-                return false;
-        }
+// Vrai quand la ligne lue porte exactement ces textes (un texte vide : une cellule vide).
+bool memesTextes(const std::vector<ValeurCellule>& lue, const QStringList& textes) {
+    if (lue.size() != size_t(textes.size())) return false;
+    for (size_t j = 0; j < lue.size(); ++j) {
+        const ValeurCellule& v = lue[j];
+        const QString& t = textes[qsizetype(j)];
+        if (t.isEmpty() ? !v.estVide() : v.genre != ValeurCellule::Texte || v.texte != t)
+            return false;
     }
     return true;
 }
@@ -489,12 +485,22 @@ void ecrireLignes(Feuille& f, const QList<QStringList>& lignes, int R, int K, in
             cellules.append(c);
         }
         // Une longue course réécrirait à chaque sauvegarde ses feuilles de tours passés, qui n'ont
-        // pas changé : une feuille qui porte déjà exactement ces textes n'est pas réécrite (la
-        // lire coûte le quart de l'écrire). Une course d'une seule feuille l'écrit toujours.
-        const bool inchangee =
-            FeuillesClassement(K) > 1 &&
-            memesTextes(f.Lire(4, 2, 3 + int(cellules.size()), largeur + 1), cellules);
-        if (!inchangee) f.Ecrire(4, 2, cellules);
+        // guère changé : seules les lignes de la première à la dernière qui diffèrent de ce que
+        // la feuille porte sont réécrites (la lire coûte le quart de l'écrire), aucune quand elle
+        // porte déjà exactement ces textes. Une course d'une seule feuille l'écrit toujours.
+        qsizetype premiere = 0, derniere = cellules.size() - 1;
+        if (FeuillesClassement(K) > 1) {
+            const BlocCellules lues = f.Lire(4, 2, 3 + int(cellules.size()), largeur + 1);
+            const auto differe = [&](qsizetype i) {
+                return size_t(i) >= lues.size() || !memesTextes(lues[size_t(i)], cellules[i]);
+            };
+            while (premiere <= derniere && !differe(premiere))
+                ++premiere;
+            while (derniere >= premiere && !differe(derniere))
+                --derniere;
+        }
+        if (premiere <= derniere)
+            f.Ecrire(4 + int(premiere), 2, cellules.mid(premiere, derniere - premiere + 1));
     }
     const int premiereLibre = std::max(R, 2) + 2;
     const int derniere = f.DerniereLigneUtilisee();
