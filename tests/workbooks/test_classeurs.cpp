@@ -246,6 +246,13 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
          "protégée par un mot de passe"},
         {"C16", [](ModeleClasseur& m) { m.toursA = QStringLiteral("dix"); }, {}, "C16"},
         {"C18", [](ModeleClasseur& m) { m.toursB = QStringLiteral("3 tours"); }, {}, "C18"},
+        {"1000 tours",
+         [](ModeleClasseur& m) {
+             m.toursA = 600;
+             m.toursB = 400;
+         },
+         {},
+         "Le nombre de tours de la course (1000) doit être compris entre 0 et 999"},
         {"dossard",
          {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
