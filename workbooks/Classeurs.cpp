@@ -457,9 +457,6 @@ QStringList cellulesFeuille(const QStringList& ligne, int K, int s) {
                                                         largeurFeuille(K, s) - ColonnesConcurrent);
 }
 
-// Écrit les lignes du tableau dans la feuille s à partir de la ligne 4, puis vide les lignes
-// qu'un tableau plus long y avait écrites plus bas : on les reconnaît à leur "Temps" (colonne F),
-// toujours rempli dans une ligne enregistrée ; le reste est au modèle.
 // Vrai quand la ligne lue porte exactement ces textes (un texte vide : une cellule vide).
 bool memesTextes(const std::vector<ValeurCellule>& lue, const QStringList& textes) {
     if (lue.size() != size_t(textes.size())) return false;
@@ -472,7 +469,9 @@ bool memesTextes(const std::vector<ValeurCellule>& lue, const QStringList& texte
     return true;
 }
 
-// Les lignes écrites dans la feuille s, colonnes B à la dernière de la feuille.
+// Écrit les lignes du tableau dans la feuille s à partir de la ligne 4, puis vide les lignes
+// qu'un tableau plus long y avait écrites plus bas : on les reconnaît à leur "Temps" (colonne F),
+// toujours rempli dans une ligne enregistrée ; le reste est au modèle.
 void ecrireLignes(Feuille& f, const QList<QStringList>& lignes, int R, int K, int s) {
     const int largeur = largeurFeuille(K, s);
     if (!lignes.isEmpty()) {
