@@ -69,6 +69,15 @@ protected:
         c.MSFlexGrid.setTextMatrix(r, 1, QStringLiteral("clé"));
     }
 
+    // Le classeur d'une course de `tours` tours, tous sur le circuit A.
+    QString classeurDe(int inscrits, int tours, const QString& nom = QStringLiteral("course.xls")) {
+        ModeleClasseur m;
+        m.inscrits = inscrits;
+        m.toursA = tours;
+        m.toursB = 0;
+        return banc->fabriquer(m, nom);
+    }
+
     std::unique_ptr<Banc> banc;
     ProgressionMemoire barre;
     Repondeur repondeur;
@@ -542,11 +551,7 @@ TEST_F(Classeurs, RecuperationSansLigneEnregistree) {
 // Une course longue : la feuille .xls s'arrête à la colonne IV (tour 125), les tours suivants vont
 // dans les feuilles de suite ; tout revient à la récupération.
 TEST_F(Classeurs, UneCourseDeTroisCentsToursEstGardeeEntiere) {
-    ModeleClasseur m;
-    m.inscrits = 4;
-    m.toursA = 250;
-    m.toursB = 50;
-    const QString chemin = banc->fabriquer(m);
+    const QString chemin = classeurDe(4, 300);
     ASSERT_TRUE(charger(course, chemin));
     ASSERT_EQ(course.L_NbrTours.Caption, "300");
     auto& g = course.MSFlexGrid;
@@ -648,11 +653,7 @@ TEST_F(Classeurs, UneCourseDeTroisCentsToursEstGardeeEntiere) {
 // 125, la feuille de suite porte la dernière colonne de tours.
 TEST_F(Classeurs, LaFeuilleDeSuiteNaitAuCentVingtCinquiemeTour) {
     for (int n : {124, 125}) {
-        ModeleClasseur m;
-        m.inscrits = 2;
-        m.toursA = n;
-        m.toursB = 0;
-        const QString chemin = banc->fabriquer(m, QStringLiteral("course%1.xls").arg(n));
+        const QString chemin = classeurDe(2, n, QStringLiteral("course%1.xls").arg(n));
         Course c(1);
         ASSERT_TRUE(charger(c, chemin));
         auto& g = c.MSFlexGrid;
@@ -671,11 +672,7 @@ TEST_F(Classeurs, LaFeuilleDeSuiteNaitAuCentVingtCinquiemeTour) {
 // Un classeur sans feuille de suite (écrit avant qu'elles existent) : la récupération d'une longue
 // course reprend la première feuille sans message, les tours suivants restent vides.
 TEST_F(Classeurs, RecuperationDUneLongueCourseSansFeuilleDeSuite) {
-    ModeleClasseur m;
-    m.inscrits = 2;
-    m.toursA = 300;
-    m.toursB = 0;
-    const QString chemin = banc->fabriquer(m);
+    const QString chemin = classeurDe(2, 300);
     ASSERT_TRUE(charger(course, chemin));
     const QStringList cellules{"004521", "12", "DURAND", "1", "10:05:00,000", "1", "00:05:00,000"};
     for (int i = 0; i < cellules.size(); ++i)
