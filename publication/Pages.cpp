@@ -47,7 +47,7 @@ QByteArray PageCourse(const InstantaneCourse& c, bool annonceur) {
     h += QStringLiteral("<header><a href=\"/\">Courses</a>%1<h1 id=\"nom\">%2</h1>"
                         "<span id=\"etat\" class=\"etat\">%3</span>"
                         "<span id=\"provisoire\"%4>Résultats provisoires</span>"
-                        "<span id=\"liaison\">Sans mise à jour</span></header>\n")
+                        "<span id=\"liaison\">Connexion…</span></header>\n")
              .arg(annonceur
                       ? QStringLiteral(" <a href=\"/course/%1\">Tableau</a>").arg(c.numero)
                       : QStringLiteral(" <a href=\"/annonceur/%1\">Annonceur</a>").arg(c.numero),
