@@ -2,6 +2,7 @@
 #include "publication/Diffusion.h"
 #include "publication/Pages.h"
 #include "timing/Programme.h"
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <sys/socket.h>
 
@@ -363,7 +364,15 @@ QString ServeurResultats::adresseLecteurs() const {
     if (!isListening()) return {};
     QHostAddress a = serverAddress();
     QString hote = a.toString();
-    if (a == QHostAddress::AnyIPv4 || a == QHostAddress::Any) hote = QStringLiteral("127.0.0.1");
+    // Toutes les adresses du poste : celle que les autres appareils du réseau local utilisent.
+    if (a == QHostAddress::AnyIPv4 || a == QHostAddress::Any) {
+        hote = QStringLiteral("127.0.0.1");
+        for (const QHostAddress& locale : QNetworkInterface::allAddresses())
+            if (locale.protocol() == QAbstractSocket::IPv4Protocol && !locale.isLoopback()) {
+                hote = locale.toString();
+                break;
+            }
+    }
     if (a.protocol() == QAbstractSocket::IPv6Protocol && hote.contains(u':'))
         hote = u'[' + hote + u']';
     return QStringLiteral("http://%1:%2/").arg(hote).arg(serverPort());

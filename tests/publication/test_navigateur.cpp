@@ -7,104 +7,14 @@
 #include "tests/publication/BancPublication.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "tools/navigateur/Navigateur.h"
 #include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QWebSocket>
 
 namespace {
-
-// Chromium sans écran et une session sur un onglet, commandes attendues en faisant tourner la
-// boucle d'événements (le serveur de la page est dans ce processus).
-class Navigateur {
-public:
-    ~Navigateur() {
-        if (m_ws.state() == QAbstractSocket::ConnectedState)
-            m_ws.sendTextMessage(R"({"id":999999,"method":"Browser.close"})");
-        AttendreQue([&] { return m_processus.state() == QProcess::NotRunning; }, 5000);
-        if (m_processus.state() != QProcess::NotRunning) {
-            m_processus.kill();
-            m_processus.waitForFinished(5000);
-        }
-    }
-
-    QString lancer(int largeur, int hauteur) {
-        const QString programme = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-        if (programme.isEmpty())
-            return QStringLiteral("chromium introuvable (scripts/install-deps.sh l'installe)");
-        // Root dans l'intégration continue : sans bac à sable ; un profil jetable.
-        m_processus.start(programme,
-                          {"--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                           "--disable-extensions", "--hide-scrollbars",
-                           "--user-data-dir=" + m_profil.path(), "--remote-debugging-port=0",
-                           QStringLiteral("--window-size=%1,%2").arg(largeur).arg(hauteur),
-                           "about:blank"});
-        const QString port = m_profil.filePath(QStringLiteral("DevToolsActivePort"));
-        if (!AttendreQue([&] { return QFile(port).size() > 0; }, 60000))
-            return QStringLiteral("chromium n'a pas ouvert son port de débogage : ") +
-                   QString::fromUtf8(m_processus.readAllStandardError());
-        QFile f(port);
-        f.open(QIODevice::ReadOnly);
-        const QList<QByteArray> lignes = f.readAll().split('\n');
-        if (lignes.size() < 2) return QStringLiteral("DevToolsActivePort illisible");
-        QObject::connect(&m_ws, &QWebSocket::textMessageReceived, [this](const QString& m) {
-            const QJsonObject o = QJsonDocument::fromJson(m.toUtf8()).object();
-            if (o.contains("id")) m_reponses[o.value("id").toInt()] = o;
-        });
-        m_ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2")
-                           .arg(QString::fromLatin1(lignes[0].trimmed()),
-                                QString::fromLatin1(lignes[1].trimmed()))));
-        if (!AttendreQue([&] { return m_ws.state() == QAbstractSocket::ConnectedState; }, 20000))
-            return QStringLiteral("pas de liaison avec chromium");
-        return {};
-    }
-
-    // Ouvre un onglet sur l'adresse et s'y attache.
-    bool ouvrir(const QString& adresse) {
-        const QJsonObject cible =
-            commande(QStringLiteral("Target.createTarget"), {{"url", adresse}});
-        const QString id = cible.value("targetId").toString();
-        m_session =
-            commande(QStringLiteral("Target.attachToTarget"), {{"targetId", id}, {"flatten", true}})
-                .value("sessionId")
-                .toString();
-        return !m_session.isEmpty();
-    }
-
-    QJsonObject commande(const QString& methode, const QJsonObject& parametres = {},
-                         int delaiMs = 20000) {
-        const int id = ++m_id;
-        QJsonObject o{{"id", id}, {"method", methode}, {"params", parametres}};
-        if (!m_session.isEmpty()) o["sessionId"] = m_session;
-        m_ws.sendTextMessage(QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact)));
-        if (!AttendreQue([&] { return m_reponses.contains(id); }, delaiMs)) return {};
-        return m_reponses.take(id).value("result").toObject();
-    }
-
-    // La valeur d'une expression de la page (JSON).
-    QJsonValue evaluer(const QString& expression) {
-        const QJsonObject r = commande(QStringLiteral("Runtime.evaluate"),
-                                       {{"expression", expression}, {"returnByValue", true}});
-        return QJsonDocument::fromJson(
-                   r.value("result").toObject().value("value").toString().toUtf8())
-            .object()
-            .value("v");
-    }
-
-private:
-    QProcess m_processus;
-    QTemporaryDir m_profil;
-    QWebSocket m_ws;
-    QString m_session;
-    int m_id = 0;
-    QHash<int, QJsonObject> m_reponses;
-};
 
 const QString LireTableau =
     QStringLiteral("JSON.stringify({v: {majs: Number(document.body.dataset.majs || 0),"
@@ -188,12 +98,7 @@ TEST_F(BancPublication, PageDeLaCourseDansChromium) {
     EXPECT_EQ(Lignes(etat).front().at(3), QStringLiteral("4"));
 
     // La capture de la page (dans VIVO_CAPTURES quand il est donné, pour la documentation).
-    const QByteArray png = QByteArray::fromBase64(
-        chromium.commande(QStringLiteral("Page.captureScreenshot"), {{"format", "png"}})
-            .value("data")
-            .toString()
-            .toLatin1());
-    const QImage image = QImage::fromData(png, "PNG");
+    const QImage image = chromium.capturer();
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 1280);
     const QString captures = qEnvironmentVariable("VIVO_CAPTURES");
