@@ -7,7 +7,10 @@
 #include "tests/publication/BancPublication.h"
 #include "tests/publication/Client.h"
 #include "timing/Programme.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -261,4 +264,45 @@ TEST_F(BancPublication, AttaquePendantLeChronometrage) {
     // Et le serveur sert de nouveau.
     EXPECT_EQ(serveur().connexions(), 0);
     EXPECT_EQ(Echanger(port(), Get("/course/1")).statut, 200);
+}
+
+// Un lecteur du flux qui ne lit plus ne retient ni le programme ni les autres lecteurs : ce qui
+// l'attend s'accumule jusqu'à la borne, puis il est coupé ; l'autre lecteur reçoit tout.
+TEST_F(BancPublication, LecteurQuiNeLitPasCoupe) {
+    PreparerCourseA(190);
+    const auto ouvrir = [&](QTcpSocket& s) {
+        s.connectToHost(QHostAddress::LocalHost, port());
+        ASSERT_TRUE(AttendreQue([&] { return s.state() == QAbstractSocket::ConnectedState; }));
+        s.write(Get("/flux/1"));
+    };
+    QTcpSocket muet, lecteur;
+    // Le muet ne lit jamais : le système cesse de lui livrer dès que ce petit tampon est plein.
+    muet.setReadBufferSize(1024);
+    ouvrir(muet);
+    ouvrir(lecteur);
+    ASSERT_TRUE(AttendreQue([&] { return serveur().lecteursFlux() == 2; }));
+    QByteArray recu;
+    GrilleConcurrents& g = programme().course(1).MSFlexGrid;
+    // Une ligne de plus ou de moins à chaque annonce : la course entière à chaque fois.
+    int annonces = 0;
+    QElapsedTimer t;
+    t.start();
+    while (serveur().compteurs().lecteursCoupes == 0 && t.elapsed() < 60000) {
+        g.setRows(g.Rows() + (annonces % 2 ? -1 : 1));
+        g.setTextMatrix(g.Rows() - 1, 3, QStringLiteral("999"));
+        m_publication->diffusion().publierMaintenant();
+        ++annonces;
+        QCoreApplication::processEvents();
+        recu += lecteur.readAll();
+    }
+    EXPECT_EQ(serveur().compteurs().lecteursCoupes, 1);
+    // Le serveur ne le tient plus (lui ne le voit pas : il ne lit pas).
+    ASSERT_TRUE(AttendreQue([&] { return serveur().connexions() == 1; }));
+    // L'autre lecteur a tout reçu, jusqu'à la dernière annonce.
+    ASSERT_TRUE(AttendreQue([&] {
+        recu += lecteur.readAll();
+        return recu.count("event: complet\n") == annonces + 1;
+    }));
+    EXPECT_EQ(serveur().lecteursFlux(), 1);
+    EXPECT_GT(recu.size(), ServeurResultats::RetardFluxMax);
 }
