@@ -1,6 +1,7 @@
 #include "publication/Serveur.h"
 #include "publication/Diffusion.h"
 #include "publication/Pages.h"
+#include "publication/Requete.h"
 #include "timing/Programme.h"
 #include <QNetworkInterface>
 #include <QTcpSocket>
@@ -55,16 +56,6 @@ QByteArray Erreur(int statut, const QString& texte, bool avecCorps = true,
                    autres);
 }
 
-bool EstJeton(const QByteArray& t) {
-    if (t.isEmpty()) return false;
-    for (char c : t) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-        if (!ok) return false;
-    }
-    return true;
-}
-
 // Le numéro de course d'un chemin "/prefixe/N" (1 à 4), 0 sinon.
 int NumeroDe(const QByteArray& chemin, const QByteArray& prefixe) {
     if (!chemin.startsWith(prefixe) || chemin.size() != prefixe.size() + 1) return 0;
@@ -99,7 +90,7 @@ public:
         socket = s;
         socket->setParent(this);
         // Jamais plus que cela lu d'un coup : la mémoire tenue par un client reste bornée.
-        socket->setReadBufferSize(EntetesMax * 2);
+        socket->setReadBufferSize(LectureRequete::EntetesMax * 2);
         m_delai.setSingleShot(true);
         connect(&m_delai, &QTimer::timeout, this, [this] {
             if (etat == Etat::Lecture) {
@@ -146,28 +137,12 @@ private:
             socket->skip(socket->bytesAvailable());
             return;
         }
-        m_tampon += socket->read(EntetesMax + 1 - m_tampon.size());
-        const qsizetype finLigne = m_tampon.indexOf("\r\n");
-        if ((finLigne < 0 && m_tampon.size() > LigneMax) || finLigne > LigneMax) {
-            refuser(414, QStringLiteral("La première ligne de la requête est trop longue."));
-            return;
-        }
-        if (m_tampon.contains("\n\n")) {
-            refuser(400, QStringLiteral("Fin de ligne sans retour chariot."));
-            return;
-        }
-        const qsizetype fin = m_tampon.indexOf("\r\n\r\n");
-        if (fin < 0) {
-            if (m_tampon.size() > EntetesMax)
-                refuser(431, QStringLiteral("Les en-têtes de la requête sont trop longs."));
-            return;
-        }
-        if (fin + 4 > EntetesMax) {
-            refuser(431, QStringLiteral("Les en-têtes de la requête sont trop longs."));
-            return;
-        }
-        // Chaque ligne garde sa fin CR LF.
-        traiter(m_tampon.left(fin + 2));
+        m_tampon += socket->read(LectureRequete::EntetesMax + 1 - m_tampon.size());
+        const LectureRequete l = LireRequete(m_tampon);
+        if (l.etat == LectureRequete::Refusee)
+            refuser(l.statut, l.raison, !l.tete, l.autres);
+        else if (l.etat == LectureRequete::Acceptee)
+            servir(l.chemin, l.tete);
     }
 
     void refuser(int statut, const QString& texte, bool avecCorps = true,
@@ -183,73 +158,6 @@ private:
         FermerEnDouceur(socket);
         // Le client a ce délai pour lire la réponse et fermer ; ensuite la connexion est coupée.
         m_delai.start(m_serveur.m_reglages.delaiRequeteMs);
-    }
-
-    void traiter(const QByteArray& entetes) {
-        QList<QByteArray> lignes = entetes.split('\n');
-        lignes.removeLast(); // après la dernière fin de ligne
-        QByteArray premiere = lignes.first();
-        premiere.chop(1); // le CR
-        const QList<QByteArray> mots = premiere.split(' ');
-        if (mots.size() != 3 || !EstJeton(mots[0])) {
-            refuser(400, QStringLiteral("La première ligne de la requête n'est pas lisible."));
-            return;
-        }
-        const QByteArray& methode = mots[0];
-        const QByteArray& cible = mots[1];
-        const QByteArray& version = mots[2];
-        if (version != "HTTP/1.1" && version != "HTTP/1.0") {
-            if (version.startsWith("HTTP/"))
-                refuser(505, QStringLiteral("Seul HTTP/1.1 est servi."));
-            else
-                refuser(400, QStringLiteral("La version de la requête n'est pas lisible."));
-            return;
-        }
-        const bool tete = methode == "HEAD";
-        if (methode != "GET" && !tete) {
-            static const QList<QByteArray> Connues = {"POST",    "PUT",   "DELETE", "PATCH",
-                                                      "OPTIONS", "TRACE", "CONNECT"};
-            if (Connues.contains(methode))
-                refuser(405, QStringLiteral("Seules les lectures (GET, HEAD) sont servies."), true,
-                        "Allow: GET, HEAD\r\n");
-            else
-                refuser(501, QStringLiteral("Méthode inconnue."));
-            return;
-        }
-        bool hote = false;
-        for (qsizetype i = 1; i < lignes.size(); ++i) {
-            QByteArray l = lignes[i];
-            if (!l.endsWith('\r')) {
-                refuser(400, QStringLiteral("Fin de ligne sans retour chariot."), !tete);
-                return;
-            }
-            l.chop(1);
-            const qsizetype deux = l.indexOf(':');
-            // Pas de ligne repliée (qui commence par une espace), pas d'en-tête sans nom.
-            if (deux <= 0 || !EstJeton(l.left(deux))) {
-                refuser(400, QStringLiteral("En-tête illisible."), !tete);
-                return;
-            }
-            const QByteArray nom = l.left(deux).toLower();
-            const QByteArray valeur = l.mid(deux + 1).trimmed();
-            if (nom == "host") hote = true;
-            if (nom == "transfer-encoding" || (nom == "content-length" && valeur != "0")) {
-                refuser(413, QStringLiteral("Une lecture n'a pas de corps."), !tete);
-                return;
-            }
-        }
-        if (version == "HTTP/1.1" && !hote) {
-            refuser(400, QStringLiteral("En-tête Host manquant."), !tete);
-            return;
-        }
-        if (!cible.startsWith('/')) {
-            refuser(400, QStringLiteral("Adresse illisible."), !tete);
-            return;
-        }
-        QByteArray chemin = cible;
-        const qsizetype q = chemin.indexOf('?');
-        if (q >= 0) chemin.truncate(q);
-        servir(chemin, tete);
     }
 
     void servir(const QByteArray& chemin, bool tete) {

@@ -19,9 +19,6 @@ class Diffusion;
 class ServeurResultats : public QTcpServer {
     Q_OBJECT
 public:
-    // Limites d'une requête : sa première ligne, ses en-têtes entiers.
-    static constexpr int LigneMax = 2048;
-    static constexpr int EntetesMax = 8192;
     // Un lecteur du flux en retard de plus que cela est coupé.
     static constexpr qint64 RetardFluxMax = 4 * 1024 * 1024;
     // Refus (503) en cours d'envoi ; au-delà, une connexion de plus est fermée sans réponse.
