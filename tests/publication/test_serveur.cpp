@@ -134,7 +134,7 @@ TEST_F(BancPublication, ClientsLentsCoupesAuDelai) {
     EXPECT_EQ(Decouper(recuGoutte).statut, 408);
     EXPECT_GE(envoyes, 8);
     EXPECT_EQ(serveur().compteurs().delais, 2);
-    EXPECT_EQ(serveur().connexions(), 0);
+    EXPECT_TRUE(AttendreQue([&] { return serveur().connexions() == 0; }));
 }
 
 // Le flux d'une course : la course entière à l'arrivée, puis seulement ce qui change, au plus une
@@ -261,8 +261,9 @@ TEST_F(BancPublication, AttaquePendantLeChronometrage) {
     ASSERT_TRUE(AttendreQue([] { return !liaison().enRassemblement(); }));
     for (int i = 0; i < Inscrits; ++i)
         EXPECT_EQ(Tours(1, i + 2), QString::number(ToursEnvoyes)) << "concurrent " << i;
-    // Et le serveur sert de nouveau.
-    EXPECT_EQ(serveur().connexions(), 0);
+    // Le serveur a lâché chaque connexion (à la fermeture par le client, qu'il voit après lui)
+    // et sert de nouveau.
+    EXPECT_TRUE(AttendreQue([&] { return serveur().connexions() == 0; }));
     EXPECT_EQ(Echanger(port(), Get("/course/1")).statut, 200);
 }
 
