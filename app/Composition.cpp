@@ -23,8 +23,10 @@ Composition::Composition() {
     InstallerMesurePolice(police);
     InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
 
+    m_publication = std::make_unique<Publication>(programme(), LireReglagesPublication());
     EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [this] {
         m_chronometrage = new Frm_Chronometrage;
+        m_chronometrage->setPublication(m_publication.get());
         return m_chronometrage.data();
     });
     EnregistrerFenetre(QStringLiteral("Frm_SelectionClasseurEpreuves"),
@@ -34,7 +36,12 @@ Composition::Composition() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
+QString Composition::demarrerPublicationSelonReglages() {
+    return m_publication->reglages().actif ? m_publication->demarrer() : QString();
+}
+
 Composition::~Composition() {
+    m_publication.reset();
     ArreterTableur();
     InstallerServiceTableur({});
     if (m_traductionInstallee) QApplication::removeTranslator(&m_traductionQt);

@@ -5,6 +5,7 @@
 // automatique composent ainsi le même programme ; la boîte de message reste à chacun.
 #include "base/Parametres.h"
 #include "link/Liaison.h"
+#include "publication/Publication.h"
 #include "timing/Programme.h"
 #include <QPointer>
 #include <QTranslator>
@@ -22,10 +23,15 @@ public:
     // La fenêtre de chronométrage une fois créée par Fenetre() (nulle avant, et après sa
     // destruction).
     QPointer<Frm_Chronometrage>& chronometrage() { return m_chronometrage; }
+    // La publication des résultats, réglée par Publication.ini ; lancée au démarrage quand le
+    // fichier le demande (rend alors la raison d'un échec, vide sinon).
+    Publication& publication() { return *m_publication; }
+    QString demarrerPublicationSelonReglages();
 
 private:
     QTranslator m_traductionQt;
     bool m_traductionInstallee = false;
     PiecesDuProgramme m_pieces;
+    std::unique_ptr<Publication> m_publication;
     QPointer<Frm_Chronometrage> m_chronometrage;
 };

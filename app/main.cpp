@@ -1,6 +1,7 @@
 // La racine de composition : les objets de tout le programme sont créés ici (Composition) et
 // détruits ici ; la vraie boîte de message et la fin polie sur signal sont installées ici.
 #include "app/Composition.h"
+#include "base/Message.h"
 #include "racecontrol/Operations.h"
 #include "shell/BoiteMessage.h"
 #include "shell/Fenetres.h"
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -67,6 +69,14 @@ int main(int argc, char** argv) {
         Frm_Transpondeur principale;
         if (principale.Form_Load() && !finTraitee) {
             principale.show();
+            // Publication.ini demande la publication : son adresse, ou pourquoi elle n'est pas là.
+            const QString echec = programmeComplet.demarrerPublicationSelonReglages();
+            if (!echec.isEmpty())
+                AfficherMessage(QStringLiteral("Vivozorozozuv"), Boutons::Ok | Boutons::Exclamation,
+                                echec);
+            else if (programmeComplet.publication().enService())
+                std::fprintf(stderr, "Résultats publiés : %s\n",
+                             qUtf8Printable(programmeComplet.publication().adresse()));
             // La première action sur un classeur n'attend pas le démarrage de soffice.
             PrechaufferTableur();
             code = QApplication::exec();

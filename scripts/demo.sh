@@ -47,6 +47,8 @@ if [ $auto = 1 ]; then
   echo "Captures de chaque fenêtre : $DEMO_DIR/captures/"
   echo "Classeurs enregistrés      : $DEMO_DIR/course1.xls à course4.xls"
   echo "Déroulement (passages)     : $DEMO_DIR/deroulement.txt"
+  echo "Résultats en direct        : $DEMO_DIR/captures/8-resultats-en-direct.png et 9-annonceur.png"
+  echo "Résultats en PDF           : $DEMO_DIR/captures/resultats-course1.pdf à resultats-course4.pdf"
   exit 0
 fi
 
@@ -61,6 +63,15 @@ codes=$(for n in 1 2 3 4; do for i in $(seq 1 8); do printf '%06d,' $((n * 1000 
 simulateur=$!
 trap 'kill $simulateur 2>/dev/null; wait $simulateur 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -L "$bin/ports/com1" ] && break; sleep 0.1; done
+# Les résultats en direct sur ce poste, port 8080 (Publication.ini à côté du programme, gardé
+# s'il existe : actif=non l'arrête, adresse=0.0.0.0 ouvre au réseau local).
+if [ ! -f "$bin/Publication.ini" ]; then
+  printf '[publication]\nactif=oui\nadresse=127.0.0.1\nport=8080\n' >"$bin/Publication.ini"
+  echo "Publication des résultats activée : $bin/Publication.ini"
+fi
+port=$(sed -n 's/^port=//p' "$bin/Publication.ini")
+adresse=$(sed -n 's/^adresse=//p' "$bin/Publication.ini")
+[ "$adresse" = "0.0.0.0" ] && adresse=127.0.0.1
 cat <<EOF
 
 Le décodeur simulé écoute sur Com1 (journal : $DEMO_DIR/simulateur.log). Dans le programme :
@@ -69,5 +80,7 @@ Le décodeur simulé écoute sur Com1 (journal : $DEMO_DIR/simulateur.log). Dans
   3. « Chronométrage » : pour chaque course, son bouton puis « Départ » ; les passages arrivent
      toutes les quinze secondes environ ; clic droit sur un concurrent pour corriger ses tours ;
   4. « Arrêt » enregistre chaque course dans son classeur.
+Résultats en direct dans un navigateur : http://${adresse:-127.0.0.1}:${port:-8080}/
+(clic droit sur le panneau de commande d'une course : ses résultats en PDF, la publication).
 EOF
 "$bin/Vivozorozozuv" "$@"

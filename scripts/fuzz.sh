@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 RACINE=$PWD
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 DUREE=${1:-60}
-CIBLES=(fuzz_reception fuzz_passage fuzz_temps fuzz_nombres fuzz_setup fuzz_cellules)
+CIBLES=(fuzz_reception fuzz_passage fuzz_temps fuzz_nombres fuzz_setup fuzz_cellules fuzz_requete)
 cmake -S . -B "$BUILD_DIR" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVIVO_FUZZ=ON -DVIVO_DOSSIERS="base;timing;link;workbooks" >/dev/null
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target fuzz_cibles

@@ -11,6 +11,7 @@ PAQUETS=(
   libreoffice-calc-nogui libreoffice-dev
   xvfb xauth socat
   clang libclang-rt-14-dev clang-format
+  qt6-websockets-dev chromium poppler-utils
 )
 manquants=()
 for p in "${PAQUETS[@]}"; do

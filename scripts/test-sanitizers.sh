@@ -12,14 +12,16 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$SAN" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DVIVO_DOSSIERS="base;timing;link;workbooks;racecontrol;controls;shell;app;tools" >/dev/null
+  -DVIVO_DOSSIERS="base;timing;link;workbooks;racecontrol;publication;controls;shell;app;tools" >/dev/null
 # Les exécutables de test et ce qu'ils lancent, pas les mesures ni la galerie.
 CIBLES=(tests_base tests_timing tests_link tests_workbooks tests_racecontrol tests_controls
         tests_shell_ui tests_chronometrage tests_classeurs_fenetres classeur_exemple
-        simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal)
+        simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal
+        tests_publication tests_publication_navigateur resultats_pdf)
 # La liste d'abord : grep -q fermerait le tuyau avant la fin (SIGPIPE, échec sous pipefail).
 connues=$(cmake --build "$BUILD_DIR" --target help)
-for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tests_textes; do
+for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tests_textes \
+         tests_publication_classeur; do
   grep -q "^\.\.\. $c\$" <<<"$connues" && CIBLES+=("$c")
 done
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${CIBLES[@]}"

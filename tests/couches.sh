@@ -9,11 +9,12 @@ declare -A permis=(
   [link]="base timing link"
   [workbooks]="base timing workbooks"
   [racecontrol]="base timing link workbooks racecontrol"
+  [publication]="base timing link workbooks racecontrol publication"
   [controls]="controls"
-  [shell]="base timing link workbooks racecontrol controls shell"
-  [app]="base timing link workbooks racecontrol controls shell app"
+  [shell]="base timing link workbooks racecontrol publication controls shell"
+  [app]="base timing link workbooks racecontrol publication controls shell app"
 )
-dossiers="base timing link workbooks racecontrol controls shell app tools tests bench"
+dossiers="base timing link workbooks racecontrol publication controls shell app tools tests bench"
 fautes=0
 for d in "${!permis[@]}"; do
   [ -d "$d" ] || continue

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Le paquet Debian : construit par cpack, il contient le programme, Kelmor, rejouer_journal, l'entrée
-# de menu et l'icône, dépend des paquets qu'il faut, et le programme qu'il installe démarre.
+# Le paquet Debian : construit par cpack, il contient le programme, Kelmor, rejouer_journal,
+# resultats_pdf, l'entrée de menu et l'icône, dépend des paquets qu'il faut, et le programme qu'il
+# installe démarre.
 #   tests/paquet.sh DOSSIER_DE_CONSTRUCTION
 set -euo pipefail
 construction=$(cd "$1" && pwd)
@@ -8,14 +9,14 @@ travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 echec() { echo "ÉCHEC : $*" >&2; exit 1; }
 
-cmake --build "$construction" --target Vivozorozozuv Kelmor rejouer_journal >/dev/null
+cmake --build "$construction" --target Vivozorozozuv Kelmor rejouer_journal resultats_pdf >/dev/null
 (cd "$construction" && cpack -G DEB -B "$travail/sortie" >"$travail/cpack.log" 2>&1) ||
   { cat "$travail/cpack.log" >&2; echec "cpack n'a pas construit le paquet"; }
 paquet=$(ls "$travail"/sortie/*.deb)
 echo "paquet : $(basename "$paquet")"
 
 contenu=$(dpkg-deb -c "$paquet" | awk '{print $6}')
-for f in ./usr/bin/Vivozorozozuv ./usr/bin/rejouer_journal \
+for f in ./usr/bin/Vivozorozozuv ./usr/bin/rejouer_journal ./usr/bin/resultats_pdf \
          ./usr/lib/vivozorozozuv/libKelmor.so \
          ./usr/lib/vivozorozozuv/libKelmor.so.2 \
          ./usr/share/applications/vivozorozozuv.desktop \
@@ -51,6 +52,8 @@ if grep 'not found' <<<"$liensOutil"; then
 fi
 "$travail/racine/usr/bin/rejouer_journal" --help | grep -q DEPUIS ||
   echec "rejouer_journal installé ne démarre pas"
+aideResultats=$("$travail/racine/usr/bin/resultats_pdf" --help)
+grep -q CLASSEUR <<<"$aideResultats" || echec "resultats_pdf installé ne démarre pas"
 grep -qF "libKelmor.so.2 => $travail/racine/usr/" <<<"$liens" ||
   echec "le programme installé ne charge pas la Kelmor du paquet"
 

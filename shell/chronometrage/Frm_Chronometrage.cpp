@@ -2,6 +2,8 @@
 #include "base/Couleurs.h"
 #include "base/Erreur.h"
 #include "base/Message.h"
+#include "publication/Publication.h"
+#include "publication/ResultatsPdf.h"
 #include "racecontrol/Cycle.h"
 #include "racecontrol/Operations.h"
 #include "shell/Controles.h"
@@ -13,10 +15,12 @@
 #include "timing/Programme.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -24,6 +28,7 @@
 namespace {
 
 const QString NomFenetre = QStringLiteral("Frm_Chronometrage");
+const QString NomTitre = QStringLiteral("Chronométrage");
 
 // Titre, valeur et forme la plus large d'un champ de la course, dans l'ordre du panneau.
 struct ChampAffiche {
@@ -248,6 +253,13 @@ void Frm_Chronometrage::creerPanneau(int n) {
             ExecuterClic(QStringLiteral("Chronométrage"), [&] { action(programme().course(n)); });
         });
     };
+    p.F_Tours->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(p.F_Tours, &QWidget::customContextMenuRequested, this, [this, n, &p](const QPoint& o) {
+        QMenu* menu = menuPanneau(n);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(p.F_Tours->mapToGlobal(o));
+    });
+
     connecter("Bt_Depart_Arret", [this](Course& c) { DepartArret(c, *m_cadre); });
     connecter("Bt_Suspendre", [this](Course& c) { SuspendreReprendre(c, *m_cadre); });
     connecter("Bt_Reinitialisation", [](Course& c) { RemiseAZero(c); });
@@ -266,6 +278,51 @@ void Frm_Chronometrage::creerPanneau(int n) {
     };
     connect(&course, &Course::modifie, this, [this, n] { afficherCourse(n); });
     afficherCourse(n);
+}
+
+QMenu* Frm_Chronometrage::menuPanneau(int n) {
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("MenuPanneau%1").arg(n));
+    QAction* pdf = menu->addAction(QStringLiteral("Résultats de la course en PDF"));
+    pdf->setEnabled(!programme().CheminClasseur[size_t(n)].isEmpty());
+    connect(pdf, &QAction::triggered, this, [n] {
+        ExecuterClic(QStringLiteral("Chronométrage"), [n] {
+            QString chemin;
+            const QString echec =
+                ResultatsPdfDeLaCourse(programme(), n, QDateTime::currentDateTime(), chemin);
+            if (echec.isEmpty())
+                AfficherMessage(NomTitre, Boutons::Ok | Boutons::Information,
+                                QStringLiteral("Résultats enregistrés dans %1").arg(chemin));
+            else
+                AfficherMessage(NomTitre, Boutons::Ok | Boutons::Exclamation, echec);
+        });
+    });
+    if (!m_publication) return menu;
+    menu->addSeparator();
+    QAction* reseau = menu->addAction(QStringLiteral("Publier les résultats sur le réseau"));
+    reseau->setCheckable(true);
+    reseau->setChecked(m_publication->enService());
+    connect(reseau, &QAction::triggered, this, [this](bool publier) {
+        ExecuterClic(QStringLiteral("Chronométrage"), [this, publier] {
+            if (!publier) {
+                m_publication->arreter();
+                return;
+            }
+            const QString echec = m_publication->demarrer();
+            if (echec.isEmpty())
+                AfficherMessage(NomTitre, Boutons::Ok | Boutons::Information,
+                                QStringLiteral("Les résultats sont publiés à l'adresse %1")
+                                    .arg(m_publication->adresse()));
+            else
+                AfficherMessage(NomTitre, Boutons::Ok | Boutons::Exclamation, echec);
+        });
+    });
+    if (m_publication->enService()) {
+        QAction* adresse = menu->addAction(
+            QStringLiteral("Adresse des lecteurs : %1").arg(m_publication->adresse()));
+        adresse->setEnabled(false);
+    }
+    return menu;
 }
 
 QWidget* Frm_Chronometrage::bouton(int n, const QString& nom) const {

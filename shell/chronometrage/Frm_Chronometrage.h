@@ -11,8 +11,10 @@
 
 class Course;
 class Cycle;
+class Publication;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QWindow;
 class VueGrille;
 
@@ -37,6 +39,12 @@ public:
     QWidget* boutonActualisation() const { return m_btActualisation; }
     QGroupBox* panneau(int n) const { return m_panneaux[size_t(n - 1)].F_Course; }
     QLabel* etiquette(int n, const QString& nom) const;
+
+    // La publication des résultats du programme (nulle : le menu du panneau ne la propose pas).
+    void setPublication(Publication* p) { m_publication = p; }
+    // Le menu d'un clic droit sur le panneau de commande de la course n (hors du tableau, dont le
+    // clic droit ouvre l'ajustement des tours) : résultats en PDF, publication sur le réseau.
+    QMenu* menuPanneau(int n);
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -71,5 +79,6 @@ private:
     QPointer<QWindow> m_fenetrePrecedente;
     std::unique_ptr<Cadre> m_cadre;
     Cycle* m_cycle = nullptr;
+    Publication* m_publication = nullptr;
     bool m_charge = false;
 };

@@ -9,6 +9,9 @@
 #include "app/Composition.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "publication/Instantane.h"
+#include "publication/Publication.h"
+#include "publication/ResultatsPdf.h"
 #include "shell/BarreBoutons.h"
 #include "shell/Controles.h"
 #include "shell/Fenetres.h"
@@ -23,6 +26,7 @@
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include "tools/demo/Deroulement.h"
+#include "tools/navigateur/Navigateur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "tools/simulateur/Simulateur.h"
 #include "workbooks/uno/TableurLibreOffice.h"
@@ -35,6 +39,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QTextStream>
 #include <QTimer>
 #include <QToolButton>
@@ -146,8 +151,8 @@ QWidget* BoutonOk(QWidget* fenetre) {
 
 class Demonstration {
 public:
-    Demonstration(const QString& dossier, int dureeS, int ecartDepartsS)
-        : m_dossier(dossier), m_duree(dureeS), m_ecart(ecartDepartsS),
+    Demonstration(const QString& dossier, int dureeS, int ecartDepartsS, Publication& publication)
+        : m_publication(publication), m_dossier(dossier), m_duree(dureeS), m_ecart(ecartDepartsS),
           m_captures(QDir(dossier).filePath(QStringLiteral("captures"))),
           m_fichierDeroulement(QDir(dossier).filePath(QStringLiteral("deroulement.txt"))) {}
 
@@ -183,6 +188,32 @@ private:
         return l;
     }
 
+    // La page d'adresse donnée, vue par Chromium sans écran quand elle a reçu sa course par son
+    // flux, dans les captures. Le serveur de la page tourne dans ce programme.
+    void capturerPage(const QString& adresse, const QString& nom) {
+        Navigateur chromium;
+        if (const QString echec = chromium.lancer(1280, 860); !echec.isEmpty()) {
+            sortie() << "  pas de capture de " << adresse << " : " << echec << "\n";
+            return;
+        }
+        const QString chemin = QDir(m_captures).filePath(nom + QStringLiteral(".png"));
+        const bool recue =
+            chromium.ouvrir(adresse) &&
+            Navigateur::Attendre(
+                [&] {
+                    return chromium
+                               .evaluer(QStringLiteral(
+                                   "JSON.stringify({v: Number(document.body.dataset.majs || 0)})"))
+                               .toInt() >= 1;
+                },
+                30000);
+        if (recue) chromium.capturer().save(chemin);
+        sortie() << "  capture : " << chemin << (recue ? QString() : QStringLiteral(" (manquée)"))
+                 << "\n";
+        sortie().flush();
+    }
+
+    Publication& m_publication;
     QString m_dossier;
     int m_duree, m_ecart;
     QString m_captures;
@@ -288,11 +319,31 @@ int Demonstration::derouler() {
         Attendre(n < 4 ? m_ecart * 1000 : 0);
     }
 
+    etape(QStringLiteral("Publication des résultats sur le réseau local"));
+    if (const QString echec = m_publication.demarrer(); !echec.isEmpty())
+        sortie() << "  " << echec << "\n";
+    else
+        sortie() << "  Résultats en direct : " << m_publication.adresse() << "\n";
+    sortie().flush();
+
     etape(QStringLiteral("Passages pendant %1 s").arg(m_duree));
     Attendre(m_duree * 1000 / 2);
     for (int n = 4; n >= 1; --n) {
         CliquerControle(chrono->boutonCourse(n));
         capturer(chrono, QStringLiteral("5-chronometrage-course%1").arg(n));
+    }
+    if (m_publication.enService()) {
+        capturerPage(m_publication.adresse() + QStringLiteral("course/1"),
+                     QStringLiteral("8-resultats-en-direct"));
+        capturerPage(m_publication.adresse() + QStringLiteral("annonceur/1"),
+                     QStringLiteral("9-annonceur"));
+    }
+    etape(QStringLiteral("Résultats provisoires de la course 1 en PDF (menu du panneau de "
+                         "commande)"));
+    {
+        QMenu* menu = chrono->menuPanneau(1);
+        menu->actions().first()->trigger();
+        delete menu;
     }
 
     etape(QStringLiteral("Correction : « + un tours » au premier de la course 1 (clic droit)"));
@@ -329,6 +380,15 @@ int Demonstration::derouler() {
         }
     }
     capturer(chrono, QStringLiteral("7-chronometrage-fin"));
+    etape(QStringLiteral("Résultats des quatre courses en PDF"));
+    for (int n = 1; n <= 4; ++n) {
+        const QString pdf =
+            QDir(m_captures).filePath(QStringLiteral("resultats-course%1.pdf").arg(n));
+        const QString echec =
+            EcrireResultatsPdf(Photographier(programme(), n), pdf, QDateTime::currentDateTime());
+        sortie() << "  " << (echec.isEmpty() ? pdf : echec) << "\n";
+        if (!echec.isEmpty()) return 1;
+    }
     sortie() << m_decodeur->passagesEnvoyes() << " passages envoyés par le décodeur simulé.\n";
     const bool panne = m_decodeur->enPanne();
     chrono->hide();
@@ -378,7 +438,7 @@ int main(int argc, char** argv) {
 
     int code = 1;
     try {
-        code = Demonstration(DossierProgramme(), d, e).derouler();
+        code = Demonstration(DossierProgramme(), d, e, programmeComplet.publication()).derouler();
     } catch (const std::exception& x) {
         sortie() << "Démonstration interrompue : " << x.what() << "\n";
     }

@@ -1,0 +1,318 @@
+// Du passage au navigateur : le décodeur simulé écrit N enregistrements (4 000 par défaut) au
+// rythme réel de 57 600 bauds (6,94 ms chacun) sur le pseudo-terminal du port Com1 pendant que
+// quatre courses de 190 concurrents (124 tours à faire) tournent et que 50 lecteurs, sur ce poste,
+// suivent le flux d'une course chacun (12 ou 13 par course), comme autant de navigateurs. Les
+// courses sont classées toutes les deux secondes : presque toutes leurs lignes changent de rang.
+//
+// Chaque concurrent passe toutes les 760 lignes (un tour de 5,28 s, au-dessus du minimum de 3 s) :
+// chaque enregistrement envoyé doit devenir un tour, et chaque lecteur doit le voir.
+//
+// Mesures : envoyés, tours comptés, perdus ; pour chaque passage et chaque lecteur de sa course, le
+// temps de l'écriture par le décodeur à la réception par le lecteur de la ligne qui porte le
+// nouveau tour (médiane, p95, p99, plus long) ; tours jamais vus ; événements et octets du flux ;
+// plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 < 500 ms.
+// Sort en échec quand un passage est perdu ou qu'un lecteur ne voit pas un tour.
+//
+//   bench_publication [ENREGISTREMENTS] [LECTEURS]
+#include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "publication/Publication.h"
+#include "timing/Classement.h"
+#include "timing/Programme.h"
+#include "tools/simulateur/Enregistrement.h"
+#include "tools/simulateur/Simulateur.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int Courses = 4;
+constexpr int Inscrits = 190;
+constexpr int Concurrents = Courses * Inscrits;
+constexpr int ToursAFaire = 124;
+constexpr int64_t IntervalleNs = 40LL * 10 * 1000000000 / 57600; // 40 octets, 10 bits chacun
+constexpr int64_t LancementMs = 5000;
+
+int64_t maintenantNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QByteArray Code(int n, int i) {
+    return QByteArray::number(n * 1000 + i).rightJustified(6, '0');
+}
+
+void PreparerCourses() {
+    Programme& p = programme();
+    const int colonnes = 2 * (ToursAFaire + 1) + 7;
+    QString format = QStringLiteral("Place|||Dossards|Nom du coureur|Tours fait|Temps|");
+    for (int k = 1; k <= ToursAFaire + 1; ++k)
+        format += QStringLiteral("-Place-|Tour %1|").arg(k);
+    for (int n = 1; n <= Courses; ++n) {
+        Course& c = p.course(n);
+        p.CheminClasseur[size_t(n)] = QStringLiteral("/tmp/course%1.xls").arg(n);
+        p.NomCourse[size_t(n)] = QStringLiteral("Course %1").arg(n);
+        c.L_NbrTours.Caption = c.L_Toursfait.Caption = QString::number(ToursAFaire);
+        c.L_NbrTourCircuitA.Caption = QString::number(ToursAFaire);
+        c.L_NbrTourCircuitB.Caption = QStringLiteral("0");
+        c.L_MinimumA.Caption = c.L_MinimumB.Caption = QStringLiteral("00:00:03");
+        c.L_Meilleur.Caption = QStringLiteral("00:00:00");
+        c.L_TailleCircuitA.Caption = c.L_TailleCircuitB.Caption = QStringLiteral("0,05");
+        c.S_Duree.Caption = QStringLiteral("00:00:00");
+        GrilleConcurrents& g = c.MSFlexGrid;
+        g.setRows(Inscrits + 2);
+        g.setCols(colonnes);
+        g.setFixedRows(2);
+        g.setFixedCols(7);
+        g.setFormatString(format);
+        for (int i = 0; i < Inscrits; ++i) {
+            const int r = i + 2;
+            g.setTextMatrix(r, 0, QString::number(i + 1));
+            g.setTextMatrix(r, 1, CleDossard(1000 + i + 1));
+            g.setTextMatrix(r, 2, QString::fromLatin1(Code(n, i)));
+            g.setTextMatrix(r, 3, QString::number(i + 1));
+            g.setTextMatrix(r, 4, QStringLiteral("Coureur %1-%2").arg(n).arg(i + 1));
+            g.setTextMatrix(r, 5, QStringLiteral("0"));
+        }
+        c.setEtat(EtatCourse::EnMarche);
+    }
+}
+
+// Les lecteurs du flux, dans leur propre fil : sockets brutes, événements découpés et lus.
+struct Lecteurs {
+    struct Lecteur {
+        int fd = -1;
+        int course = 0;
+        QByteArray tampon;
+        std::vector<int> toursVus; // par concurrent de sa course
+    };
+    std::vector<Lecteur> lecteurs;
+    const std::vector<std::atomic<int64_t>>* ecrits = nullptr;
+    std::vector<int64_t> latencesNs;
+    int64_t evenements = 0, octets = 0, complets = 0;
+    std::atomic<bool> arret{false};
+
+    void lire(Lecteur& l, const QByteArray& donnees, int64_t t) {
+        const QJsonObject o = QJsonDocument::fromJson(donnees).object();
+        ++evenements;
+        const auto ligne = [&](const QJsonArray& a) {
+            const int dossard = a.at(1).toString().toInt();
+            const int tours = a.at(3).toString().toInt();
+            if (dossard < 1 || dossard > Inscrits) return;
+            int& vus = l.toursVus[size_t(dossard - 1)];
+            for (int k = vus + 1; k <= tours; ++k) {
+                const size_t j = size_t(k - 1) * Concurrents + size_t((l.course - 1) * Inscrits) +
+                                 size_t(dossard - 1);
+                if (j < ecrits->size()) {
+                    const int64_t e = (*ecrits)[j].load(std::memory_order_acquire);
+                    if (e > 0) latencesNs.push_back(t - e);
+                }
+            }
+            vus = std::max(vus, tours);
+        };
+        if (o.value("complet").toBool()) {
+            ++complets;
+            for (const QJsonValue& v : o.value("lignes").toArray())
+                ligne(v.toArray());
+        } else {
+            const QJsonObject lignes = o.value("lignes").toObject();
+            for (auto it = lignes.begin(); it != lignes.end(); ++it)
+                ligne(it.value().toArray());
+        }
+    }
+
+    void tourner() {
+        std::vector<pollfd> fds;
+        for (const Lecteur& l : lecteurs)
+            fds.push_back({l.fd, POLLIN, 0});
+        char morceau[65536];
+        while (!arret.load()) {
+            if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+            const int64_t t = maintenantNs();
+            for (size_t k = 0; k < fds.size(); ++k) {
+                if (!(fds[k].revents & POLLIN)) continue;
+                const ssize_t n = ::recv(fds[k].fd, morceau, sizeof morceau, 0);
+                if (n <= 0) continue;
+                octets += n;
+                Lecteur& l = lecteurs[k];
+                l.tampon.append(morceau, n);
+                qsizetype fin;
+                while ((fin = l.tampon.indexOf("\n\n")) >= 0) {
+                    const QByteArray bloc = l.tampon.left(fin);
+                    l.tampon.remove(0, fin + 2);
+                    const qsizetype d = bloc.indexOf("data: ");
+                    if (d >= 0) lire(l, bloc.mid(d + 6), t);
+                }
+            }
+        }
+    }
+};
+
+int64_t Centile(std::vector<int64_t>& v, double c) {
+    if (v.empty()) return 0;
+    const size_t k = std::min(v.size() - 1, size_t(c * double(v.size())));
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+    return v[k];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int total = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
+    const int nbLecteurs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    QTemporaryDir dossier;
+    QDir(dossier.path()).mkdir(QStringLiteral("ports"));
+    DefinirDossierProgramme(dossier.path());
+    PiecesDuProgramme pieces;
+    ValeursParDefautSerie();
+    ValeursParDefautTemps();
+    SimulateurDecodeur sim;
+    sim.lier(QDir(dossier.path()).filePath(QStringLiteral("ports/com1")));
+    PreparerCourses();
+    if (OuvrirPort(liaison()) != QStringLiteral("Port Com1 ouvert !")) {
+        std::fprintf(stderr, "port non ouvert\n");
+        return 1;
+    }
+
+    ReglagesPublication reglages;
+    reglages.port = 0;
+    reglages.connexionsMax = nbLecteurs + 10;
+    Publication publication(programme(), reglages);
+    if (const QString e = publication.demarrer(); !e.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(e));
+        return 1;
+    }
+    const quint16 port = publication.serveur()->serverPort();
+
+    // Les enregistrements, dans l'ordre fixe des concurrents des quatre courses mêlées.
+    std::vector<QByteArray> lignes;
+    for (int j = 0; j < total; ++j) {
+        const int c = j % Concurrents, tour = j / Concurrents;
+        const int64_t ms = LancementMs + (int64_t(tour) * Concurrents + c) * IntervalleNs / 1000000;
+        lignes.push_back(Ligne(Code(c / Inscrits + 1, c % Inscrits), ms));
+    }
+    std::vector<std::atomic<int64_t>> ecrits(static_cast<size_t>(total));
+
+    Lecteurs lecteurs;
+    lecteurs.ecrits = &ecrits;
+    for (int k = 0; k < nbLecteurs; ++k) {
+        Lecteurs::Lecteur l;
+        l.course = k % Courses + 1;
+        l.toursVus.assign(Inscrits, 0);
+        l.fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(l.fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        const QByteArray requete =
+            "GET /flux/" + QByteArray::number(l.course) + " HTTP/1.1\r\nHost: banc\r\n\r\n";
+        [[maybe_unused]] const ssize_t n = ::send(l.fd, requete.data(), size_t(requete.size()), 0);
+        lecteurs.lecteurs.push_back(std::move(l));
+    }
+    std::thread filLecteurs([&] { lecteurs.tourner(); });
+    // Les lecteurs ont reçu leur course entière avant le premier passage.
+    while (publication.serveur()->lecteursFlux() < nbLecteurs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+    // La sonde de la boucle et le classement des courses toutes les deux secondes.
+    int64_t attenteMaxNs = 0, dernierNs = maintenantNs();
+    QTimer sonde;
+    sonde.setInterval(2);
+    QObject::connect(&sonde, &QTimer::timeout, [&] {
+        const int64_t t = maintenantNs();
+        attenteMaxNs = std::max(attenteMaxNs, t - dernierNs - 2000000);
+        dernierNs = t;
+    });
+    sonde.start();
+    QTimer classement;
+    classement.setInterval(2000);
+    QObject::connect(&classement, &QTimer::timeout, [] {
+        for (int n = 1; n <= Courses; ++n) {
+            ClassementPassage(programme().course(n));
+            ClassementProvisoire(programme().course(n).MSFlexGrid);
+        }
+    });
+    classement.start();
+
+    std::atomic<bool> fini{false};
+    std::thread decodeur([&] {
+        const int64_t origine = maintenantNs();
+        for (int j = 0; j < total; ++j) {
+            std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+                std::chrono::nanoseconds(origine + int64_t(j + 1) * IntervalleNs)));
+            ecrits[size_t(j)].store(maintenantNs(), std::memory_order_release);
+            sim.envoyer(lignes[size_t(j)]);
+            sim.commandes();
+        }
+        fini.store(true);
+    });
+    while (!fini.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    decodeur.join();
+    // Le dernier lot, sa publication et sa lecture.
+    const int64_t finEnvoi = maintenantNs();
+    while (maintenantNs() - finEnvoi < 1500LL * 1000000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    sonde.stop();
+    lecteurs.arret.store(true);
+    filLecteurs.join();
+
+    int comptes = 0;
+    for (int n = 1; n <= Courses; ++n) {
+        const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
+        for (int r = 2; r < g.Rows(); ++r)
+            comptes += g.TextMatrix(r, 5).toInt();
+    }
+    int attendusParLecteurs = 0, vusParLecteurs = 0;
+    for (const Lecteurs::Lecteur& l : lecteurs.lecteurs) {
+        for (int i = 0; i < Inscrits; ++i) {
+            const int c = (l.course - 1) * Inscrits + i;
+            const int envoyes = total / Concurrents + (c < total % Concurrents ? 1 : 0);
+            attendusParLecteurs += envoyes;
+            vusParLecteurs += std::min(envoyes, l.toursVus[size_t(i)]);
+        }
+        ::close(l.fd);
+    }
+    std::vector<int64_t>& lat = lecteurs.latencesNs;
+    const auto ms = [](int64_t ns) { return double(ns) / 1e6; };
+    const int64_t p50 = Centile(lat, 0.50), p95 = Centile(lat, 0.95), p99 = Centile(lat, 0.99);
+    const int64_t max = lat.empty() ? 0 : *std::max_element(lat.begin(), lat.end());
+    std::printf("bench_publication : %d enregistrements à 57 600 bauds, 4 courses de %d, %d "
+                "lecteurs du flux, période %d ms\n",
+                total, Inscrits, nbLecteurs, reglages.periodeMs);
+    std::printf("  envoyés %d, tours comptés %d, perdus %d\n", total, comptes, total - comptes);
+    std::printf("  tours vus par les lecteurs %d sur %d (%d jamais vus)\n", vusParLecteurs,
+                attendusParLecteurs, attendusParLecteurs - vusParLecteurs);
+    std::printf("  passage -> lecteur : médiane %.1f ms, p95 %.1f ms, p99 %.1f ms, plus long %.1f "
+                "ms (%zu mesures) ; objectif p99 < 500 ms : %s\n",
+                ms(p50), ms(p95), ms(p99), ms(max), lat.size(),
+                p99 < 500000000 ? "tenu" : "MANQUÉ");
+    std::printf("  flux : %lld événements reçus (%lld entiers), %.1f Mo ; annonces %d\n",
+                static_cast<long long>(lecteurs.evenements),
+                static_cast<long long>(lecteurs.complets), double(lecteurs.octets) / 1e6,
+                publication.diffusion().annonces());
+    std::printf("  plus longue attente de la boucle : %.1f ms\n", ms(attenteMaxNs));
+    liaison().MSComm.setPortOpen(false);
+    // Le code de sortie dit les pertes ; l'objectif de temps est dit en clair ci-dessus.
+    return comptes == total && vusParLecteurs == attendusParLecteurs ? 0 : 1;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// La photographie d'une course pour la publication : une valeur prise sur le fil de l'interface
+// dans le modèle de la course, qu'elle ne fait que lire. Le serveur et le PDF ne voient qu'elle.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+struct Programme;
+
+struct InstantaneCourse {
+    int numero = 0;
+    QString nom;
+    // "En marche", "Suspendue" ou "Arrêtée".
+    QString etat;
+    // Une course en marche ou suspendue n'a que des résultats provisoires.
+    bool provisoire = false;
+    // Les champs du panneau, dans son ordre : titre, valeur.
+    std::vector<std::pair<QString, QString>> champs;
+    // Les deux circuits (tours et longueur du tour), pour l'en-tête des résultats imprimés.
+    QString circuits;
+    // Les colonnes publiées (EntetesPubliees).
+    QStringList entetes;
+    // Une ligne par concurrent (les lignes sans dossard ne sont pas publiées), dans l'ordre du
+    // tableau.
+    std::vector<QStringList> lignes;
+
+    bool operator==(const InstantaneCourse&) const = default;
+};
+
+// Les colonnes publiées : les cinq premières de la fenêtre de chronométrage (place, dossard, nom,
+// tours faits, temps du dernier passage compté depuis le départ de la course), puis l'écart au
+// premier, le dernier et le meilleur tour du concurrent et ses tours restants.
+const QStringList& EntetesPubliees();
+// Une course publiée a un classeur ; les autres n'existent pas pour les lecteurs.
+bool CoursePubliee(const Programme& prog, int n);
+InstantaneCourse Photographier(const Programme& prog, int n);
+
+// La course entière, en JSON compact (envoyée à un nouveau lecteur).
+QByteArray JsonComplet(const InstantaneCourse& i);
+// Seulement ce qui a changé de avant à apres : l'état, les champs changés, les lignes changées par
+// leur rang ; vide quand rien n'a changé. Quand les en-têtes ou le nombre de lignes changent, c'est
+// la course entière.
+// complet (s'il est donné) dit si la différence est la course entière.
+QByteArray JsonDifference(const InstantaneCourse& avant, const InstantaneCourse& apres,
+                          bool* complet = nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+// Les pages des lecteurs, en français : l'accueil (les courses publiées) et la page d'une course
+// (ses champs et son tableau, déjà écrits pour un navigateur sans script, puis tenus à jour par le
+// flux). Les textes des courses (noms des coureurs) sont échappés.
+#include "publication/Instantane.h"
+#include <QByteArray>
+#include <vector>
+
+QByteArray PageAccueil(const std::vector<const InstantaneCourse*>& courses);
+// annonceur : la vue du speaker et du compteur de tours, en grands caractères (tours restants du
+// premier, place, dossard, nom, tours et écart).
+QByteArray PageCourse(const InstantaneCourse& course, bool annonceur = false);
+// Une page d'erreur courte : titre et explication.
+QByteArray PageErreur(int statut, const QString& titre, const QString& texte);
+// Les fichiers compilés dans le programme (script, feuille de style) ; vide pour un autre nom.
+// type reçoit leur type.
+QByteArray FichierStatique(const QByteArray& nom, QByteArray& type);

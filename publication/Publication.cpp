@@ -1,0 +1,24 @@
+#include "publication/Publication.h"
+
+Publication::Publication(Programme& prog, const ReglagesPublication& reglages)
+    : m_prog(prog), m_reglages(reglages) {}
+
+Publication::~Publication() {
+    arreter();
+}
+
+QString Publication::demarrer() {
+    if (enService()) return {};
+    // La diffusion n'écoute les courses que pendant le service : arrêtée, la publication ne coûte
+    // rien au chronométrage.
+    m_diffusion = std::make_unique<Diffusion>(m_prog, m_reglages.periodeMs);
+    m_serveur = std::make_unique<ServeurResultats>(*m_diffusion, m_reglages);
+    const QString echec = m_serveur->demarrer();
+    if (!echec.isEmpty()) arreter();
+    return echec;
+}
+
+void Publication::arreter() {
+    m_serveur.reset();
+    m_diffusion.reset();
+}

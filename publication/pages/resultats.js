@@ -1,0 +1,104 @@
+// La page d'une course : le tableau écrit par le serveur, puis tenu à jour par le flux de la
+// course. Un événement "complet" donne la course entière, un événement "maj" seulement les
+// champs et les lignes qui ont changé (par leur rang dans le classement).
+"use strict";
+(function () {
+  const numero = document.body.dataset.course;
+  if (!numero) return;
+  const corps = document.querySelector("#tableau tbody");
+  const tete = document.querySelector("#tableau thead tr");
+  const champs = document.getElementById("champs");
+  const liaison = document.getElementById("liaison");
+  let majs = 0;
+
+  function remplir(ligne, valeurs, balise) {
+    while (ligne.cells.length > valeurs.length) ligne.deleteCell(-1);
+    valeurs.forEach(function (texte, i) {
+      let c = ligne.cells[i];
+      if (!c) {
+        c = document.createElement(balise);
+        ligne.appendChild(c);
+      }
+      if (c.textContent !== texte) c.textContent = texte;
+    });
+  }
+
+  function poserEtat(d) {
+    if (d.nom !== undefined) {
+      document.getElementById("nom").textContent = d.nom;
+      document.title = d.nom;
+    }
+    if (d.etat !== undefined) document.getElementById("etat").textContent = d.etat;
+    if (d.provisoire !== undefined) document.getElementById("provisoire").hidden = !d.provisoire;
+  }
+
+  function complet(d) {
+    poserEtat(d);
+    champs.textContent = "";
+    d.champs.forEach(function (c) {
+      const bloc = document.createElement("div");
+      const dt = document.createElement("dt");
+      const dd = document.createElement("dd");
+      dt.textContent = c[0];
+      dd.textContent = c[1];
+      bloc.appendChild(dt);
+      bloc.appendChild(dd);
+      champs.appendChild(bloc);
+    });
+    remplir(tete, d.entetes, "th");
+    while (corps.rows.length > d.lignes.length) corps.deleteRow(-1);
+    d.lignes.forEach(function (valeurs, r) {
+      remplir(corps.rows[r] || corps.insertRow(-1), valeurs, "td");
+    });
+  }
+
+  function maj(d) {
+    poserEtat(d);
+    if (d.champs) {
+      Object.keys(d.champs).forEach(function (k) {
+        const dd = champs.querySelectorAll("dd")[Number(k)];
+        if (dd) dd.textContent = d.champs[k];
+      });
+    }
+    if (d.lignes) {
+      Object.keys(d.lignes).forEach(function (r) {
+        const ligne = corps.rows[Number(r)];
+        if (ligne) remplir(ligne, d.lignes[r], "td");
+      });
+    }
+  }
+
+  // La vue de l'annonceur montre en grand les tours restants du premier.
+  function compteur() {
+    const reste = document.getElementById("reste");
+    if (!reste) return;
+    champs.querySelectorAll("div").forEach(function (bloc) {
+      if (bloc.querySelector("dt").textContent === "Reste")
+        reste.textContent = bloc.querySelector("dd").textContent;
+    });
+  }
+
+  function compter() {
+    compteur();
+    majs += 1;
+    document.body.dataset.majs = String(majs);
+  }
+
+  const flux = new EventSource("/flux/" + numero);
+  flux.addEventListener("complet", function (e) {
+    complet(JSON.parse(e.data));
+    compter();
+  });
+  flux.addEventListener("maj", function (e) {
+    maj(JSON.parse(e.data));
+    compter();
+  });
+  flux.onopen = function () {
+    liaison.textContent = "En direct";
+    liaison.className = "direct";
+  };
+  flux.onerror = function () {
+    liaison.textContent = "Liaison perdue, nouvel essai…";
+    liaison.className = "perdue";
+  };
+})();

@@ -1,0 +1,93 @@
+// Le menu du panneau de commande d'une course (clic droit hors du tableau) : résultats en PDF à
+// côté du classeur, publication sur le réseau lancée et arrêtée. Le clic droit sur le tableau
+// reste à l'ajustement des tours : il n'ouvre pas ce menu.
+#include "publication/Publication.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/chronometrage/VueGrille.h"
+#include "tests/link/Banc.h"
+#include "timing/Programme.h"
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QMenu>
+
+namespace {
+
+QMenu* MenuOuvert() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) return m;
+    return nullptr;
+}
+
+void ClicDroit(QWidget* w) {
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w, &e);
+    QApplication::processEvents();
+}
+
+QAction* Action(QMenu* m, const QString& debut) {
+    for (QAction* a : m->actions())
+        if (a->text().startsWith(debut)) return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
+    PreparerCourse(1, {QStringLiteral("000255")});
+    programme().CheminClasseur[1] = QDir(dossier()).filePath(QStringLiteral("Course A.xls"));
+    programme().NomCourse[1] = QStringLiteral("Course A");
+    programme().course(1).MSFlexGrid.setTextMatrix(2, 3, QStringLiteral("7"));
+    ReglagesPublication reglages;
+    reglages.port = 0;
+    Publication publication(programme(), reglages);
+    Frm_Chronometrage f;
+    f.setPublication(&publication);
+    f.show();
+
+    // Le tableau n'ouvre pas le menu.
+    ClicDroit(f.grille(1)->viewport());
+    EXPECT_EQ(MenuOuvert(), nullptr);
+
+    QWidget* panneau = f.findChild<QGroupBox*>(QStringLiteral("F_Tours1"));
+    ASSERT_TRUE(panneau);
+    ClicDroit(panneau);
+    QMenu* menu = MenuOuvert();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->objectName(), QStringLiteral("MenuPanneau1"));
+
+    // Les résultats en PDF, à côté du classeur.
+    Action(menu, QStringLiteral("Résultats de la course en PDF"))->trigger();
+    menu->close();
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    const QString texte = repondeur.messages().last().texte;
+    ASSERT_TRUE(texte.startsWith(QStringLiteral("Résultats enregistrés dans ")))
+        << texte.toStdString();
+    const QString pdf = texte.mid(QStringLiteral("Résultats enregistrés dans ").size());
+    EXPECT_EQ(QFileInfo(pdf).absolutePath(), QFileInfo(dossier()).absoluteFilePath());
+    EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QStringLiteral("Course_A-resultats-")));
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+
+    // La publication : lancée, son adresse dite et rappelée dans le menu, puis arrêtée.
+    QMenu* second = f.menuPanneau(1);
+    QAction* reseau = Action(second, QStringLiteral("Publier les résultats sur le réseau"));
+    ASSERT_TRUE(reseau && reseau->isCheckable() && !reseau->isChecked());
+    reseau->trigger();
+    ASSERT_TRUE(publication.enService());
+    EXPECT_TRUE(repondeur.messages().last().texte.endsWith(publication.adresse()));
+    EXPECT_TRUE(publication.adresse().startsWith(QStringLiteral("http://127.0.0.1:")));
+    delete second;
+    QMenu* troisieme = f.menuPanneau(1);
+    EXPECT_TRUE(Action(troisieme, QStringLiteral("Publier"))->isChecked());
+    EXPECT_TRUE(Action(troisieme, QStringLiteral("Adresse des lecteurs : http://127.0.0.1:")));
+    Action(troisieme, QStringLiteral("Publier"))->trigger();
+    EXPECT_FALSE(publication.enService());
+    delete troisieme;
+
+    // Sans publication installée, le menu n'a que le PDF.
+    f.setPublication(nullptr);
+    QMenu* seul = f.menuPanneau(1);
+    EXPECT_EQ(seul->actions().size(), 1);
+    delete seul;
+}

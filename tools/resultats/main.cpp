@@ -1,0 +1,88 @@
+// resultats_pdf : les résultats d'une course en PDF A4, lus du classeur où le programme les a
+// enregistrés ; sans décodeur ni programme, après l'épreuve.
+#include "base/Message.h"
+#include "base/Parametres.h"
+#include "link/Liaison.h"
+#include "publication/Instantane.h"
+#include "publication/ResultatsPdf.h"
+#include "racecontrol/ActionTableur.h"
+#include "racecontrol/Operations.h"
+#include "timing/Classement.h"
+#include "timing/Programme.h"
+#include "workbooks/uno/TableurLibreOffice.h"
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace {
+
+const char* const Usage =
+    "Usage : resultats_pdf [--provisoire] CLASSEUR [SORTIE.pdf]\n"
+    "  CLASSEUR     classeur de la course (.xls), fermé, dont la feuille Classement_Transpondeur\n"
+    "               tient le classement enregistré par le programme\n"
+    "  SORTIE.pdf   fichier écrit ; par défaut NOM-resultats-AAAAMMJJ-hhmmss.pdf à côté du\n"
+    "               classeur\n"
+    "  --provisoire la course n'est pas finie : « PROVISOIRE » barre chaque page\n"
+    "Le nom de la course est celui du classeur sans .xls. Le classement est relu comme\n"
+    "« Récupération » le relit, puis imprimé trié (places, tours, temps, écarts, dernier et\n"
+    "meilleur tour, tours restants). Rend 0 quand le PDF est écrit.\n";
+
+int Echec(const QString& texte) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Sans écran : le PDF n'a besoin que des polices.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
+    QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    const bool provisoire = args.removeAll(QStringLiteral("--provisoire")) > 0;
+    if (args.isEmpty() || args.size() > 2 || args[0].startsWith(u'-') ||
+        (args.size() == 2 && args[1].startsWith(u'-'))) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+    if (!QFileInfo(args[0]).isFile())
+        return Echec(QStringLiteral("Classeur introuvable : %1").arg(args[0]));
+
+    PiecesDuProgramme pieces;
+    InstallerAfficheur([](const QString& titre, const QString& texte, int) {
+        std::fprintf(stderr, "%s : %s\n", qUtf8Printable(titre), qUtf8Printable(texte));
+        return Reponse::Ok;
+    });
+    ValeursParDefautTemps();
+    InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
+    Programme& p = programme();
+    const QFileInfo classeur(args[0]);
+    p.CheminClasseur[1] = classeur.absoluteFilePath();
+    p.NomCourse[1] = classeur.completeBaseName();
+    Course& course = p.course(1);
+    CadreProgressionMemoire cadre;
+    if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
+    ArreterTableur();
+    // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses
+    // lignes sont triées et numérotées comme à l'écran.
+    ClassementPassage(course);
+    ClassementProvisoire(course.MSFlexGrid);
+    InstantaneCourse i = Photographier(p, 1);
+    i.provisoire = provisoire;
+    if (!provisoire) i.etat = QStringLiteral("Arrêtée");
+    const QDateTime maintenant = QDateTime::currentDateTime();
+    const QString sortie = args.size() == 2
+                               ? args[1]
+                               : CheminResultatsPdf(classeur.absoluteFilePath(), i.nom, maintenant);
+    const QString echec = EcrireResultatsPdf(i, sortie, maintenant);
+    if (!echec.isEmpty()) return Echec(echec);
+    std::printf("%s\n", qUtf8Printable(sortie));
+    return 0;
+}
