@@ -101,8 +101,16 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
             toursPremier = t;
         }
     }
-    for (int r = 2; r < g.Rows(); ++r) {
-        if (g.TextMatrix(r, 3).isEmpty()) continue;
+    // Les lignes dans l'ordre du classement que donnerait le tri du tableau à cet instant (sa
+    // clé : le plus de tours, puis le passage le plus tôt), places suivies : entre deux tris du
+    // programme, la page ne montre pas un concurrent à deux tours derrière un autre à un tour.
+    std::vector<int> ordre;
+    for (int r = 2; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 3).isEmpty()) ordre.push_back(r);
+    std::stable_sort(ordre.begin(), ordre.end(),
+                     [&](int a, int b) { return g.TextMatrix(a, 1) < g.TextMatrix(b, 1); });
+    int place = 0;
+    for (int r : ordre) {
         const int tours = int(LectureSouple(g.TextMatrix(r, 5)));
         QString temps = g.TextMatrix(r, 6);
         QString ecart;
@@ -123,7 +131,7 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
             if (!t.isEmpty() && (meilleur.isEmpty() || t < meilleur)) meilleur = t;
         }
         const QString dernier = tours >= 1 ? g.TextMatrix(r, 2 * tours + 6) : QString();
-        i.lignes.push_back({g.TextMatrix(r, 0), g.TextMatrix(r, 3), g.TextMatrix(r, 4),
+        i.lignes.push_back({QString::number(++place), g.TextMatrix(r, 3), g.TextMatrix(r, 4),
                             g.TextMatrix(r, 5), temps, ecart, dernier, meilleur,
                             QString::number(std::max(0, aFaire - tours))});
     }

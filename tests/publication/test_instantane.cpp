@@ -2,6 +2,7 @@
 // dernier et meilleur tour, tours restants) et la différence entre deux photographies.
 #include "publication/Instantane.h"
 #include "tests/link/Banc.h"
+#include "timing/Classement.h"
 #include "timing/Programme.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -19,6 +20,11 @@ void Ligne(int r, const char* place, const char* dossard, const char* nom, const
     g.setTextMatrix(r, 4, QString::fromUtf8(nom));
     g.setTextMatrix(r, 5, QString::fromUtf8(tours));
     g.setTextMatrix(r, 6, QString::fromUtf8(temps));
+    // La clé de tri que le classement lui donne (un inscrit pas encore passé garde celle du
+    // chargement, derrière ceux qui sont passés).
+    g.setTextMatrix(r, 1,
+                    *temps ? CleClassement(QByteArray(tours).toInt(), QString::fromUtf8(temps))
+                           : QStringLiteral("101600:00'00\"000"));
     for (int k = 1; k <= toursFaits.size(); ++k)
         g.setTextMatrix(r, 2 * k + 6, toursFaits[k - 1]);
 }
@@ -75,17 +81,24 @@ TEST_F(Photo, SeulementCeQuiAChange) {
     GrilleConcurrents& g = programme().course(1).MSFlexGrid;
     g.setTextMatrix(3, 5, QStringLiteral("3"));
     g.setTextMatrix(3, 6, QStringLiteral("00:03:00,000"));
+    g.setTextMatrix(3, 1, CleClassement(3, QStringLiteral("00:03:00,000")));
     programme().course(1).L_Toursfait.Caption = QStringLiteral("7");
     bool complet = true;
-    const QByteArray d = JsonDifference(avant, Photographier(programme(), 1), &complet);
+    const InstantaneCourse apres = Photographier(programme(), 1);
+    const QByteArray d = JsonDifference(avant, apres, &complet);
     EXPECT_FALSE(complet);
     const QJsonObject o = QJsonDocument::fromJson(d).object();
-    // Bruno devient premier : son écart, celui d'Alice (un tour de retard) et de Chloé (deux)
-    // changent ; Denis (abandon) et Éva (pas de passage) ne changent pas.
+    // Bruno devient premier sans attendre le tri du tableau : les deux premières lignes
+    // s'échangent, l'écart de Chloé (deux tours) change ; Denis (abandon) et Éva (pas de passage)
+    // ne changent pas.
+    EXPECT_EQ(g.TextMatrix(2, 4), QStringLiteral("Alice")); // le tableau, lui, n'est pas trié
+    EXPECT_EQ(apres.lignes[0].mid(0, 6),
+              (QStringList{"1", "12", "Bruno", "3", "00:03:00,000", ""}));
+    EXPECT_EQ(apres.lignes[1].mid(0, 6),
+              (QStringList{"2", "7", "Alice", "2", "00:01:58,500", "-1 tour"}));
+    EXPECT_EQ(apres.lignes[2][5], QStringLiteral("-2 tours"));
     EXPECT_EQ(o.value("lignes").toObject().keys(), (QStringList{"0", "1", "2"}));
     EXPECT_EQ(o.value("champs").toObject().keys(), QStringList{"1"});
-    EXPECT_EQ(o.value("lignes").toObject().value("1").toArray().at(5).toString(),
-              QStringLiteral(""));
 
     // Une ligne de plus : la course entière.
     g.setRows(g.Rows() + 1);

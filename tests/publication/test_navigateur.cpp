@@ -33,9 +33,17 @@ std::vector<QStringList> Lignes(const QJsonValue& v) {
     return l;
 }
 
-// Le tableau du programme, lu dans sa grille : place, dossard, nom, tours, temps.
+// Le tableau du programme, classé comme il le serait à cet instant (la page montre le
+// classement sans attendre le tri du programme) : place, dossard, nom, tours, temps.
 std::vector<QStringList> TableauDuProgramme() {
-    const GrilleConcurrents& g = programme().course(1).MSFlexGrid;
+    GrilleConcurrents g;
+    g.setRows(programme().course(1).MSFlexGrid.Rows());
+    g.setCols(7);
+    for (int r = 0; r < g.Rows(); ++r)
+        for (int c = 0; c < 7; ++c)
+            g.setTextMatrix(r, c, programme().course(1).MSFlexGrid.TextMatrix(r, c));
+    g.setFixedRows(2);
+    ClassementProvisoire(g);
     std::vector<QStringList> l;
     for (int r = 2; r < g.Rows(); ++r)
         if (!g.TextMatrix(r, 3).isEmpty())
