@@ -5,6 +5,10 @@
 # - les en-têtes de Qt et de GoogleTest sont précompilés une fois par famille de
 #   cibles aux mêmes options (cœur, fenêtres, tests du cœur, tests des fenêtres), et non une fois
 #   par fichier (Kelmor et l'accès à LibreOffice, chacun en un ou deux paquets, s'en passent) ;
+# - le code des tests eux-mêmes est compilé en -O1 -g1 (moitié moins long ; le programme et ses
+#   bibliothèques, qu'ils exercent, gardent les options du type de construction) ;
+# - l'édition des liens passe par lld, ou gold, quand gcc les trouve (deux à trois fois plus
+#   rapides que ld) ;
 # - ccache, quand il est installé, reprend ce qu'une construction précédente a déjà compilé.
 # -DVIVO_CONSTRUCTION_RAPIDE=OFF revient à un fichier compilé à la fois, sans rien de précompilé.
 option(VIVO_CONSTRUCTION_RAPIDE "Paquets de sources et en-têtes précompilés" ON)
@@ -15,6 +19,15 @@ if(VIVO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${VIVO_CCACHE})
 endif()
+
+include(CheckLinkerFlag)
+foreach(lieur lld gold)
+  check_linker_flag(CXX -fuse-ld=${lieur} VIVO_LIEUR_${lieur})
+  if(VIVO_CONSTRUCTION_RAPIDE AND VIVO_LIEUR_${lieur})
+    add_link_options(-fuse-ld=${lieur})
+    break()
+  endif()
+endforeach()
 
 # Clang refuse un en-tête précompilé aux options différentes (les cibles de fuzzing ont les leurs) :
 # gcc seulement, qui se rabat sur les en-têtes eux-mêmes.
@@ -45,6 +58,9 @@ function(vivo_porteur nom type liens)
   endif()
   target_link_libraries(${nom} PRIVATE ${liens})
   target_precompile_headers(${nom} PRIVATE ${ARGN})
+  if(type STREQUAL "EXECUTABLE")
+    target_compile_options(${nom} PRIVATE -O1 -g1)
+  endif()
 endfunction()
 
 function(vivo_reprendre porteur)
@@ -86,6 +102,10 @@ function(vivo_accelerer)
       return()
     endif()
   endif()
+
+  foreach(c IN LISTS tests)
+    target_compile_options(${c} PRIVATE -O1 -g1)
+  endforeach()
 
   # Par paquets : les bibliothèques du programme, dont les fonctions propres à un fichier ont des
   # noms distincts.
