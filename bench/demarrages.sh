@@ -9,9 +9,8 @@
 # Un plantage laisse dans le dossier de travail (gardé) sa sortie d'erreur et, si gdb est là, la
 # pile de son core.
 set -uo pipefail
-cd "$(dirname "$0")/.."
 N=${1:-200}
-BIN=$(realpath "${2:-build/bin}")
+BIN=$(realpath "${2:-$(dirname "$0")/../build/bin}")
 [ -x "$BIN/Vivozorozozuv" ] || { echo "$BIN/Vivozorozozuv manque : scripts/build.sh d'abord" >&2; exit 2; }
 for outil in Xvfb socat; do
   command -v "$outil" >/dev/null || { echo "$outil manque : scripts/install-deps.sh" >&2; exit 2; }
