@@ -9,10 +9,14 @@
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -55,9 +59,49 @@ void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
         ::sigaction(s, &action, nullptr);
 }
 
+// Mesure du démarrage (bench/demarrages.sh) : avec VIVO_MESURE_DEMARRAGE, le programme écrit le
+// temps écoulé jusqu'à la fin de la première peinture de la fenêtre principale, puis se termine
+// par la fin polie. La valeur est l'instant du lancement en secondes depuis l'époque (celui de
+// $EPOCHREALTIME, pris par le script juste avant de lancer le programme : chargement des
+// bibliothèques compris) ; une autre valeur compte depuis l'entrée dans main().
+class MesureDemarrage : public QObject {
+public:
+    explicit MesureDemarrage(const QByteArray& lancement) {
+        bool ok = false;
+        const double secondes = QString::fromLatin1(lancement).replace(u',', u'.').toDouble(&ok);
+        m_debutUs = ok ? static_cast<long long>(secondes * 1e6) : maintenantUs();
+    }
+
+protected:
+    bool eventFilter(QObject* objet, QEvent* e) override {
+        if (e->type() == QEvent::Paint && !m_montree) {
+            m_montree = true;
+            // Après la peinture : la fenêtre est alors tracée à l'écran.
+            QTimer::singleShot(0, this, [this] {
+                std::printf("Fenêtre principale montrée en %.1f ms\n",
+                            double(maintenantUs() - m_debutUs) / 1000.0);
+                std::fflush(stdout);
+                surSignalFin(0);
+            });
+        }
+        return QObject::eventFilter(objet, e);
+    }
+
+private:
+    static long long maintenantUs() {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
+    long long m_debutUs;
+    bool m_montree = false;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::optional<MesureDemarrage> mesure;
+    if (const QByteArray lancement = qgetenv("VIVO_MESURE_DEMARRAGE"); !lancement.isEmpty())
+        mesure.emplace(lancement);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
     Composition programmeComplet;
@@ -68,6 +112,7 @@ int main(int argc, char** argv) {
     {
         Frm_Transpondeur principale;
         if (principale.Form_Load() && !finTraitee) {
+            if (mesure) principale.installEventFilter(&*mesure);
             principale.show();
             // Publication.ini demande la publication : son adresse, ou pourquoi elle n'est pas là.
             const QString echec = programmeComplet.demarrerPublicationSelonReglages();

@@ -8,7 +8,7 @@
 namespace {
 
 const QString formatHeure = QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz");
-const QString marqueEndommage = QStringLiteral("endommagé");
+const QString champEndommage = QStringLiteral("endommagé");
 
 QString Echapper(const QString& s) {
     QString e;
@@ -43,7 +43,7 @@ std::optional<QString> Retablir(QStringView s) {
 
 QString TexteLigneJournal(const LigneJournal& l) {
     QString t = l.recu.toString(formatHeure) + u'\t' + Echapper(l.enregistrement);
-    if (l.endommage) t += u'\t' + marqueEndommage;
+    if (l.endommage) t += u'\t' + champEndommage;
     return t;
 }
 
@@ -57,7 +57,7 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
     const std::optional<QString> e = Retablir(champs[1]);
     if (!e) return std::nullopt;
     l.enregistrement = *e;
-    l.endommage = champs.size() == 3 && champs[2] == marqueEndommage;
+    l.endommage = champs.size() == 3 && champs[2] == champEndommage;
     if (champs.size() == 3 && !l.endommage) return std::nullopt;
     return l;
 }

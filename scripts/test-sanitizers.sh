@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Construit les tests avec AddressSanitizer et UndefinedBehaviorSanitizer (gcc) dans build-asan/,
-# puis lance toute la suite, fuites comprises.
+# puis lance toute la suite, fuites comprises (--construire : la construction seulement).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 RACINE=$PWD
@@ -25,6 +25,7 @@ for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tes
   grep -q "^\.\.\. $c\$" <<<"$connues" && CIBLES+=("$c")
 done
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${CIBLES[@]}"
+[ "${1:-}" = --construire ] && exit 0
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1

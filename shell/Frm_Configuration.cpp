@@ -35,8 +35,8 @@
 
 namespace {
 
-const QString NomFenetre = QStringLiteral("Frm_Configuration");
-constexpr double Hauteur = 7860, Largeur = 6360;
+const QString NomConfiguration = QStringLiteral("Frm_Configuration");
+constexpr double HauteurConfiguration = 7860, LargeurConfiguration = 6360;
 
 QComboBox* Combo(const QString& nom, const QStringList& liste, QWidget* parent) {
     auto* c = new QComboBox(parent);
@@ -76,7 +76,7 @@ QString TexteVersion(int majeur, int mineur, int revision) {
 }
 
 Frm_Configuration::Frm_Configuration(QWidget* parent) : QDialog(parent) {
-    setObjectName(NomFenetre);
+    setObjectName(NomConfiguration);
     setWindowTitle(QStringLiteral("Configuration"));
 
     F_Version = new QGroupBox(QStringLiteral("A propos de"), this);
@@ -290,9 +290,9 @@ void Frm_Configuration::Form_Load() {
     }
     L_NomEXE->setText(QCoreApplication::applicationName());
 
-    resize(EnPixels(Largeur), EnPixels(Hauteur));
-    move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - Largeur) / 2))),
-         static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - Hauteur) / 2))));
+    resize(EnPixels(LargeurConfiguration), EnPixels(HauteurConfiguration));
+    move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - LargeurConfiguration) / 2))),
+         static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - HauteurConfiguration) / 2))));
 
     PlacerBoutons(0x10000082, Orientation::Horizontale, this, 2);
 }

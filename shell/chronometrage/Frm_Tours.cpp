@@ -9,13 +9,13 @@
 
 namespace {
 
-const QString NomFenetre = QStringLiteral("Frm_Tours");
-constexpr double Hauteur = 2625, Largeur = 6450;
+const QString NomTours = QStringLiteral("Frm_Tours");
+constexpr double HauteurTours = 2625, LargeurTours = 6450;
 
 } // namespace
 
 Frm_Tours::Frm_Tours(QWidget* fenetreChronometrage) : QWidget(fenetreChronometrage, Qt::Dialog) {
-    setObjectName(NomFenetre);
+    setObjectName(NomTours);
     setWindowTitle(QStringLiteral("Ajustement du nombre de tours"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -76,11 +76,13 @@ QWidget* Frm_Tours::Bouton(const QString& nom, const QString& legende, double ga
 
 void Frm_Tours::Form_Load(QWidget* fenetreChronometrage) {
     // Taille extérieure : corrigée du cadre à l'affichage.
-    resize(EnPixels(Largeur), EnPixels(Hauteur));
+    resize(EnPixels(LargeurTours), EnPixels(HauteurTours));
     if (!fenetreChronometrage) return;
     const QRect c = fenetreChronometrage->frameGeometry();
-    const double haut = EnTwips(c.y()) + ArrondiBancaire((EnTwips(c.height()) - Hauteur) / 2, 0);
-    const double gauche = EnTwips(c.x()) + ArrondiBancaire((EnTwips(c.width()) - Largeur) / 2, 0);
+    const double haut =
+        EnTwips(c.y()) + ArrondiBancaire((EnTwips(c.height()) - HauteurTours) / 2, 0);
+    const double gauche =
+        EnTwips(c.x()) + ArrondiBancaire((EnTwips(c.width()) - LargeurTours) / 2, 0);
     move(EnPixels(gauche), EnPixels(haut));
 }
 
@@ -89,7 +91,7 @@ void Frm_Tours::showEvent(QShowEvent* e) {
     // Le cadre n'est connu qu'une fois la fenêtre montrée.
     if (!m_tailleExterieure) {
         m_tailleExterieure = true;
-        AjusterTailleExterieure(this, Largeur, Hauteur);
+        AjusterTailleExterieure(this, LargeurTours, HauteurTours);
     }
 }
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString NomFenetre = QStringLiteral("Frm_EchangeDonnees");
+const QString NomEchange = QStringLiteral("Frm_EchangeDonnees");
 const QString TitreProgramme = QStringLiteral("Vivozorozozuv");
-constexpr double Hauteur = 3570, Largeur = 6945;
+constexpr double HauteurEchange = 3570, LargeurEchange = 6945;
 
 // La barre de progression de Kelmor vue par les opérations des classeurs.
 class BarreKelmor : public Progression {
@@ -70,7 +70,7 @@ bool ImporterInscrits(Course& course, Progression& barre, const QString& chemin,
 } // namespace
 
 Frm_EchangeDonnees::Frm_EchangeDonnees(QWidget* parent) : QDialog(parent) {
-    setObjectName(NomFenetre);
+    setObjectName(NomEchange);
     setWindowTitle(QStringLiteral("Echange des données avec les classeurs Excel"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -131,9 +131,9 @@ void Frm_EchangeDonnees::Form_Load() {
     // Les opérations cachent la barre en finissant : une fenêtre rouverte la montre de nouveau.
     m_barre->setVisible(true);
     m_barre->setValue(0);
-    resize(EnPixels(Largeur), EnPixels(Hauteur));
-    move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - Largeur) / 2))),
-         static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - Hauteur) / 2))));
+    resize(EnPixels(LargeurEchange), EnPixels(HauteurEchange));
+    move(static_cast<int>(std::lround(EnPixels((LargeurEcranTwips() - LargeurEchange) / 2))),
+         static_cast<int>(std::lround(EnPixels((HauteurEcranTwips() - HauteurEchange) / 2))));
 }
 
 void Frm_EchangeDonnees::done(int resultat) {
