@@ -46,6 +46,12 @@ serie() {
     local env_mode=(QT_QPA_PLATFORM=offscreen)
     [ "$mode" = xvfb ] && env_mode=(QT_QPA_PLATFORM=xcb DISPLAY="$affichage")
     rm -f "$travail"/core*
+    # Un seul exemplaire par utilisateur : un programme lancé par ailleurs (un autre test) ferait
+    # demander s'il faut le détruire ; on attend sa fin (une minute au plus).
+    for _ in $(seq 600); do
+      pgrep -x -u "$(id -u)" Vivozorozozuv >/dev/null || break
+      sleep 0.1
+    done
     sortie=$(cd "$travail" && env "${env_mode[@]}" VIVO_MESURE_DEMARRAGE="$EPOCHREALTIME" \
       timeout -k 5 30 ./Vivozorozozuv 2>"$travail/erreur.log")
     rc=$?
