@@ -15,6 +15,13 @@ namespace {
 constexpr int PremiereLigneOfferte = 2;
 constexpr int DerniereLigneOfferte = 191;
 constexpr int ColonneCode = 2;
+constexpr int64_t Jour = 24LL * 3600 * 1000;
+
+// Un temps de course en millisecondes, au millième ; les heures peuvent passer 23.
+QString texteTemps(int64_t ms) {
+    return TexteHeurePrecise(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
+                             int(ms % 1000));
+}
 } // namespace
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
@@ -60,13 +67,9 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     // l'heure du décodeur (le dernier temps compté ramené à moins de 24 h), et au-delà de 24 h
     // de course son temps est le dernier compté plus le tour ("24:02:00,000"), pour que la
     // course de 24 h classe ses arrivées après minuit derrière celles d'avant, à tours égaux.
-    constexpr int64_t Jour = 24LL * 3600 * 1000;
     const int64_t precedentMs = MillisecondesDe(g.TextMatrix(ligne, 6));
     QString precedent =
-        precedentMs < Jour
-            ? g.TextMatrix(ligne, 6)
-            : TexteHeurePrecise(int(precedentMs % Jour / 3600000), int(precedentMs / 60000 % 60),
-                                int(precedentMs / 1000 % 60), int(precedentMs % 1000));
+        precedentMs < Jour ? g.TextMatrix(ligne, 6) : texteTemps(precedentMs % Jour);
     // Un passage plus ancien que le dernier compté (renvoyé par un décodeur qui n'a pas eu son
     // acquittement, arrivé en désordre) ferait un tour de près de 24 h. Plus de 12 h en arrière,
     // c'est le passage de minuit d'une course de 24 h : il compte.
@@ -77,8 +80,7 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     // compté.
     if (!(tempsTour > minimumApplique)) return TexteOui;
     if (const int64_t course = precedentMs + MillisecondesDe(tempsTour); course >= Jour)
-        tempsPassage = TexteHeurePrecise(int(course / 3600000), int(course / 60000 % 60),
-                                         int(course / 1000 % 60), int(course % 1000));
+        tempsPassage = texteTemps(course);
 
     const double tours = toursFaits + 1;
     const int L = static_cast<int>(tours);
