@@ -79,8 +79,8 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
     // compté.
     if (!(tempsTour > minimumApplique)) return TexteOui;
-    if (const int64_t course = precedentMs + MillisecondesDe(tempsTour); course >= Jour)
-        tempsPassage = texteTemps(course);
+    if (const int64_t tempsCourse = precedentMs + MillisecondesDe(tempsTour); tempsCourse >= Jour)
+        tempsPassage = texteTemps(tempsCourse);
 
     const double tours = toursFaits + 1;
     const int L = static_cast<int>(tours);
