@@ -6,6 +6,7 @@
 #include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "publication/Publication.h"
+#include "racecontrol/ControleCourses.h"
 #include "timing/Programme.h"
 #include <QPointer>
 #include <QTranslator>
@@ -31,7 +32,7 @@ public:
 private:
     QTranslator m_traductionQt;
     bool m_traductionInstallee = false;
-    PiecesDuProgramme m_pieces;
+    PiecesDuControle m_pieces;
     std::unique_ptr<Publication> m_publication;
     QPointer<Frm_Chronometrage> m_chronometrage;
 };

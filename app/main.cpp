@@ -2,7 +2,7 @@
 // détruits ici ; la vraie boîte de message et la fin polie sur signal sont installées ici.
 #include "app/Composition.h"
 #include "base/Message.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/BoiteMessage.h"
 #include "shell/Fenetres.h"
 #include "shell/Frm_Transpondeur.h"
@@ -45,9 +45,9 @@ void InstallerFinPolie(QPointer<Frm_Chronometrage>* chronometrage) {
         avis->setEnabled(false);
         CadreProgressionMemoire sansFenetre;
         if (*chronometrage)
-            SauverEtFermer((*chronometrage)->cadre());
+            controleCourses().SauverEtFermer((*chronometrage)->cadre());
         else
-            SauverEtFermer(sansFenetre);
+            controleCourses().SauverEtFermer(sansFenetre);
         finTraitee = true;
         QCoreApplication::exit(0);
     });

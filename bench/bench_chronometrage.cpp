@@ -5,6 +5,7 @@
 #include "bench/CourseDeMesure.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/VueGrille.h"
 #include "timing/Programme.h"
@@ -119,7 +120,7 @@ BENCHMARK(BM_RafaleJusquALEcran)->Iterations(20)->UseManualTime()->Unit(benchmar
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

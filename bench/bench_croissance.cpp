@@ -6,6 +6,7 @@
 #include "base/Parametres.h"
 #include "bench/CourseDeMesure.h"
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "tests/workbooks/TableurMemoire.h"
 #include "timing/Programme.h"
@@ -108,7 +109,7 @@ int Mesurer(int tours, int inscrits) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 4 && args[1] == QLatin1String("--mesure"))

@@ -31,6 +31,7 @@
 #include "link/Commandes.h"
 #include "link/Journal.h"
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/Cycle.h"
 #include "shell/Controles.h"
@@ -527,7 +528,7 @@ int Mesurer(int nombre) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     int nombre = argc > 1 ? atoi(argv[1]) : 10000;
     if (argc > 1 && QByteArray(argv[1]) == "--longue") {
         Inscrits = 20;

@@ -17,6 +17,7 @@
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "publication/Publication.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     ValeursParDefautSerie();
     ValeursParDefautTemps();
     SimulateurDecodeur sim;

@@ -1,6 +1,7 @@
 // Coûts de la coquille : recherche des exemplaires dans /proc, info-bulles, barre de boutons,
 // chargement de la fenêtre de configuration (widgets réels, plate-forme offscreen).
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/BarreBoutons.h"
 #include "shell/Frm_Configuration.h"
 #include "shell/InfoBulle.h"
@@ -43,7 +44,7 @@ BENCHMARK(BM_ChargementConfiguration)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

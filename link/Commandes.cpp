@@ -60,9 +60,15 @@ QString FermerPort(Liaison& liaison) {
 
 namespace {
 
-QString demarrer(PortSerie& MSComm, const QByteArray* horloge) {
+QString demarrer(Liaison& liaison, bool reglerHorloge) {
+    PortSerie& MSComm = liaison.MSComm;
     try {
-        if (horloge) MSComm.Output(*horloge);
+        if (reglerHorloge) {
+            MSComm.Output(CommandeDepart1);
+            // L'époque change avant que la main soit rendue : les enregistrements traités
+            // ensuite se placent sur la nouvelle horloge.
+            liaison.Horloge.remiseAZero();
+        }
         MSComm.Output(CommandeDepart2);
         QCoreApplication::processEvents();
     } catch (const Erreur& e) {
@@ -77,12 +83,7 @@ QString demarrer(PortSerie& MSComm, const QByteArray* horloge) {
 } // namespace
 
 QString DemarrerDecodeur(Liaison& liaison, bool reglerHorloge) {
-    return demarrer(liaison.MSComm, reglerHorloge ? &CommandeDepart1 : nullptr);
-}
-
-QString DemarrerDecodeurA(Liaison& liaison, int64_t horlogeMs) {
-    const QByteArray horloge = CommandeHorloge(horlogeMs);
-    return demarrer(liaison.MSComm, &horloge);
+    return demarrer(liaison, reglerHorloge);
 }
 
 QString ArreterDecodeur(Liaison& liaison) {

@@ -18,9 +18,7 @@ QString ReglagesLigne(const Parametres& p);
 QString OuvrirPort(Liaison& liaison);
 QString FermerPort(Liaison& liaison);
 // reglerHorloge faux : la séance est relancée sans remettre l'horloge du décodeur à 00:00:00 (les
-// courses qui tiennent déjà le décodeur comptent leurs temps sur elle).
+// courses qui tiennent déjà le décodeur comptent leurs temps sur elle). Une remise à zéro envoyée
+// ouvre une nouvelle époque de l'horloge de la liaison.
 QString DemarrerDecodeur(Liaison& liaison, bool reglerHorloge = true);
-// Met l'horloge du décodeur à l'heure donnée (à la seconde) et relance la séance ; même résultat
-// que DemarrerDecodeur.
-QString DemarrerDecodeurA(Liaison& liaison, int64_t horlogeMs);
 QString ArreterDecodeur(Liaison& liaison);

@@ -1,9 +1,12 @@
 #include "link/Journal.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "timing/HorlogeCourse.h"
 #include "timing/Programme.h"
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -62,22 +65,49 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
     return l;
 }
 
+namespace {
+const QString genresEvenement[] = {
+    QStringLiteral("départ"),      QStringLiteral("suspension"),   QStringLiteral("reprise"),
+    QStringLiteral("arrêt"),       QStringLiteral("récupération"), QStringLiteral("remise à l'heure"),
+    QStringLiteral("remise à zéro")};
+const QString champEpoque = QStringLiteral("époque");
+} // namespace
+
 QString TexteEvenementJournal(const EvenementJournal& e) {
     return e.quand.toString(formatHeure) + u'\t' + e.genre + u'\t' + QString::number(e.course) +
-           u'\t' + e.decalage;
+           u'\t' + e.decalage + u'\t' + e.horloge;
+}
+
+QString TexteEpoqueJournal(const EpoqueJournal& e) {
+    return e.quand.toString(formatHeure) + u'\t' + champEpoque + u'\t' + QString::number(e.epoque);
+}
+
+std::optional<EpoqueJournal> LireEpoqueJournal(const QString& texte) {
+    const QStringList champs = texte.split(u'\t');
+    if (champs.size() != 3 || champs[1] != champEpoque) return std::nullopt;
+    EpoqueJournal e;
+    e.quand = QDateTime::fromString(champs[0], formatHeure);
+    bool ok = false;
+    e.epoque = champs[2].toLongLong(&ok);
+    if (!e.quand.isValid() || !ok || e.epoque <= 0) return std::nullopt;
+    return e;
 }
 
 std::optional<EvenementJournal> LireEvenementJournal(const QString& texte) {
     const QStringList champs = texte.split(u'\t');
-    if (champs.size() != 4) return std::nullopt;
+    // Quatre champs : journal d'une version qui n'écrivait pas l'horloge de la course.
+    if (champs.size() != 4 && champs.size() != 5) return std::nullopt;
     EvenementJournal e;
     e.quand = QDateTime::fromString(champs[0], formatHeure);
     e.genre = champs[1];
     bool ok = false;
     e.course = champs[2].toInt(&ok);
     e.decalage = champs[3];
+    if (champs.size() == 5) e.horloge = champs[4];
     if (!e.quand.isValid() || !ok || e.course < 1 || e.course > 4 ||
-        (e.genre != u"départ" && e.genre != u"suspension" && e.genre != u"reprise"))
+        std::find(std::begin(genresEvenement), std::end(genresEvenement), e.genre) ==
+            std::end(genresEvenement) ||
+        (champs.size() == 5 && !HorlogeCourse::lire(e.horloge)))
         return std::nullopt;
     return e;
 }
@@ -122,6 +152,10 @@ void JournalPassages::ecrire(const Programme& courses, const EvenementJournal& e
     ajouter(courses, evenement.quand, TexteEvenementJournal(evenement).toUtf8() + '\n');
 }
 
+void JournalPassages::ecrire(const Programme& courses, const EpoqueJournal& epoque) {
+    ajouter(courses, epoque.quand, TexteEpoqueJournal(epoque).toUtf8() + '\n');
+}
+
 void JournalPassages::ajouter(const Programme& courses, const QDateTime& quand,
                               const QByteArray& lignes) {
     if (m_chemin.isEmpty()) {
@@ -148,7 +182,9 @@ void JournalPassages::ajouter(const Programme& courses, const QDateTime& quand,
                                   "enregistrement : heure de réception, enregistrement brut, "
                                   "« endommagé » quand sa somme de contrôle est fausse ; une "
                                   "ligne par départ, suspension ou reprise d'une course : heure, "
-                                  "évènement, course, décalage.\n")
+                                  "évènement, course, décalage, horloge de la course ; une ligne par "
+                                  "époque de l'horloge du décodeur : heure, « époque », heure du "
+                                  "poste (ms UTC) où le décodeur marquait 00:00:00.\n")
                        .arg(quand.toString(formatHeure))
                        .toUtf8();
     }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 struct Programme;
@@ -26,17 +27,28 @@ QString TexteLigneJournal(const LigneJournal& ligne);
 std::optional<LigneJournal> LireLigneJournal(const QString& texte);
 
 // Ce que l'opérateur fait d'une course et qui change la façon de compter ses passages : départ,
-// suspension, reprise, avec le décalage de la course ensuite. Le rejeu du journal en a besoin
+// suspension, reprise, arrêt, récupération, remise à l'heure du décodeur, avec le décalage de la
+// course ensuite et son horloge entière (texte de HorlogeCourse). Le rejeu du journal en a besoin
 // pour ce qui s'est passé après le dernier enregistrement.
 struct EvenementJournal {
     QDateTime quand;
-    QString genre; // "départ", "suspension", "reprise"
+    QString genre;
     int course = 0;
     QString decalage;
+    QString horloge;
 };
 QString TexteEvenementJournal(const EvenementJournal& e);
 // Rien pour une ligne qui n'est pas un évènement.
 std::optional<EvenementJournal> LireEvenementJournal(const QString& texte);
+
+// Une époque de l'horloge du décodeur (remise à zéro, ou héritée d'une exécution précédente) :
+// les enregistrements qui la suivent au journal se placent sur elle.
+struct EpoqueJournal {
+    QDateTime quand;
+    int64_t epoque = 0;
+};
+QString TexteEpoqueJournal(const EpoqueJournal& e);
+std::optional<EpoqueJournal> LireEpoqueJournal(const QString& texte);
 
 class JournalPassages {
 public:
@@ -51,6 +63,7 @@ public:
 
     // Un évènement de course, au même fichier (créé au besoin), d'un seul write.
     void ecrire(const Programme& courses, const EvenementJournal& evenement);
+    void ecrire(const Programme& courses, const EpoqueJournal& epoque);
 
     // Chemin du fichier (vide avant le premier lot).
     QString chemin() const { return m_chemin; }

@@ -5,6 +5,7 @@
 #include "link/Reception.h"
 #include "timing/Programme.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <exception>
@@ -25,6 +26,10 @@ Liaison::Liaison(Programme& courses, QObject* parent)
     connect(&MSComm, &PortSerie::OnComm, this, &Liaison::surOnComm);
     connect(&MSComm, &PortSerie::PortPerdu, this, &Liaison::surPortPerdu);
     connect(&m_rassemblement, &QTimer::timeout, this, &Liaison::surFinRassemblement);
+    connect(&Horloge, &HorlogeDecodeur::epoqueChangee, this, [this](int64_t epoque) {
+        Journal.ecrire(m_courses,
+                       EpoqueJournal{QDateTime::fromMSecsSinceEpoch(Horloge.murale()), epoque});
+    });
 }
 
 void Liaison::setText_Message(const QString& texte) {
@@ -102,7 +107,7 @@ void Liaison::recevoir() {
 
 void Liaison::offrirLesComplets() {
     const QScopedValueRollback dansLOffre(m_dansLOffre, true);
-    m_endommagesDuLot += OffrirLesComplets(TamponReception, m_courses, &Journal);
+    m_endommagesDuLot += OffrirLesComplets(TamponReception, m_courses, &Journal, &Horloge);
 }
 
 void Liaison::terminerLot() {
@@ -124,7 +129,7 @@ void Liaison::terminerLot() {
     }
     if (chronometrage) {
         const QScopedValueRollback dansLOffre(m_dansLOffre, true);
-        m_endommagesDuLot += TraiterReception(TamponReception, MSComm, m_courses, &Journal);
+        m_endommagesDuLot += TraiterReception(TamponReception, MSComm, m_courses, &Journal, &Horloge);
     }
     if (const int n = std::exchange(m_endommagesDuLot, 0); n > 0) SignalerEndommages(n);
 }

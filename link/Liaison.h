@@ -2,6 +2,7 @@
 // L'état de la liaison avec le décodeur, au niveau du programme : le port série de la fenêtre
 // principale, le tampon de réception et le texte brut montré par la fenêtre de configuration.
 #include "base/Parametres.h"
+#include "link/HorlogeDecodeur.h"
 #include "link/Journal.h"
 #include "link/PortSerie.h"
 #include "timing/Programme.h"
@@ -37,6 +38,8 @@ public:
     QString TamponReception;
     // Les lots reçus pour le chronométrage, écrits avant d'être offerts aux courses.
     JournalPassages Journal;
+    // L'horloge du décodeur et ses époques : chaque enregistrement y est placé avant d'être offert.
+    HorlogeDecodeur Horloge;
 
     // Texte brut reçu pendant que la fenêtre de configuration est active, le plus récent en haut.
     const QString& Text_Message() const { return m_texteMessage; }

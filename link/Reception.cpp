@@ -1,11 +1,13 @@
 #include "link/Reception.h"
 #include "base/Erreur.h"
+#include "link/HorlogeDecodeur.h"
 #include "link/Journal.h"
 #include "link/Protocole.h"
 #include "timing/Course.h"
 #include "timing/Nombres.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
+#include "timing/Temps.h"
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
@@ -63,7 +65,8 @@ void Attendre(int32_t millisecondes, PortSerie& MSComm, QString& tampon) {
     }
 }
 
-int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal) {
+int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal,
+                      HorlogeDecodeur* horloge) {
     // Le lot est découpé d'abord, pour être au journal avant le premier passage offert ; le
     // tampon n'est consommé qu'au fil des offres : une erreur laisse la suite pour le lot suivant.
     QStringList enregistrements;
@@ -97,7 +100,10 @@ int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* jour
         fins << pos;
     }
     if (journal)
-        journal->ecrire(courses, QDateTime::currentDateTime(), enregistrements, endommages);
+        journal->ecrire(courses,
+                        horloge ? QDateTime::fromMSecsSinceEpoch(horloge->murale())
+                                : QDateTime::currentDateTime(),
+                        enregistrements, endommages);
     QString minimum;
     int nbEndommages = 0;
     qsizetype consomme = 0;
@@ -106,25 +112,32 @@ int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* jour
         consomme = fins[i];
         if (endommages[i])
             ++nbEndommages;
-        else
-            OffrirAuxCourses(courses, enregistrements[i], minimum);
+        else {
+            const int64_t heure = HeureEnregistrementMs(enregistrements[i]);
+            OffrirAuxCourses(courses, enregistrements[i], minimum,
+                             horloge ? horloge->placer(heure) : InstantDecodeur{0, heure});
+        }
     }
     tampon.remove(0, fin - consomme);
     return nbEndommages;
 }
 
 int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
-                     JournalPassages* journal) {
-    const int nbEndommages = OffrirLesComplets(tampon, courses, journal);
+                     JournalPassages* journal, HorlogeDecodeur* horloge) {
+    const int nbEndommages = OffrirLesComplets(tampon, courses, journal, horloge);
     // Un périphérique disparu n'a plus rien à acquitter ; sa perte est signalée à part.
     if (MSComm.PortOpen() && !MSComm.Perdu()) MSComm.Output(Acquittement);
     return nbEndommages;
 }
 
-void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum) {
+int64_t HeureEnregistrementMs(const QString& enregistrement) {
+    // Une heure malformée compte avec des zéros, comme tout texte de temps.
+    return MillisecondesDe(enregistrement.mid(12, 12)) % JourMs;
+}
+
+void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum,
+                      const InstantDecodeur& instant) {
     QString code = enregistrement.mid(5, 6);
     code.replace(QStringLiteral("0;"), QStringLiteral("11"));
-    // Chaque course reçoit l'heure du décodeur telle quelle : le décalage d'une course ne doit pas
-    // s'ajouter à celui d'une autre.
-    OffrirPassage(courses, code, enregistrement.mid(12, 12), minimum);
+    OffrirPassage(courses, code, instant, minimum);
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 class Course;
+class HorlogeDecodeur;
 class JournalPassages;
+struct InstantDecodeur;
 struct Programme;
 
 // Attente active d'au moins ce nombre de millisecondes (horloge monotone), qui vide le port dans
@@ -21,12 +23,18 @@ QString MarquerEndommages(const QString& lot);
 // Consomme les enregistrements complets du tampon et offre aux courses ceux dont le contrôle est
 // juste ; le tampon garde ce qui attend encore sa fin. Acquitte le lot quand le port est ouvert.
 // Rend le nombre d'enregistrements endommagés mis de côté. Avec un journal, le lot découpé y est
-// écrit avant d'être offert.
+// écrit avant d'être offert. L'heure de chaque enregistrement est placée sur l'horloge du
+// décodeur donnée (sans elle, sur l'époque 0, telle quelle).
 int TraiterReception(QString& tampon, PortSerie& MSComm, Programme& courses,
-                     JournalPassages* journal = nullptr);
+                     JournalPassages* journal = nullptr, HorlogeDecodeur* horloge = nullptr);
 // La même découpe et les mêmes offres, sans acquitter : la réception offre chaque enregistrement
 // dès qu'il est complet et n'acquitte qu'à la fin du rassemblement.
-int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal = nullptr);
-// Offre un enregistrement juste (38 caractères) aux quatre courses, comme la réception le fait ;
-// minimum : celui de Passage, vide au début d'un lot.
-void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum);
+int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* journal = nullptr,
+                      HorlogeDecodeur* horloge = nullptr);
+// L'heure du décodeur d'un enregistrement (caractères 13 à 24), en ms depuis 00:00:00.
+int64_t HeureEnregistrementMs(const QString& enregistrement);
+// Offre un enregistrement juste (38 caractères) aux quatre courses, comme la réception le fait, à
+// l'instant du décodeur où le passage a eu lieu ; minimum : celui de Passage, vide au début d'un
+// lot.
+void OffrirAuxCourses(Programme& courses, const QString& enregistrement, QString& minimum,
+                      const InstantDecodeur& instant);

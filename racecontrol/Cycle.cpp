@@ -4,7 +4,7 @@
 #include "base/Message.h"
 #include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
 #include "timing/Programme.h"
@@ -27,8 +27,8 @@ bool EcheancePassee(const QString& maintenant, const QString& echeance) {
     return ecart > 0 && ecart < 43200;
 }
 
-Cycle::Cycle(CadreProgression& cadre, QObject* parent)
-    : QObject(parent), Timer1(this), m_cadre(cadre) {
+Cycle::Cycle(ControleCourses& controle, CadreProgression& cadre, QObject* parent)
+    : QObject(parent), Timer1(this), m_controle(controle), m_cadre(cadre) {
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, &Cycle::Timer1_Timer);
 }
@@ -52,7 +52,7 @@ void Cycle::Timer1_Timer() {
 }
 
 void Cycle::tic() {
-    Programme& p = programme();
+    Programme& p = m_controle.courses();
     L_HeureFin = HeureDuJour();
     emit heureFinChangee(L_HeureFin);
     for (int n = 1; n <= 4; ++n) {
@@ -68,7 +68,7 @@ void Cycle::tic() {
     }
     QCoreApplication::processEvents();
 
-    const Parametres& reglages = parametres();
+    const Parametres& reglages = m_controle.reglages();
     const QString maintenant = HeureDuJour().trimmed();
     bool placesFaites = false;
     if (EcheancePassee(maintenant, p.ProchainClassementPassage)) {
@@ -102,7 +102,7 @@ void Cycle::tic() {
 }
 
 void Cycle::sauvegardes() {
-    Programme& p = programme();
+    Programme& p = m_controle.courses();
     for (int n = 1; n <= 4; ++n) {
         // Une panne sur une course ne prive pas les suivantes de leur sauvegarde.
         try {
@@ -122,7 +122,7 @@ void Cycle::sauvegardes() {
             }
             Course& c = p.course(n);
             if (!c.enCours()) continue;
-            ExporterCourse(c, m_cadre, QStringLiteral("Non"));
+            m_controle.ExporterCourse(c, m_cadre, QStringLiteral("Non"));
             m_panneSauvegarde[static_cast<size_t>(n)].clear();
         } catch (...) {
             panneSauvegarde(n, std::current_exception());

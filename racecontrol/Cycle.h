@@ -9,6 +9,8 @@
 #include <array>
 #include <exception>
 
+class ControleCourses;
+
 // Vrai quand l'heure maintenant (hh:mm:ss) a passé l'échéance. Une échéance vide ou "00:00:00"
 // (pas encore calculée) est passée. Les échéances calculées juste avant minuit peuvent dépasser
 // 24 h : elles se comparent modulo 24 h, une échéance n'étant jamais à plus de 12 h.
@@ -17,7 +19,7 @@ bool EcheancePassee(const QString& maintenant, const QString& echeance);
 class Cycle : public QObject {
     Q_OBJECT
 public:
-    explicit Cycle(CadreProgression& cadre, QObject* parent = nullptr);
+    Cycle(ControleCourses& controle, CadreProgression& cadre, QObject* parent = nullptr);
 
     // Intervalle 1000 ms, inactif à la création, activé à chaque activation de la fenêtre.
     QTimer Timer1;
@@ -36,6 +38,7 @@ private:
     // Une panne imprévue de la sauvegarde périodique d'une course.
     void panneSauvegarde(int n, std::exception_ptr panne);
 
+    ControleCourses& m_controle;
     CadreProgression& m_cadre;
     bool m_dansTic = false;
     // La dernière panne imprévue dite de chaque course (1 à 4).

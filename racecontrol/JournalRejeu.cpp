@@ -2,37 +2,36 @@
 #include "base/Erreur.h"
 #include "link/Journal.h"
 #include "link/Reception.h"
-#include "racecontrol/Operations.h"
+#include "link/HorlogeDecodeur.h"
 #include "timing/Programme.h"
 #include <QFile>
 #include <array>
+#include <utility>
 
 namespace {
 
-// Pendant le rejeu, les courses choisies sont en marche et les autres arrêtées ; chacune retrouve
-// ensuite son état, même après une erreur.
-class EtatsPendantRejeu {
+// Pendant le rejeu, seules les courses choisies comptent : les horloges des autres sont mises de
+// côté, puis rendues, même après une erreur.
+class AutresCoursesDeCote {
 public:
-    EtatsPendantRejeu(Programme& p, const QList<int>& numeros) : m_p(p) {
-        for (int n = 1; n <= 4; ++n) {
-            Course& c = p.course(n);
-            m_etats[n] = c.etat();
-            c.setEtat(numeros.contains(n) ? EtatCourse::EnMarche : EtatCourse::Arretee);
-        }
+    AutresCoursesDeCote(Programme& p, const QList<int>& numeros) : m_p(p), m_numeros(numeros) {
+        for (int n = 1; n <= 4; ++n)
+            if (!numeros.contains(n)) m_horloges[n] = std::exchange(p.course(n).Horloge, {});
     }
-    ~EtatsPendantRejeu() {
+    ~AutresCoursesDeCote() {
         for (int n = 1; n <= 4; ++n) {
             Course& c = m_p.course(n);
-            c.setEtat(m_etats[n]);
+            if (!m_numeros.contains(n)) c.Horloge = m_horloges[n];
             c.signalerChangement();
         }
     }
-    EtatsPendantRejeu(const EtatsPendantRejeu&) = delete;
-    EtatsPendantRejeu& operator=(const EtatsPendantRejeu&) = delete;
+    AutresCoursesDeCote(const AutresCoursesDeCote&) = delete;
+    AutresCoursesDeCote& operator=(const AutresCoursesDeCote&) = delete;
 
 private:
     Programme& m_p;
-    std::array<EtatCourse, 5> m_etats{};
+    QList<int> m_numeros;
+    std::array<HorlogeCourse, 5> m_horloges{};
 };
 
 } // namespace
@@ -46,22 +45,31 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
             QStringLiteral("Le journal %1 ne peut pas être lu : %2").arg(journal, f.errorString());
         return r;
     }
-    const EtatsPendantRejeu etats(courses, numeros);
+    const AutresCoursesDeCote deCote(courses, numeros);
     QString minimum;
     QDateTime lot;
+    // L'époque de l'horloge du décodeur à la réception de chaque enregistrement.
+    int64_t epoque = 0;
     while (!f.atEnd()) {
         QString texte = QString::fromUtf8(f.readLine());
         if (texte.endsWith(u'\n')) texte.chop(1);
         if (texte.isEmpty() || texte.startsWith(u'#')) continue;
+        if (const std::optional<EpoqueJournal> e = LireEpoqueJournal(texte)) {
+            epoque = e->epoque;
+            continue;
+        }
         if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
-            // La course rejouée compte comme elle comptait : suspendue, rien ; reprise ou
-            // repartie, avec le décalage qu'elle a pris après l'enregistrement (celui d'avant est
-            // déjà dans le classeur). Elle garde ensuite le dernier, comme un enregistrement fait
-            // au moment de l'arrêt du programme.
-            if (!numeros.contains(e->course)) continue;
+            // La course rejouée prend l'horloge qu'elle avait après chaque évènement postérieur à
+            // son enregistrement : un passage compte s'il tombe dans un de ses intervalles de
+            // marche, comme à la réception. Un journal d'une version qui n'écrivait pas
+            // l'horloge laisse celle du classeur.
+            if (!numeros.contains(e->course) || e->quand < depuis || e->horloge.isEmpty())
+                continue;
             Course& c = courses.course(e->course);
-            c.setEtat(e->genre == u"suspension" ? EtatCourse::Suspendue : EtatCourse::EnMarche);
-            if (e->quand >= depuis) c.S_Duree.Caption = e->decalage;
+            if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
+                c.Horloge = *h;
+                c.S_Duree.Caption = e->decalage;
+            }
             continue;
         }
         const std::optional<LigneJournal> l = LireLigneJournal(texte);
@@ -81,7 +89,10 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         if (l->recu != lot) minimum.clear();
         lot = l->recu;
         try {
-            OffrirAuxCourses(courses, l->enregistrement, minimum);
+            OffrirAuxCourses(courses, l->enregistrement, minimum,
+                             HorlogeDecodeur::placerRecu(epoque,
+                                                         HeureEnregistrementMs(l->enregistrement),
+                                                         l->recu.toMSecsSinceEpoch()));
             ++r.rejoues;
         } catch (const Erreur&) {
             ++r.erreurs;

@@ -18,8 +18,11 @@ struct ResultatRejeu {
 };
 
 // Offre aux courses données (récupérées, donc suspendues) les enregistrements justes du journal
-// reçus à l'heure depuis ou après, dans l'ordre du journal, par le même chemin que la réception ;
-// les autres courses ne reçoivent rien. Chaque course garde ensuite son état (suspendue).
+// reçus à l'heure depuis ou après, dans l'ordre du journal, par le même chemin que la réception :
+// chacun placé sur l'époque de l'horloge du décodeur de sa réception, compté par une course
+// s'il tombe dans un de ses intervalles de marche (son horloge du classeur, puis celle des
+// évènements du journal postérieurs à depuis). Les autres courses ne reçoivent rien. Chaque
+// course garde ensuite son état (suspendue).
 // Un passage déjà compté (pas plus récent que le dernier du concurrent) ne compte pas de nouveau :
 // rejouer deux fois, ou depuis un peu avant l'enregistrement, ne change rien.
 ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const QDateTime& depuis,

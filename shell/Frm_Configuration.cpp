@@ -5,7 +5,7 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "link/Reception.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/BarreBoutons.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
@@ -395,36 +395,11 @@ void Frm_Configuration::Bt_TestConnexion_Click() {
 }
 
 void Frm_Configuration::Bt_TestConnexionEthernet_Click() {
-    // Des courses comptent leurs temps sur l'horloge du décodeur : la remettre à 00:00:00 les
-    // fausserait tous. Seule la remise à leur heure est offerte (décodeur éteint puis rallumé).
-    if (programme().NbCoursesEnCours() > 0) {
-        const int reponse = AfficherMessage(
-            QStringLiteral("Décodeur"), Boutons::OuiNon | Boutons::Question,
-            QStringLiteral(
-                "Des courses sont en cours : le démarrage d'essai remettrait l'horloge "
-                "du décodeur à 00:00:00 et fausserait tous leurs temps, il n'est pas "
-                "fait.\rLe décodeur a-t-il été éteint puis rallumé ? Oui remet son horloge à "
-                "l'heure des courses et relance l'envoi des passages."));
-        if (reponse != Reponse::Oui) return;
-        if (RemettreHorlogeDecodeur() == u"Erreur")
-            AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
-                            QStringLiteral("Le port du décodeur n'est pas ouvert : rétablissez la "
-                                           "connexion (« Connexion ») puis recommencez !"));
-        return;
-    }
-    DemarrerDecodeur(liaison());
-    liaison().recevoir();
+    controleCourses().DemarrageEssai();
 }
 
 void Frm_Configuration::Bt_Arret_Click() {
-    if (programme().NbCoursesEnCours() > 0) {
-        AfficherMessage(QStringLiteral("Décodeur"), Boutons::Information,
-                        QStringLiteral("Des courses sont en cours : l'arrêt d'essai couperait "
-                                       "l'envoi de leurs passages, il n'est pas fait. Arrêtez ou "
-                                       "suspendez les courses dans la fenêtre de chronométrage !"));
-        return;
-    }
-    ArreterDecodeur(liaison());
+    controleCourses().ArretEssai();
 }
 
 void Frm_Configuration::AfficherTexteRecu(const QString& texte) {

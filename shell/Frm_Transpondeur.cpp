@@ -5,7 +5,7 @@
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/EssaiPort.h"
@@ -143,7 +143,7 @@ void Frm_Transpondeur::closeEvent(QCloseEvent* e) {
     // classeur garderait la dernière sauvegarde du cycle, jusqu'à dix minutes plus tôt.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CadreProgressionMemoire sansFenetre;
-    SauverEtFermer(sansFenetre);
+    controleCourses().SauverEtFermer(sansFenetre);
     QApplication::restoreOverrideCursor();
     FinProgramme()();
 }

@@ -3,6 +3,7 @@
 // concurrents. La fenêtre de chronométrage dessine ces objets ; elle ne garde aucun état à elle.
 #include "base/Couleurs.h"
 #include "timing/GrilleConcurrents.h"
+#include "timing/HorlogeCourse.h"
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -80,9 +81,10 @@ public:
     Champ F_Tours;
 
     GrilleConcurrents MSFlexGrid;
-    // Récupérée de son classeur et pas encore reprise : son décalage (S_Duree) compte sur
-    // l'horloge que le décodeur a reçue de l'exécution qui a enregistré le classeur.
-    bool Recuperee = false;
+    // Ses intervalles de marche sur l'horloge du décodeur : un passage compte s'il tombe dans l'un
+    // d'eux. S_Duree et L_HeureDebutDecodeur en sont les vues ; seul le contrôle des courses
+    // l'écrit (et la récupération, qui la relit du classeur).
+    HorlogeCourse Horloge;
 
 signals:
     void modifie();

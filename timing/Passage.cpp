@@ -15,37 +15,19 @@ namespace {
 constexpr int PremiereLigneOfferte = 2;
 constexpr int DerniereLigneOfferte = 191;
 constexpr int ColonneCode = 2;
-constexpr int64_t Jour = 24LL * 3600 * 1000;
+} // namespace
 
-// Un temps de course en millisecondes, au millième ; les heures peuvent passer 23.
-QString texteTemps(int64_t ms) {
+QString TexteTempsDeCourse(int64_t ms) {
     return TexteHeurePrecise(int(ms / 3600000), int(ms / 60000 % 60), int(ms / 1000 % 60),
                              int(ms % 1000));
 }
-} // namespace
 
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne) {
-    // Une course suspendue ne compte rien : ses temps reprendront avec elle.
-    if (!course.tientLeDecodeur()) return {};
     GrilleConcurrents& g = course.MSFlexGrid;
     // Un code vide (concurrent retiré) ne correspond jamais.
     const QString& codeLigne = g.TextMatrix(ligne, 2);
     if (codeLigne.isEmpty() || code != codeLigne) return TexteNon;
-
-    const QString& decalage = course.S_Duree.Caption;
-    if (decalage != SansDecalage) {
-        if (decalage.startsWith(u'-')) {
-            QString d = decalage.mid(1);
-            // Passé avant le départ de la course (l'horloge du décodeur tournait pour une autre) :
-            // ce n'est pas un tour, il ferait un tour de près de 24 h.
-            if (MillisecondesDe(tempsPassage) < MillisecondesDe(d)) return TexteOui;
-            tempsPassage = SoustraireTemps(tempsPassage, d);
-        } else {
-            QString d = decalage;
-            tempsPassage = AjouterTemps(tempsPassage, d);
-        }
-    }
 
     // Tous les tours faits : le passage est ignoré.
     if (!(LectureSouple(course.L_NbrTours.Caption) > LectureSouple(g.TextMatrix(ligne, 5))))
@@ -63,24 +45,16 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     minimumApplique = LectureStricte(course.L_NbrTourCircuitA.Caption) < toursFaits + 1
                           ? course.L_MinimumB.Caption
                           : course.L_MinimumA.Caption;
-    // L'horloge du décodeur boucle à 24 h, pas le temps de course : le passage est jugé sur
-    // l'heure du décodeur (le dernier temps compté ramené à moins de 24 h), et au-delà de 24 h
-    // de course son temps est le dernier compté plus le tour ("24:02:00,000"), pour que la
-    // course de 24 h classe ses arrivées après minuit derrière celles d'avant, à tours égaux.
+    // Le temps de course ne boucle pas : au-delà de 24 h, "24:02:00,000".
     const int64_t precedentMs = MillisecondesDe(g.TextMatrix(ligne, 6));
-    QString precedent =
-        precedentMs < Jour ? g.TextMatrix(ligne, 6) : texteTemps(precedentMs % Jour);
-    // Un passage plus ancien que le dernier compté (renvoyé par un décodeur qui n'a pas eu son
-    // acquittement, arrivé en désordre) ferait un tour de près de 24 h. Plus de 12 h en arrière,
-    // c'est le passage de minuit d'une course de 24 h : il compte.
-    const int64_t enArriere = MillisecondesDe(precedent) - MillisecondesDe(tempsPassage);
-    if (enArriere > 0 && enArriere < 12 * 3600 * 1000) return TexteOui;
-    const QString tempsTour = EcartTemps(precedent, tempsPassage);
+    const int64_t passageMs = MillisecondesDe(tempsPassage);
+    // Un passage qui n'est pas plus récent que le dernier compté (renvoyé par un décodeur qui n'a
+    // pas eu son acquittement, arrivé en désordre) est déjà compté, ou ferait un tour négatif.
+    if (passageMs <= precedentMs) return TexteOui;
+    const QString tempsTour = TexteTempsDeCourse(passageMs - precedentMs);
     // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
     // compté.
     if (!(tempsTour > minimumApplique)) return TexteOui;
-    if (const int64_t tempsCourse = precedentMs + MillisecondesDe(tempsTour); tempsCourse >= Jour)
-        tempsPassage = texteTemps(tempsCourse);
 
     const double tours = toursFaits + 1;
     const int L = static_cast<int>(tours);
@@ -126,11 +100,24 @@ void SuiviGrille(Course& course) {
     course.MSFlexGrid.setLeftCol(static_cast<int32_t>(colonne));
 }
 
-void OffrirPassage(Programme& prog, const QString& code, const QString& temps, QString& minimum) {
+void OffrirPassage(Programme& prog, const QString& code, const InstantDecodeur& instant,
+                   QString& minimum) {
+    // Chaque course juge le passage sur sa propre horloge : hors de ses intervalles de marche,
+    // elle ne le reçoit pas (elle répond comme une course arrêtée).
     std::array<bool, 5> aOffrir{false, true, true, true, true};
+    std::array<QString, 5> temps;
+    for (int n = 1; n <= 4; ++n) {
+        const std::optional<int64_t> t = prog.course(n).Horloge.tempsDeCourse(instant);
+        aOffrir[size_t(n)] = t.has_value();
+        if (t) temps[size_t(n)] = TexteTempsDeCourse(*t);
+    }
     const auto offrir = [&](int n, int ligne) {
         Course& course = prog.course(n);
-        QString tempsPassage = temps;
+        if (!aOffrir[size_t(n)]) {
+            SuiviGrille(course);
+            return;
+        }
+        QString tempsPassage = temps[size_t(n)];
         const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
         SuiviGrille(course);
         // Course arrêtée, ou plus aucune ligne après celle-ci : rien d'autre à y enregistrer.

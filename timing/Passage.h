@@ -1,6 +1,7 @@
 #pragma once
 // Enregistrement d'un passage du décodeur dans une ligne du tableau d'une course.
 #include "timing/Course.h"
+#include "timing/HorlogeCourse.h"
 #include <QString>
 
 struct Programme;
@@ -8,9 +9,10 @@ struct Programme;
 inline const QString TexteOui = QStringLiteral("Oui");
 inline const QString TexteNon = QStringLiteral("Non");
 
-// Texte vide : course arrêtée ou suspendue. "Non" : la ligne porte un autre code. "Oui" : c'est ce
-// concurrent (tour compté ou non). tempsPassage reçoit le temps corrigé du décalage de la course ;
-// minimumApplique reçoit le minimum appliqué. ErreurConversion sur un champ non numérique, Erreur
+// tempsPassage : le temps de course du passage (hh:mm:ss,mmm, les heures peuvent passer 23), tiré
+// de l'horloge de la course ; il devient le "Temps" du concurrent quand le tour compte. "Non" : la
+// ligne porte un autre code. "Oui" : c'est ce concurrent (tour compté ou non). minimumApplique
+// reçoit le minimum appliqué. ErreurConversion sur un champ non numérique, Erreur
 // sur un nombre de tours faits hors des limites.
 QString EnregistrerPassage(Course& course, const QString& code, QString& minimumApplique,
                            QString& tempsPassage, int ligne);
@@ -18,8 +20,12 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
 // puis course par course, pour qu'un transpondeur inscrit dans plusieurs courses ou sur plusieurs
 // lignes soit enregistré dans chacune ; une course cesse d'être offerte quand elle ne répond rien
 // ou qu'elle n'a plus de ligne. Seules les lignes qui portent le code sont lues, par l'index de la
-// grille : le résultat est celui de l'offre de chaque ligne. Chaque course reçoit l'heure du
-// décodeur telle quelle.
-void OffrirPassage(Programme& prog, const QString& code, const QString& temps, QString& minimum);
+// grille : le résultat est celui de l'offre de chaque ligne. Le passage est donné par l'instant du
+// décodeur où il a eu lieu ; chaque course en tire son temps de course, et une course dont
+// l'horloge ne marchait pas à cet instant ne le reçoit pas.
+void OffrirPassage(Programme& prog, const QString& code, const InstantDecodeur& instant,
+                   QString& minimum);
+// Le texte d'un temps de course en millisecondes, au millième ; les heures peuvent passer 23.
+QString TexteTempsDeCourse(int64_t ms);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

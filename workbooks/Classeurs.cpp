@@ -541,6 +541,26 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
     return f;
 }
 
+// L'horloge de la course, à côté de son tableau : une feuille à elle, que la récupération relit
+// (un classeur qui ne l'a pas se récupère sans elle).
+void ecrireHorloge(Classeur& classeur, const HorlogeCourse& horloge) {
+    if (horloge.vide() && !classeur.ContientFeuille(FeuilleHorloge)) return;
+    Feuille& f = classeur.ContientFeuille(FeuilleHorloge)
+                     ? classeur.feuille(FeuilleHorloge)
+                     : classeur.AjouterFeuille(FeuilleHorloge, FeuilleClassement);
+    f.Deproteger();
+    f.Ecrire(1, 1,
+             {{QStringLiteral("Horloge de la course : intervalles de marche sur l'horloge du "
+                              "décodeur (époque:début-fin, en millisecondes). Ne pas modifier.")},
+              {horloge.texte()}});
+    f.Proteger();
+}
+
+std::optional<HorlogeCourse> lireHorloge(Classeur& classeur) {
+    if (!classeur.ContientFeuille(FeuilleHorloge)) return std::nullopt;
+    return HorlogeCourse::lire(TexteDe(classeur.feuille(FeuilleHorloge).Valeur(2, 1)));
+}
+
 QString texteEnregistre(QString t) {
     t.replace(u'\'', u':');
     t.replace(u'"', u',');
@@ -583,6 +603,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         const QString debut = course.L_HeureDebut.Caption;
         const QString debutDecodeur = course.L_HeureDebutDecodeur.Caption;
         const QString decalage = course.S_Duree.Caption;
+        const HorlogeCourse horloge = course.Horloge;
 
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
@@ -602,6 +623,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
             ecrireLignes(suite, lignes, R, K, s);
             suite.Proteger();
         }
+        ecrireHorloge(*classeur, horloge);
         for (int r = 0; r < R; ++r)
             barre.setValue(barre.Value() + 1);
         ceder();
@@ -667,6 +689,8 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
                         .arg(i + 4)
                         .arg(FeuilleClassement)
                         .arg(ToursMaximum));
+        // Sans feuille d'horloge lisible, la reprise estime le temps de course depuis F3.
+        const HorlogeCourse horloge = lireHorloge(*classeur).value_or(HorlogeCourse{});
         int perdues = 0;
         if (derniere > finTableau)
             for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))
@@ -679,6 +703,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_HeureDebut.Caption = heureRelue(references[0][0]);
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
         course.S_Duree.Caption = heureRelue(references[0][4]);
+        course.Horloge = horloge;
         course.setEtat(EtatCourse::Suspendue);
 
         // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas

@@ -13,6 +13,9 @@
 inline const QString FeuilleRenseignements = QStringLiteral("Renseignements");
 inline const QString FeuilleEmarg = QStringLiteral("Emarg");
 inline const QString FeuilleClassement = QStringLiteral("Classement_Transpondeur");
+// L'horloge de la course (ses intervalles de marche), ajoutée après le classement au premier
+// enregistrement d'une course partie.
+inline const QString FeuilleHorloge = QStringLiteral("Horloge_Course");
 
 // Une feuille .xls s'arrête à la colonne IV : "Classement_Transpondeur" porte les tours 1 à 125 ;
 // ceux d'une course plus longue vont, 125 par feuille, dans des feuilles de suite de même forme

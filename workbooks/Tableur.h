@@ -68,6 +68,9 @@ public:
     // après la feuille `apres`. Lève Erreur quand `modele` ou `apres` manque, ou que `nom` existe.
     virtual Feuille& CopierFeuille(const QString& modele, const QString& nom,
                                    const QString& apres) = 0;
+    // Ajoute une feuille vide `nom` juste après la feuille `apres`. Lève Erreur quand `apres`
+    // manque ou que `nom` existe.
+    virtual Feuille& AjouterFeuille(const QString& nom, const QString& apres) = 0;
     virtual void Enregistrer() = 0;
     // Sans effet quand il est déjà fermé ; le destructeur ferme sans enregistrer.
     virtual void Fermer() = 0;

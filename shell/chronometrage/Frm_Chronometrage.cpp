@@ -5,7 +5,7 @@
 #include "publication/Publication.h"
 #include "publication/ResultatsPdf.h"
 #include "racecontrol/Cycle.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/Geometrie.h"
@@ -149,7 +149,7 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
         creerBouton(m_fCourse, QStringLiteral("Bt_Actualisation"), QStringLiteral("Actualisation"));
     Placer(m_btActualisation, 120 + 4 * 2040, 280, 1935, 420);
     ConnecterClic(m_btActualisation,
-                  [] { ExecuterClic(QStringLiteral("Chronométrage"), [] { Actualisation(); }); });
+                  [] { ExecuterClic(QStringLiteral("Chronométrage"), [] { controleCourses().Actualisation(); }); });
     m_titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
     m_titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
     Placer(m_titreHeure, 120 + 5 * 2040, 230, 1400, 240);
@@ -159,7 +159,7 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     Placer(m_fCourse, 0, 0, 120 + 5 * 2040 + 1500, 800);
 
     m_cadre = std::make_unique<Cadre>(this);
-    m_cycle = new Cycle(*m_cadre, this);
+    m_cycle = new Cycle(controleCourses(), *m_cadre, this);
     connect(m_cycle, &Cycle::heureFinChangee, m_heureFin, &QLabel::setText);
 
     for (int n = 1; n <= 4; ++n)
@@ -260,12 +260,12 @@ void Frm_Chronometrage::creerPanneau(int n) {
         menu->popup(p.F_Tours->mapToGlobal(o));
     });
 
-    connecter("Bt_Depart_Arret", [this](Course& c) { DepartArret(c, *m_cadre); });
-    connecter("Bt_Suspendre", [this](Course& c) { SuspendreReprendre(c, *m_cadre); });
-    connecter("Bt_Reinitialisation", [](Course& c) { RemiseAZero(c); });
-    connecter("Bt_Importation", [this](Course& c) { ImporterCourse(c, *m_cadre); });
-    connecter("Bt_Exportation", [this](Course& c) { ExporterCourse(c, *m_cadre, QString()); });
-    connecter("Bt_Recuperation", [this](Course& c) { RecupererCourse(c, *m_cadre, QString()); });
+    connecter("Bt_Depart_Arret", [this](Course& c) { controleCourses().DepartArret(c, *m_cadre); });
+    connecter("Bt_Suspendre", [this](Course& c) { controleCourses().SuspendreReprendre(c, *m_cadre); });
+    connecter("Bt_Reinitialisation", [](Course& c) { controleCourses().RemiseAZero(c); });
+    connecter("Bt_Importation", [this](Course& c) { controleCourses().ImporterCourse(c, *m_cadre); });
+    connecter("Bt_Exportation", [this](Course& c) { controleCourses().ExporterCourse(c, *m_cadre, QString()); });
+    connecter("Bt_Recuperation", [this](Course& c) { controleCourses().RecupererCourse(c, *m_cadre, QString()); });
 
     p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
     p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));

@@ -3,7 +3,7 @@
 #include "base/Message.h"
 #include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/Geometrie.h"
@@ -59,7 +59,7 @@ private:
 // actualisée, comme l'importation de la fenêtre de chronométrage : la recharger
 // effacerait ses passages, ses tours et ses places.
 bool ImporterInscrits(Course& course, Progression& barre, const QString& chemin, Tableur& t) {
-    const bool actualiser = course.enCours() || TientDesPassages(course);
+    const bool actualiser = course.enCours() || ControleCourses::TientDesPassages(course);
     if (actualiser) return ActualiserConcurrents(course, barre, chemin, t);
     const bool ok = ChargerCourse(course, barre, chemin, t);
     // Les tours restants du meneur repartent du total seulement pour une course neuve.

@@ -9,7 +9,9 @@ using Application = QCoreApplication;
 using Application = QApplication;
 #endif
 #include "base/Parametres.h"
-#if defined(VIVO_TESTS_LIAISON)
+#if defined(VIVO_TESTS_CONTROLE)
+#include "racecontrol/ControleCourses.h"
+#elif defined(VIVO_TESTS_LIAISON)
 #include "link/Liaison.h"
 #elif defined(VIVO_TESTS_COURSES)
 #include "timing/Programme.h"
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
     Application app(argc, argv);
     // Les pièces du programme que les tests de ce dossier atteignent, installées une fois comme la
     // composition du programme le fait ; chaque banc les remet à neuf.
-#if defined(VIVO_TESTS_LIAISON)
+#if defined(VIVO_TESTS_CONTROLE)
+    PiecesDuControle pieces;
+#elif defined(VIVO_TESTS_LIAISON)
     PiecesDuProgramme pieces;
 #else
     Parametres reglages;

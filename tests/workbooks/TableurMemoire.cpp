@@ -98,6 +98,14 @@ public:
         m_copie.feuilles[nom] = m_copie.feuilles.at(modele);
         return feuille(nom);
     }
+    Feuille& AjouterFeuille(const QString& nom, const QString& apres) override {
+        if (ContientFeuille(nom))
+            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
+                             .arg(nom, m_chemin));
+        if (!ContientFeuille(apres)) feuille(apres);
+        m_copie.feuilles[nom] = FeuilleMemoire{};
+        return feuille(nom);
+    }
     // Comme un fichier : rien n'est gardé sans enregistrement.
     void Enregistrer() override {
         ++m_copie.enregistrements;

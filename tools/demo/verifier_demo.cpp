@@ -8,7 +8,7 @@
 #include "base/TexteHeure.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/CadreProgression.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include "tools/demo/Deroulement.h"
@@ -33,7 +33,8 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
     programme().CheminClasseur[size_t(n)] = chemin;
     programme().NomCourse[size_t(n)] = QStringLiteral("course%1").arg(n);
     CadreProgressionMemoire cadre;
-    if (!ImporterCourse(c, cadre) || !RecupererCourse(c, cadre, QStringLiteral("Non"))) {
+    ControleCourses& controle = controleCourses();
+    if (!controle.ImporterCourse(c, cadre) || !controle.RecupererCourse(c, cadre, QStringLiteral("Non"))) {
         sortie() << "Course " << n << " : le classeur " << chemin << " ne se récupère pas.\n";
         return false;
     }
@@ -112,11 +113,8 @@ int main(int argc, char** argv) {
     // Le programme de la vérification garde ses réglages à l'écart de ceux de la démonstration.
     DefinirDossierProgramme(dossier.filePath(QStringLiteral("verification")));
     QDir().mkpath(dossier.filePath(QStringLiteral("verification")));
-    Parametres reglages;
-    InstallerParametres(&reglages);
+    PiecesDuControle pieces;
     ValeursParDefautTemps();
-    Programme courses;
-    InstallerProgramme(&courses);
     InstallerAfficheur([](const QString& titre, const QString& texte, int) {
         sortie() << "  message « " << titre << " » : " << texte << "\n";
         return Reponse::Ok;
@@ -133,7 +131,5 @@ int main(int argc, char** argv) {
         bon = false;
     }
     ArreterTableur();
-    InstallerProgramme(nullptr);
-    InstallerParametres(nullptr);
     return bon ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/JournalRejeu.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
@@ -47,7 +47,8 @@ int Echec(const QString& texte) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
+    ControleCourses& controle = pieces.controle;
     // Le dossier de configuration de l'utilisateur est celui du programme.
     QCoreApplication::setApplicationName(QStringLiteral("Vivozorozozuv"));
     QStringList args = app.arguments().mid(1);
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     p.CheminClasseur[static_cast<size_t>(n)] = QFileInfo(args[1]).absoluteFilePath();
     Course& course = p.course(n);
     CadreProgressionMemoire cadre;
-    if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
+    if (!controle.ImporterCourse(course, cadre) || !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : rien n'est changé."));
     const ResultatRejeu r = RejouerJournal(p, args[0], depuis, {n});
     if (!r.echec.isEmpty()) return Echec(r.echec);
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
                                            .arg(r.endommages)
                                            .arg(r.illisibles)
                                            .arg(r.erreurs)));
-    if (!ExporterCourse(course, cadre, QStringLiteral("Non")))
+    if (!controle.ExporterCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré."));
     return 0;
 }

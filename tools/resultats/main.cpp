@@ -6,7 +6,7 @@
 #include "publication/Instantane.h"
 #include "publication/ResultatsPdf.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     if (!QFileInfo(args[0]).isFile())
         return Echec(QStringLiteral("Classeur introuvable : %1").arg(args[0]));
 
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
+    ControleCourses& controle = pieces.controle;
     InstallerAfficheur([](const QString& titre, const QString& texte, int) {
         std::fprintf(stderr, "%s : %s\n", qUtf8Printable(titre), qUtf8Printable(texte));
         return Reponse::Ok;
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
     p.NomCourse[1] = classeur.completeBaseName();
     Course& course = p.course(1);
     CadreProgressionMemoire cadre;
-    if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
+    if (!controle.ImporterCourse(course, cadre) || !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
     ArreterTableur();
     // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses

@@ -258,6 +258,26 @@ Feuille& ClasseurLO::CopierFeuille(const QString& modele, const QString& nom,
     return feuille(nom);
 }
 
+Feuille& ClasseurLO::AjouterFeuille(const QString& nom, const QString& apres) {
+    if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
+    AppelerLong(*m_inst, QStringLiteral("ajout de la feuille « %1 »").arg(nom), [&] {
+        Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
+        Reference<css::sheet::XSpreadsheets> feuilles = doc->getSheets();
+        if (feuilles->hasByName(versOU(nom)))
+            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
+                             .arg(nom, m_chemin));
+        const auto noms = feuilles->getElementNames();
+        sal_Int32 position = -1;
+        for (sal_Int32 i = 0; i < noms.getLength(); ++i)
+            if (deOU(noms[i]) == apres) position = i + 1;
+        if (position < 0)
+            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
+                             .arg(apres, m_chemin));
+        feuilles->insertNewByName(versOU(nom), static_cast<sal_Int16>(position));
+    });
+    return feuille(nom);
+}
+
 void ClasseurLO::Enregistrer() {
     if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
     // Un soffice tué pendant l'enregistrement laisse sa copie temporaire à côté du classeur.

@@ -50,6 +50,7 @@ public:
     QString Chemin() const override { return m_chemin; }
     Feuille& feuille(const QString& nom) override;
     bool ContientFeuille(const QString& nom) override;
+    Feuille& AjouterFeuille(const QString& nom, const QString& apres) override;
     Feuille& CopierFeuille(const QString& modele, const QString& nom,
                            const QString& apres) override;
     void Enregistrer() override;

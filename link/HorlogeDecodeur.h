@@ -1,0 +1,58 @@
+#pragma once
+// L'horloge du décodeur vue du poste, et ses époques : chaque remise à 00:00:00 que le programme
+// envoie (départ de la première course, décodeur éteint puis rallumé) en ouvre une. Entre deux
+// remises, l'heure du décodeur avance comme l'horloge monotone du poste et boucle à minuit. Une
+// époque héritée d'une exécution précédente (course récupérée de son classeur, décodeur jamais
+// remis à zéro depuis) est estimée par l'heure du poste, puis corrigée par les enregistrements.
+#include "timing/HorlogeCourse.h"
+#include <QObject>
+#include <cstdint>
+#include <functional>
+
+class HorlogeDecodeur : public QObject {
+    Q_OBJECT
+public:
+    using Source = std::function<int64_t()>;
+    explicit HorlogeDecodeur(QObject* parent = nullptr);
+
+    // Les tests remplacent l'horloge monotone et l'heure du poste (ms UTC) ; nullptr rétablit
+    // la vraie. L'époque est oubliée.
+    void installerSources(Source monotone, Source murale);
+
+    // Le décodeur vient d'être remis à 00:00:00 : une nouvelle époque commence maintenant.
+    InstantDecodeur remiseAZero();
+    // Le décodeur garde l'horloge d'une époque d'une exécution précédente (sans effet quand une
+    // époque est déjà connue dans cette exécution).
+    void heriter(int64_t epoque);
+    // Une époque est connue : remise à zéro dans cette exécution, ou héritée.
+    bool connue() const { return m_epoque != 0; }
+    int64_t epoque() const { return m_epoque; }
+    // L'instant du décodeur maintenant, estimé par l'horloge monotone.
+    InstantDecodeur maintenant() const;
+    // L'heure du jour d'un enregistrement placée sur l'horloge. Un enregistrement plus en avance
+    // que l'estimation (de plus de ToleranceMs) prouve qu'elle retardait : elle est corrigée.
+    InstantDecodeur placer(int64_t heureDuJourMs);
+    // Le même placement pour un enregistrement reçu à cette heure du poste (rejeu d'un journal).
+    static InstantDecodeur placerRecu(int64_t epoque, int64_t heureDuJourMs, int64_t recuMurMs);
+
+    int64_t murale() const;
+    static constexpr int64_t ToleranceMs = 2000;
+    static constexpr int64_t CorrectionMaximumMs = 5 * 60 * 1000;
+
+signals:
+    // Une époque commence (remise à zéro) ou est héritée : le journal la note.
+    void epoqueChangee(int64_t epoque);
+    // Le décodeur vient d'être remis à zéro : avant, l'instant de l'ancienne époque à ce moment
+    // (époque 0 quand elle était inconnue) ; apres, 00:00:00 de la nouvelle. Les courses en
+    // marche passent de l'une à l'autre.
+    void remiseAZeroFaite(const InstantDecodeur& avant, const InstantDecodeur& apres);
+
+private:
+    int64_t monotone() const;
+    Source m_monotone, m_murale;
+    int64_t m_epoque = 0;
+    // Heure monotone à laquelle le décodeur marquait 00:00:00 dans l'époque courante.
+    int64_t m_origineMonotone = 0;
+    // Époque inconnue : la plus grande heure reçue.
+    int64_t m_dernierInconnue = 0;
+};
