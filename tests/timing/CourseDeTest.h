@@ -33,9 +33,20 @@ inline void PreparerCourse(Course& c, int tours, int toursA, const QString& tail
         g.setTextMatrix(r, 4, inscrits[i].nom);
         g.setTextMatrix(r, 5, "0");
     }
-    // Départ
+    // Départ, à la remise à zéro du décodeur : le temps de course est l'heure du décodeur.
     c.setEtat(EtatCourse::EnMarche);
+    c.Horloge.partir({});
     c.S_Duree.Caption = "00:00:00";
+}
+
+// L'état d'une course et son horloge : en marche depuis debutMs de l'horloge du décodeur (époque
+// 0), suspendue à cet instant, ou arrêtée et remise à zéro.
+inline void PoserEtat(Course& c, EtatCourse etat, int64_t debutMs = 0) {
+    c.setEtat(etat);
+    c.Horloge.effacer();
+    if (etat == EtatCourse::Arretee) return;
+    c.Horloge.partir({0, debutMs});
+    if (etat == EtatCourse::Suspendue) c.Horloge.fermer({0, debutMs});
 }
 
 // Offre un enregistrement aux lignes 2 à 191 jusqu'au concurrent, comme la liaison décodeur.

@@ -12,7 +12,9 @@
 namespace {
 
 // L'offre de référence : chaque ligne de 2 à 191, chaque course, jusqu'à ce qu'aucune ne reste.
-void OffrirLigneParLigne(Programme& prog, const QString& code, const QString& temps,
+// Une course dont l'horloge ne marchait pas à l'instant du passage répond comme une course
+// arrêtée : rien, et son défilement suit le meneur.
+void OffrirLigneParLigne(Programme& prog, const QString& code, const InstantDecodeur& instant,
                          QString& minimum) {
     std::array<bool, 5> aOffrir{false, true, true, true, true};
     for (int ligne = 2; ligne <= 191; ++ligne) {
@@ -20,8 +22,10 @@ void OffrirLigneParLigne(Programme& prog, const QString& code, const QString& te
         for (int n = 1; n <= 4; ++n) {
             if (!aOffrir[size_t(n)]) continue;
             Course& course = prog.course(n);
-            QString tempsPassage = temps;
-            const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
+            const std::optional<int64_t> t = course.Horloge.tempsDeCourse(instant);
+            QString tempsPassage = t ? TexteTempsDeCourse(*t) : QString();
+            const QString reponse =
+                t ? EnregistrerPassage(course, code, minimum, tempsPassage, ligne) : QString();
             SuiviGrille(course);
             if (reponse.isEmpty() || ligne + 1 >= course.MSFlexGrid.Rows())
                 aOffrir[size_t(n)] = false;
@@ -117,8 +121,6 @@ void Charger(Course& c, std::mt19937& a) {
     c.L_MinimumA.Visible = true;
     c.L_MinimumB.Visible = false;
     c.L_Meilleur.Caption = "00:00:00";
-    const QString decalages[] = {"00:00:00", SansDecalage, "-00:00:30,000", "00:01:00,000"};
-    c.S_Duree.Caption = decalages[tirer(a, 0, 3)];
     GrilleConcurrents& g = c.MSFlexGrid;
     g.setRows(0);
     g.setCols(2 * (tours + 1) + 7);
@@ -129,7 +131,9 @@ void Charger(Course& c, std::mt19937& a) {
     Remplir(c, a, 2);
     const EtatCourse etats[] = {EtatCourse::EnMarche, EtatCourse::EnMarche, EtatCourse::EnMarche,
                                 EtatCourse::Arretee, EtatCourse::Suspendue};
-    c.setEtat(etats[tirer(a, 0, 4)]);
+    // Partie à la remise à zéro du décodeur, ou pendant qu'il tournait pour une autre.
+    const int64_t debuts[] = {0, 0, 30000, 60000};
+    PoserEtat(c, etats[tirer(a, 0, 4)], debuts[tirer(a, 0, 3)]);
 }
 
 // Une modification de la grille entre deux enregistrements, comme celles des opérations et des
@@ -164,7 +168,7 @@ void Modifier(Course& c, std::mt19937& a) {
     case 7: { // course arrêtée, suspendue ou reprise
         const EtatCourse etats[] = {EtatCourse::EnMarche, EtatCourse::Arretee,
                                     EtatCourse::Suspendue};
-        c.setEtat(etats[tirer(a, 0, 2)]);
+        PoserEtat(c, etats[tirer(a, 0, 2)], tirer(a, 0, 40) * 1000);
         break;
     }
     case 8: // tours faits faux : l'enregistrement s'arrête sur une erreur
@@ -183,7 +187,7 @@ void Modifier(Course& c, std::mt19937& a) {
     }
 }
 
-QString Offrir(Programme& p, bool parIndex, const QString& code, const QString& temps,
+QString Offrir(Programme& p, bool parIndex, const QString& code, const InstantDecodeur& temps,
                QString& minimum) {
     try {
         if (parIndex)
@@ -229,7 +233,7 @@ TEST_P(OffreParIndex, MemeResultatQueChaqueLigneOfferte) {
             Modifier(indexe.course(n), copie);
         }
         secondes += tirer(alea, 0, 40);
-        const QString temps = QTime(0, 0).addSecs(secondes % 86400).toString("HH:mm:ss") + ",000";
+        const InstantDecodeur temps{0, secondes * 1000LL};
         // Un code sur dix est inconnu de toutes les courses.
         const QString code = tirer(alea, 0, 9) == 0 ? QString("999999") : codeAuHasard(alea);
         QString mr = "avant", mi = "avant";
@@ -282,10 +286,10 @@ TEST(OffreParIndexCas, PlusieursLignesEtPlusieursCourses) {
             for (int i = 0; i < k.codes[n - 1].size(); ++i)
                 inscrits.append({QString::number(i + 1), "X", k.codes[n - 1][i]});
             PreparerCourse(p.course(n), 5, 3, "1,2", "0,8", inscrits);
-            p.course(n).setEtat(k.etats[size_t(n - 1)]);
+            PoserEtat(p.course(n), k.etats[size_t(n - 1)]);
         }
         QString minimum;
-        OffrirPassage(p, "000101", "00:05:00,000", minimum);
+        OffrirPassage(p, "000101", {0, 300000}, minimum);
         for (int n = 1; n <= 4; ++n) {
             QList<int> comptees;
             const GrilleConcurrents& g = p.course(n).MSFlexGrid;

@@ -1,6 +1,7 @@
 #include "base/Erreur.h"
 #include "base/Horloge.h"
 #include "tests/timing/CourseDeTest.h"
+#include "timing/Programme.h"
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -25,13 +26,33 @@ protected:
     Course c{1};
 };
 
-TEST_F(Passages, CourseArreteeNeRepondRienEtNeChangeRien) {
-    c.setEtat(EtatCourse::Arretee);
-    QString m, t = "00:05:00,000";
-    EXPECT_EQ(EnregistrerPassage(c, "000101", m, t, 2), "");
-    EXPECT_EQ(t, "00:05:00,000");
-    EXPECT_EQ(cell(2, 5), "0");
-    EXPECT_EQ(cell(2, 6), "");
+// Une course ne reçoit que les passages dont l'instant tombe dans un de ses intervalles de
+// marche, quel que soit son état au moment où l'enregistrement arrive.
+TEST(OffreSelonHorloge, SeulsLesPassagesDesIntervallesDeMarcheComptent) {
+    QLocale::setDefault(QLocale(QLocale::French));
+    InstallerHorloge([] { return QTime(14, 30, 5); });
+    Programme p;
+    PreparerCourse(p.course(1), 5, 5, "1,2", "1,2", {{"1", "ANDRE Paul", "000101"}});
+    Course& c = p.course(1);
+    // En marche de 0 à 2:00, suspendue, reprise à 5:00 : 2:00 de course avant la reprise.
+    c.Horloge.partir({7, 0});
+    c.Horloge.fermer({7, 120000});
+    c.Horloge.reprendre({7, 300000});
+    QString m;
+    OffrirPassage(p, "000101", {7, 200000}, m); // pendant la suspension
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 5), "0");
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 6), "");
+    OffrirPassage(p, "000101", {7, 100000}, m); // arrivé tard, passé avant la suspension
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 6), "00:01:40,000");
+    c.setEtat(EtatCourse::Arretee); // l'état ne juge pas : l'horloge marche depuis 5:00
+    OffrirPassage(p, "000101", {7, 400000}, m);
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 5), "2");
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 6), "00:03:40,000");
+    c.Horloge.fermer({7, 450000});
+    OffrirPassage(p, "000101", {7, 600000}, m); // après l'arrêt
+    EXPECT_EQ(c.MSFlexGrid.TextMatrix(2, 5), "2");
+    InstallerHorloge(nullptr);
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST_F(Passages, CodeDifferentVideOuLigneAbsente) {
@@ -50,26 +71,6 @@ TEST_F(Passages, SeuilDuMinimum) {
     EXPECT_EQ(Passer(c, "000102", "00:01:17,999"), "Oui");
     EXPECT_EQ(cell(3, 5), "0");
     EXPECT_EQ(cell(3, 6), "00:00:00");
-}
-
-TEST_F(Passages, DecalageAppliqueAuTempsDuDecodeur) {
-    QString m, t = "00:01:00'000";
-    c.S_Duree.Caption = "00:00:30,000";
-    EXPECT_EQ(EnregistrerPassage(c, "000101", m, t, 2), "Oui");
-    EXPECT_EQ(t, "00:01:30,000");
-    EXPECT_EQ(cell(2, 6), "00:01:30,000");
-    EXPECT_EQ(m, "00:01:18");
-
-    t = "00:04:00,000";
-    c.S_Duree.Caption = "-00:01:00,000";
-    EnregistrerPassage(c, "000101", m, t, 2);
-    EXPECT_EQ(t, "00:03:00,000");
-    EXPECT_EQ(cell(2, 8), "00:01:30,000");
-
-    t = "00:00'31\"957";
-    c.S_Duree.Caption = SansDecalage;
-    EnregistrerPassage(c, "000102", m, t, 3);
-    EXPECT_EQ(t, "00:00'31\"957"); // sans décalage, le texte du décodeur reste tel quel
 }
 
 TEST_F(Passages, CourseCompleteSurUneLigne) {
@@ -166,45 +167,42 @@ TEST_F(Passages, LaLongueurCompareDesNombresAuDelaDeDixTours) {
 } // namespace
 
 // Un passage plus ancien que le dernier compté (renvoyé par le décodeur, arrivé en désordre)
-// n'est pas un tour ; plus de 12 h en arrière, c'est minuit passé dans une course de 24 h.
-TEST_F(Passages, PassageEnArriereIgnoreSaufMinuit) {
+// n'est pas un tour.
+TEST_F(Passages, PassageEnArriereIgnore) {
     EXPECT_EQ(Passer(c, "000101", "00:05:00,000"), "Oui");
     EXPECT_EQ(Passer(c, "000101", "00:03:00,000"), "Oui");
+    EXPECT_EQ(Passer(c, "000101", "00:05:00,000"), "Oui"); // renvoyé : compté une fois
     EXPECT_EQ(cell(2, 5), "1");
     EXPECT_EQ(cell(2, 6), "00:05:00,000");
     EXPECT_EQ(c.L_Meilleur.Caption, "00:05:00,000");
-
-    c.MSFlexGrid.setTextMatrix(3, 6, "23:58:00,000");
-    EXPECT_EQ(Passer(c, "000102", "00:02:00,000"), "Oui");
-    EXPECT_EQ(cell(3, 5), "1");
-    EXPECT_EQ(cell(3, 8), "00:04:00,000");
 }
 
 // Après minuit d'une course de 24 h, l'horloge du décodeur est repartie de zéro, pas le temps de
-// course : les tours restent justes, le temps de course passe 24 h, et à tours égaux l'arrivée
-// d'avant minuit reste devant celle d'après.
+// course : placé sur l'horloge, le passage a son temps au-delà de 24 h, les tours restent justes
+// et à tours égaux l'arrivée d'avant minuit reste devant celle d'après.
 TEST_F(Passages, TempsDeCourseAuDelaDeVingtQuatreHeures) {
     c.MSFlexGrid.setTextMatrix(2, 5, "2");
     c.MSFlexGrid.setTextMatrix(2, 6, "23:50:00,000");
     c.MSFlexGrid.setTextMatrix(3, 5, "2");
     c.MSFlexGrid.setTextMatrix(3, 6, "23:57:00,000");
-    QString m, t = "23:59:50,000";
-    ASSERT_EQ(EnregistrerPassage(c, "000101", m, t, 2), "Oui");
+    const auto passer = [&](const char* code, const char* heureDecodeur, int64_t estimee) {
+        const int64_t ms = PlacerHeureDecodeur(MillisecondesDe(QString(heureDecodeur)), estimee);
+        return Passer(c, code, TexteTempsDeCourse(*c.Horloge.tempsDeCourse({0, ms})));
+    };
+    ASSERT_EQ(passer("000101", "23:59:50,000", JourMs - 5000), "Oui");
     EXPECT_EQ(cell(2, 6), "23:59:50,000");
-    t = "00:00:30,000";
-    ASSERT_EQ(EnregistrerPassage(c, "000102", m, t, 3), "Oui");
-    EXPECT_EQ(t, "24:00:30,000");
+    ASSERT_EQ(passer("000102", "00:00:30,000", JourMs + 31000), "Oui");
     EXPECT_EQ(cell(3, 5), "3");
     EXPECT_EQ(cell(3, 6), "24:00:30,000");
     EXPECT_EQ(cell(3, 12), "00:03:30,000");
     EXPECT_LT(cell(2, 1), cell(3, 1)); // ANDRE devant BERNARD à 3 tours
 
-    // Le tour suivant part de l'heure du décodeur ; un passage renvoyé plus ancien est ignoré.
-    EXPECT_EQ(Passer(c, "000102", "00:05:00,000"), "Oui");
+    EXPECT_EQ(passer("000102", "00:05:00,000", JourMs + 300000), "Oui");
     EXPECT_EQ(cell(3, 5), "4");
     EXPECT_EQ(cell(3, 6), "24:05:00,000");
     EXPECT_EQ(cell(3, 14), "00:04:30,000");
-    EXPECT_EQ(Passer(c, "000102", "00:04:00,000"), "Oui");
+    // Renvoyé plus tard par le décodeur : le même instant, déjà compté.
+    EXPECT_EQ(passer("000102", "00:04:00,000", JourMs + 900000), "Oui");
     EXPECT_EQ(cell(3, 5), "4");
     EXPECT_EQ(MillisecondesDe(cell(3, 6)), (24 * 60 + 5) * 60000);
 }
