@@ -39,13 +39,16 @@ void HorlogeCourse::changerEpoque(const InstantDecodeur& finAncienne,
 
 std::optional<int64_t> HorlogeCourse::tempsDeCourse(const InstantDecodeur& passage) const {
     // Un passage se juge d'abord sur les intervalles de sa propre époque (au millième du
-    // décodeur) ; une autre époque ne se compare que par l'heure du poste qui les sépare.
+    // décodeur) ; une autre époque ne se compare que par l'heure du poste qui les sépare, et
+    // l'époque inconnue (0) ne se compare à aucune autre.
     for (const bool memeEpoque : {true, false}) {
         int64_t avant = 0;
         for (const IntervalleMarche& i : m_intervalles) {
-            const bool dans = (i.epoque == passage.epoque) == memeEpoque;
+            const bool comparable = memeEpoque ? i.epoque == passage.epoque
+                                               : i.epoque != passage.epoque && i.epoque != 0 &&
+                                                     passage.epoque != 0;
             const int64_t ms = DansEpoque(passage, i.epoque);
-            if (dans && ms >= i.debut && (!i.fin || ms <= *i.fin)) return avant + (ms - i.debut);
+            if (comparable && ms >= i.debut && (!i.fin || ms <= *i.fin)) return avant + (ms - i.debut);
             avant += i.fin ? *i.fin - i.debut : 0;
         }
     }

@@ -22,6 +22,10 @@ bool AttendreQue(const std::function<bool()>& condition, int delaiMs) {
 void PreparerCourse(int n, const QStringList& codes, bool enMarche) {
     Course& c = programme().course(n);
     c.setEtat(enMarche ? EtatCourse::EnMarche : EtatCourse::Arretee);
+    // En marche depuis la remise à zéro du décodeur (l'époque inconnue des tests sans départ) :
+    // le temps de course est l'heure du décodeur.
+    c.Horloge.effacer();
+    if (enMarche) c.Horloge.partir({liaison().Horloge.epoque(), 0});
     c.L_NbrTours.Caption = QStringLiteral("10");
     c.L_Toursfait.Caption = QStringLiteral("10");
     c.L_NbrTourCircuitA.Caption = QStringLiteral("10");
@@ -86,6 +90,8 @@ void BancLiaison::SetUp() {
     liaison().MSComm.setPortOpen(false);
     liaison().TamponReception.clear();
     liaison().setText_Message(QString());
+    // Chaque essai part d'une horloge du décodeur inconnue, sur les vraies horloges du poste.
+    liaison().Horloge.installerSources(nullptr, nullptr);
 }
 
 void BancLiaison::TearDown() {

@@ -129,11 +129,12 @@ TEST_F(BancLiaison, ChaqueCourseEnMarcheEnregistreSonConcurrent) {
 }
 
 TEST_F(BancLiaison, ChaqueCourseRecoitLHeureDuDecodeur) {
-    // Deux courses reprises avec des décalages différents : chacune applique le sien seulement.
+    // Deux courses parties à des instants différents de l'horloge du décodeur : chacune tire le
+    // temps de course de la sienne seulement.
     PreparerCourse(1, {QStringLiteral("000255")});
     PreparerCourse(3, {QStringLiteral("000255")});
-    programme().course(1).S_Duree.Caption = QStringLiteral("00:00:10,000");
-    programme().course(3).S_Duree.Caption = QStringLiteral("-00:00:05,000");
+    programme().course(1).Horloge.partir({0, -10000});
+    programme().course(3).Horloge.partir({0, 5000});
     QString tampon = Rec("000255", 61000) + Rec("000255", 121000);
     TraiterReception(tampon, liaison().MSComm, programme());
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:11,000"));
@@ -234,6 +235,7 @@ TEST_F(BancLiaison, ConfigurationMontreLeTexteBrut) {
     // De retour au chronométrage, course partie, l'enregistrement suivant est enregistré.
     liaison().setTexteBrut(false);
     programme().course(1).setEtat(EtatCourse::EnMarche);
+    programme().course(1).Horloge.partir({});
     sim->envoyer(Ligne("000255", 121000));
     ASSERT_TRUE(AttendreQue([&] { return Tours(1, 2) == u"1"; }));
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:02:01,000"));

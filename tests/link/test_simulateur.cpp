@@ -31,10 +31,11 @@ TEST_F(BancLiaison, ProgrammeSimulateurChronometre) {
         [&] { return simulateur.canReadLine() || simulateur.state() != QProcess::Running; }, 5000));
     EXPECT_TRUE(simulateur.readLine().startsWith("Lien : "));
 
-    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     parametres().Port = QStringLiteral("Com2");
     ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com2 ouvert !"));
     ASSERT_EQ(DemarrerDecodeur(liaison()), QString());
+    // La course part à la remise à zéro, sur l'époque qu'elle a ouverte.
+    PreparerCourse(1, {QStringLiteral("000255"), QStringLiteral("000256")});
     // Chaque transpondeur boucle au moins deux tours.
     EXPECT_TRUE(
         AttendreQue([&] { return Tours(1, 2).toInt() >= 2 && Tours(1, 3).toInt() >= 2; }, 10000))
