@@ -2,7 +2,7 @@
 // le programme (LibreOffice), relu et imprimé, dans l'ordre du classement.
 #include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "tests/common/EnvironnementLibreOffice.h"
 #include "tests/link/Banc.h"
 #include "timing/Classement.h"
@@ -60,7 +60,7 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
     p.NomCourse[1] = QStringLiteral("Course des Rives");
     Course& c = p.course(1);
     CadreProgressionMemoire cadre;
-    ASSERT_TRUE(ImporterCourse(c, cadre));
+    ASSERT_TRUE(controleCourses().ImporterCourse(c, cadre));
     // L'inscrit 3 devant l'inscrit 1 (trois tours contre deux), enregistré dans le classeur.
     GrilleConcurrents& g = c.MSFlexGrid;
     const auto ligneDe = [&](int inscrit) {
@@ -79,7 +79,7 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
     };
     tours(1, {"00:01:10,000", "00:01:05,000"}, "00:02:15,000");
     tours(3, {"00:01:00,000", "00:01:01,000", "00:01:02,000"}, "00:03:03,000");
-    ASSERT_TRUE(ExporterCourse(c, cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().ExporterCourse(c, cadre, QStringLiteral("Non")));
     ArreterTableur();
 
     const QString pdf = QDir(dossier()).filePath(QStringLiteral("resultats.pdf"));

@@ -9,8 +9,7 @@
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/Cycle.h"
-#include "racecontrol/HorlogeDecodeur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
@@ -150,18 +149,18 @@ protected:
         programme().CheminClasseur[1] = classeur;
         Course& c = programme().course(1);
         CadreEnvoi cadre;
-        ASSERT_TRUE(ImporterCourse(c, cadre));
+        ASSERT_TRUE(controleCourses().ImporterCourse(c, cadre));
         ASSERT_EQ(c.MSFlexGrid.Rows(), 8);
         // Le tableau importé tient les inscrits dans l'ordre du classeur, aux lignes 2...
         codes = {QByteArray()};
         for (int r = 2; r < 8; ++r)
             codes << c.MSFlexGrid.TextMatrix(r, 2).toLatin1();
-        DepartArret(c, cadre);
+        controleCourses().DepartArret(c, cadre);
         ASSERT_TRUE(liaison().MSComm.PortOpen());
         envoyer(Avant);
 
         // Le premier tic du cycle fait la sauvegarde périodique des courses en marche.
-        Cycle cycle(cadre);
+        Cycle cycle(controleCourses(), cadre);
         int acquitsAvant = 0;
         cadre.auDebut = [&] {
             acquitsAvant = sim->acquittements();
@@ -187,8 +186,8 @@ protected:
         ReinitialiserProgramme();
         programme().CheminClasseur[1] = classeur;
         CadreProgressionMemoire cadre;
-        ASSERT_TRUE(ImporterCourse(programme().course(1), cadre));
-        ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+        ASSERT_TRUE(controleCourses().ImporterCourse(programme().course(1), cadre));
+        ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
         EXPECT_TRUE((programme().course(1)).suspendue());
     }
 
@@ -319,10 +318,10 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
 
     // « Reprise » dans ce programme neuf (l'heure de son décodeur lui est inconnue) : la course
     // continue dans son temps de course, sans remettre l'horloge du décodeur à zéro.
-    InstallerHorlogeMonotone(nullptr);
+    liaison().Horloge.installerSources(nullptr, nullptr);
     sim->commandes();
     CadreProgressionMemoire cadre;
-    SuspendreReprendre(::programme().course(1), cadre);
+    controleCourses().SuspendreReprendre(::programme().course(1), cadre);
     ASSERT_FALSE((::programme().course(1)).suspendue());
     ASSERT_TRUE(liaison().MSComm.PortOpen());
     for (const CommandeHote& c : sim->commandes(300))

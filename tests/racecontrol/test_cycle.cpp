@@ -3,6 +3,7 @@
 #include "base/Horloge.h"
 #include "base/Parametres.h"
 #include "racecontrol/ActionTableur.h"
+#include "racecontrol/ControleCourses.h"
 #include "racecontrol/Cycle.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
@@ -45,7 +46,7 @@ TEST_F(CycleSauvegarde, PanneImprevueDiteUneFoisLeChronometrageContinue) {
                              },
                              {}});
     CadreProgressionMemoire cadre;
-    Cycle cycle(cadre);
+    Cycle cycle(controleCourses(), cadre);
 
     cycle.Timer1_Timer();
     EXPECT_EQ(essais, 2); // la panne de la course 1 ne prive pas la course 2 de sa sauvegarde

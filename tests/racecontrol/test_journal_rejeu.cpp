@@ -3,9 +3,8 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/JournalRejeu.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "tests/link/Banc.h"
 #include "tests/workbooks/TableurMemoire.h"
 #include "timing/Programme.h"
@@ -39,10 +38,10 @@ protected:
         InstallerServiceTableur({[this](const OperationTableur& op) { return op(tableur); },
                                  [](const QString&) { return false; }});
         // L'heure du décodeur vue du poste : celle des passages envoyés.
-        InstallerHorlogeMonotone([this] { return t; });
+        liaison().Horloge.installerSources([this] { return t; }, nullptr);
     }
     void TearDown() override {
-        InstallerHorlogeMonotone(nullptr);
+        liaison().Horloge.installerSources(nullptr, nullptr);
         InstallerServiceTableur({});
         if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         liaison().Journal.fermer();
@@ -81,12 +80,12 @@ protected:
 
 TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     PreparerCourse(1, Codes, false);
-    DepartArret(programme().course(1), cadre);
+    controleCourses().DepartArret(programme().course(1), cadre);
     ASSERT_TRUE(liaison().MSComm.PortOpen());
     envoyer({{0, 60000}, {1, 61000}, {2, 65000}, {0, 120000}, {1, 122000}});
     // Un enregistrement de la seconde : ce qu'il contient est le point de départ du rejeu.
     const QDateTime depuis = QDateTime::currentDateTime();
-    ASSERT_TRUE(ExporterCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().ExporterCourse(programme().course(1), cadre, QStringLiteral("Non")));
     // Après lui : des tours, un passage trop proche, un renvoyé plus ancien, un endommagé.
     envoyer({{2, 130000}, {0, 180000}, {0, 181000}, {1, 121000}, {1, 183000}, {2, 200000}});
     QByteArray abime = Ligne(Codes[2].toLatin1(), 260000);
@@ -104,7 +103,7 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     PreparerCourse(1, Codes, false);
     // Une autre course en marche ne reçoit rien du rejeu.
     PreparerCourse(2, Codes, true);
-    ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     ASSERT_TRUE((programme().course(1)).suspendue());
     ASSERT_NE(Tableau(), sansCoupure);
 
@@ -128,26 +127,30 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     EXPECT_EQ(Tableau(), sansCoupure);
 }
 
-// Suspendue puis reprise après le dernier enregistrement : le rejeu ne compte rien pendant la
-// suspension et compte la suite avec le décalage de la reprise, comme la course l'a fait.
+// Suspendue puis reprise après le dernier enregistrement : le rejeu ne compte rien de ce qui est
+// passé pendant la suspension et compte la suite sur l'horloge de la course, comme elle l'a fait.
 TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     PreparerCourse(1, Codes, false);
     PreparerCourse(2, {QStringLiteral("200001")}, false);
     Course& c1 = programme().course(1);
-    DepartArret(programme().course(2), cadre); // tient le décodeur pendant la suspension
-    DepartArret(c1, cadre);
+    controleCourses().DepartArret(programme().course(2), cadre); // tient le décodeur pendant la suspension
+    controleCourses().DepartArret(c1, cadre);
+    t = 62000;
     envoyer({{0, 60000}, {1, 61000}, {2, 62000}});
     const QDateTime depuis = QDateTime::currentDateTime();
-    ASSERT_TRUE(ExporterCourse(c1, cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().ExporterCourse(c1, cadre, QStringLiteral("Non")));
     const auto enregistre = tableur.fichiers;
+    t = 120000;
     envoyer({{0, 120000}});
     t = 180000;
-    SuspendreReprendre(c1, cadre);
-    envoyer({{1, 150000}}); // suspendue : ne compte pas
+    controleCourses().SuspendreReprendre(c1, cadre);
+    t = 190000;
+    envoyer({{1, 190000}}); // passé pendant la suspension : ne compte pas
     t = 200000;
-    SuspendreReprendre(c1, cadre);
+    controleCourses().SuspendreReprendre(c1, cadre);
     ASSERT_FALSE(c1.suspendue());
     // 20 s de suspension : décalées.
+    t = 231000;
     envoyer({{0, 230000}, {1, 231000}});
     const QStringList sansCoupure = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("3"));
@@ -157,11 +160,12 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     // Perdu après la reprise : le classeur ne tient que l'enregistrement d'avant la suspension.
     const QString journal = liaison().Journal.chemin();
     FermerPort(liaison());
+    liaison().Journal.fermer(); // le programme relancé écrit un autre journal
     tableur.fichiers = enregistre;
     ReinitialiserProgramme();
     programme().CheminClasseur[1] = dossier() + QStringLiteral("/course1.xls");
     PreparerCourse(1, Codes, false);
-    ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     const ResultatRejeu r = RejouerJournal(programme(), journal, depuis, {1});
     EXPECT_EQ(r.illisibles, 0);
     EXPECT_EQ(Tableau(), sansCoupure);

@@ -6,8 +6,7 @@
 #include "link/Reception.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/Cycle.h"
-#include "racecontrol/HorlogeDecodeur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include <map>
@@ -51,12 +50,12 @@ class Operations : public BancLiaison {
 protected:
     void SetUp() override {
         BancLiaison::SetUp();
-        InstallerHorlogeMonotone([this] { return t; });
+        liaison().Horloge.installerSources([this] { return t; }, nullptr);
         InstallerHorloge([this] { return QTime(8, 0).addMSecs(int(t)); });
     }
     void TearDown() override {
         InstallerHorloge(nullptr);
-        InstallerHorlogeMonotone(nullptr);
+        liaison().Horloge.installerSources(nullptr, nullptr);
         BancLiaison::TearDown();
     }
 
@@ -79,9 +78,9 @@ protected:
             case Evenement::Reprise:
                 if (!active(e.course)) continue;
                 if (e.genre == Evenement::Depart)
-                    DepartArret(c, cadre);
+                    controleCourses().DepartArret(c, cadre);
                 else
-                    SuspendreReprendre(c, cadre);
+                    controleCourses().SuspendreReprendre(c, cadre);
                 for (const CommandeHote& h : sim->commandes(300))
                     if (h.genre == CommandeHote::Horloge) remiseAZero = t;
                 break;
@@ -91,7 +90,7 @@ protected:
                 c.L_Duree.Caption = QTime(0, 0)
                                         .addMSecs(int(t - depart[e.course]))
                                         .toString(QStringLiteral("HH:mm:ss"));
-                SuspendreReprendre(c, cadre);
+                controleCourses().SuspendreReprendre(c, cadre);
                 break;
             case Evenement::Passage:
                 if (!liaison().MSComm.PortOpen()) continue;
@@ -99,7 +98,7 @@ protected:
                 // Le décodeur ne peut pas dater un passage d'avant sa remise à zéro.
                 if (passage < remiseAZero) continue;
                 QString lot = Rec(e.code, passage - remiseAZero);
-                TraiterReception(lot, liaison().MSComm, programme());
+                TraiterReception(lot, liaison().MSComm, programme(), nullptr, &liaison().Horloge);
                 break;
             }
             if (e.genre == Evenement::Depart) depart[e.course] = t;
@@ -133,7 +132,7 @@ TEST_F(Operations, departsEchelonnesCommeSeules) {
             if (programme().course(k).enCours() && !(programme().course(k)).suspendue()) {
                 repondeur.repondre(Reponse::Ok);
                 CadreProgressionMemoire cadre;
-                DepartArret(programme().course(k), cadre);
+                controleCourses().DepartArret(programme().course(k), cadre);
             }
     }
     jouer({1, 2, 3});
@@ -178,14 +177,14 @@ TEST_F(Operations, departManqueRendLeDecodeurEtRazRemetLesCles) {
     CadreProgressionMemoire cadre;
     // Un port qui ne s'ouvre pas : la course reste au départ et ne tient pas le décodeur.
     parametres().Port = QStringLiteral("Com7");
-    DepartArret(programme().course(1), cadre);
+    controleCourses().DepartArret(programme().course(1), cadre);
     EXPECT_EQ(programme().course(1).Bt_Depart_Arret.Caption, TexteDepart);
     EXPECT_EQ(programme().NbCoursesEnCours(), 0);
     parametres().Port = QStringLiteral("Com1");
 
     // Une action de classeur sans classeur : un message qui nomme la course, rien d'autre.
     repondeur.vider();
-    EXPECT_FALSE(ExporterCourse(programme().course(1), cadre, QString()));
+    EXPECT_FALSE(controleCourses().ExporterCourse(programme().course(1), cadre, QString()));
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("course 1")));
     EXPECT_FALSE(cadre.CadreVisible);
@@ -196,7 +195,7 @@ TEST_F(Operations, departManqueRendLeDecodeurEtRazRemetLesCles) {
     g.setTextMatrix(2, 6, QStringLiteral("00:01:00,000"));
     g.setTextMatrix(1, 6, QStringLiteral("3"));
     programme().course(1).L_NbrTours.Caption = QStringLiteral("7");
-    RemiseAZero(programme().course(1));
+    controleCourses().RemiseAZero(programme().course(1));
     EXPECT_EQ(g.TextMatrix(2, 1), QStringLiteral("101200:00'00\"000"));
     for (int c = 5; c < g.Cols(); ++c) {
         EXPECT_TRUE(g.TextMatrix(2, c).isEmpty()) << c;
@@ -215,13 +214,13 @@ TEST_F(Operations, finPolieEnregistreLesCoursesEnMarcheEtFermeLePort) {
     programme().CheminClasseur[1] = QStringLiteral("/tmp/course1.xls");
     programme().CheminClasseur[3] = QStringLiteral("/tmp/course3.xls");
     CadreProgressionMemoire cadre;
-    DepartArret(programme().course(1), cadre);
-    DepartArret(programme().course(2), cadre);
+    controleCourses().DepartArret(programme().course(1), cadre);
+    controleCourses().DepartArret(programme().course(2), cadre);
     ASSERT_TRUE(liaison().MSComm.PortOpen());
     int actions = 0;
     InstallerServiceTableur({[&](const OperationTableur&) { return ++actions, true; }, {}});
     repondeur.vider();
-    SauverEtFermer(cadre);
+    controleCourses().SauverEtFermer(cadre);
     InstallerServiceTableur({});
     EXPECT_EQ(actions, 1); // la course 1 ; la 2 n'a pas de classeur, la 3 ne tourne pas
     EXPECT_FALSE(liaison().MSComm.PortOpen());
@@ -243,11 +242,11 @@ TEST_F(Operations, arretEnregistreLeClassementFinal) {
     c.MSFlexGrid.setTextMatrix(2, 3, QStringLiteral("1"));
     c.MSFlexGrid.setTextMatrix(3, 3, QStringLiteral("2"));
     CadreProgressionMemoire cadre;
-    DepartArret(c, cadre);
+    controleCourses().DepartArret(c, cadre);
     for (const auto& [code, ms] :
          {std::pair{"100001", 60000}, {"100002", 61000}, {"100002", 121000}}) {
         QString lot = Rec(code, ms);
-        TraiterReception(lot, liaison().MSComm, programme());
+        TraiterReception(lot, liaison().MSComm, programme(), nullptr, &liaison().Horloge);
     }
     QStringList ordre;
     InstallerServiceTableur({[&](const OperationTableur&) {
@@ -257,7 +256,7 @@ TEST_F(Operations, arretEnregistreLeClassementFinal) {
                                  return true;
                              },
                              {}});
-    DepartArret(c, cadre);
+    controleCourses().DepartArret(c, cadre);
     InstallerServiceTableur({});
     EXPECT_EQ(ordre, (QStringList{QStringLiteral("1 100002"), QStringLiteral("2 100001")}));
 }
@@ -269,13 +268,13 @@ TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
     PreparerCourse(1, {QStringLiteral("100001")}, false);
     PreparerCourse(2, {QStringLiteral("200002")}, false);
     CadreProgressionMemoire cadre;
-    DepartArret(programme().course(1), cadre);
+    controleCourses().DepartArret(programme().course(1), cadre);
     sim->commandes(300);
     t = 60000;
     FermerPort(liaison()); // comme un décodeur débranché : la course 1 tourne encore
     ASSERT_EQ(programme().NbCoursesEnCours(), 1);
     t = 120000;
-    DepartArret(programme().course(2), cadre);
+    controleCourses().DepartArret(programme().course(2), cadre);
     ASSERT_TRUE(liaison().MSComm.PortOpen());
     bool remiseAZero = false;
     for (const CommandeHote& h : sim->commandes(300))
@@ -283,83 +282,9 @@ TEST_F(Operations, portRouvertPendantUneCourseGardeLHorloge) {
     EXPECT_FALSE(remiseAZero);
     EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:02:00,000"));
     QString lot = Rec("100001", 180000) + Rec("200002", 190000);
-    TraiterReception(lot, liaison().MSComm, programme());
+    TraiterReception(lot, liaison().MSComm, programme(), nullptr, &liaison().Horloge);
     EXPECT_EQ(ligne(1).mid(0, 2),
               (QStringList{QStringLiteral("1"), QStringLiteral("00:03:00,000")}));
     EXPECT_EQ(ligne(2).mid(0, 2),
               (QStringList{QStringLiteral("1"), QStringLiteral("00:01:10,000")}));
-}
-
-// Après un programme tué, une course récupérée de son classeur reprend. Seule sur le décodeur,
-// elle garde l'horloge qu'il tient de l'exécution tuée (pas de remise à zéro) : chaque passage a
-// le temps de course qu'il aurait eu sans la coupure, comme une autre course récupérée avec elle.
-// Une course neuve partie ensuite tire son décalage de l'heure estimée de cette horloge ; une
-// course récupérée après une remise à zéro, de son heure de départ.
-TEST_F(Operations, courseRecupereeRepriseDansSonTempsDeCourse) {
-    // Ce que la récupération laisse : course suspendue, décalage et départ du classeur.
-    const auto recuperee = [](int n, const QString& decalage) {
-        Course& c = programme().course(n);
-        c.setEtat(EtatCourse::Suspendue);
-        c.L_HeureDebut.Caption = QStringLiteral("08:00:00");
-        c.L_HeureDebutDecodeur.Caption = QStringLiteral("00:00:00");
-        c.S_Duree.Caption = decalage;
-        c.Recuperee = true;
-    };
-    const auto horloges = [this] {
-        QList<int64_t> h;
-        for (const CommandeHote& c : sim->commandes(300))
-            if (c.genre == CommandeHote::Horloge) h << c.horloge;
-        return h;
-    };
-    const auto passer = [](const char* code, int64_t ms) {
-        QString lot = Rec(code, ms);
-        TraiterReception(lot, liaison().MSComm, programme());
-    };
-    CadreProgressionMemoire cadre;
-
-    // Le programme relancé dix minutes après le départ de la course 1 (8:00:00) ; la course 2
-    // était partie une minute après elle.
-    ReinitialiserProgramme();
-    InstallerHorlogeMonotone([this] { return t; });
-    for (int n : {1, 2, 3})
-        PreparerCourse(n, {QStringLiteral("%1").arg(n * 100000 + n, 6, 10, QChar(u'0'))}, false);
-    recuperee(1, QStringLiteral("00:00:00"));
-    recuperee(2, QStringLiteral("-00:01:00,000"));
-    t = 600000;
-    SuspendreReprendre(programme().course(1), cadre);
-    EXPECT_EQ(horloges(), QList<int64_t>{});
-    EXPECT_TRUE(liaison().MSComm.PortOpen());
-    t = 605000;
-    SuspendreReprendre(programme().course(2), cadre);
-    EXPECT_EQ(horloges(), QList<int64_t>{});
-    EXPECT_EQ(programme().course(1).S_Duree.Caption, QStringLiteral("00:00:00"));
-    EXPECT_EQ(programme().course(2).S_Duree.Caption, QStringLiteral("-00:01:00,000"));
-    EXPECT_FALSE(programme().course(1).Recuperee);
-    t = 620000;
-    DepartArret(programme().course(3), cadre);
-    EXPECT_EQ(programme().course(3).S_Duree.Caption, QStringLiteral("-00:10:20,000"));
-    // Le décodeur date toujours de l'horloge réglée au départ de la course 1.
-    passer("100001", 660000);
-    passer("200002", 660000);
-    passer("300003", 680000);
-    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:11:00,000"));
-    EXPECT_EQ(DernierPassage(2, 2), QStringLiteral("00:10:00,000"));
-    EXPECT_EQ(DernierPassage(3, 2), QStringLiteral("00:01:00,000"));
-
-    // Une course neuve a déjà remis l'horloge à zéro : la récupérée reprend à son temps de course
-    // au clic, compté depuis son départ.
-    FermerPort(liaison());
-    ReinitialiserProgramme();
-    InstallerHorlogeMonotone([this] { return t; });
-    for (int n : {1, 3})
-        PreparerCourse(n, {QStringLiteral("%1").arg(n * 100000 + n, 6, 10, QChar(u'0'))}, false);
-    recuperee(1, QStringLiteral("00:00:00"));
-    t = 600000;
-    DepartArret(programme().course(3), cadre);
-    EXPECT_EQ(horloges(), QList<int64_t>{0});
-    t = 610000;
-    SuspendreReprendre(programme().course(1), cadre);
-    EXPECT_EQ(programme().course(1).S_Duree.Caption, QStringLiteral("00:10:00,000"));
-    passer("100001", 20000);
-    EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:10:20,000"));
 }

@@ -5,8 +5,7 @@
 #include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/HorlogeDecodeur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Controles.h"
 #include "shell/MesurePolice.h"
 #include "shell/chronometrage/Correction.h"
@@ -37,7 +36,7 @@ protected:
         police.setPointSize(8);
         QApplication::setFont(police);
         InstallerMesurePolice(police);
-        InstallerHorlogeMonotone([this] { return t; });
+        liaison().Horloge.installerSources([this] { return t; }, nullptr);
         PrechaufferTableur();
         for (int n = 1; n <= 4; ++n) {
             const QString chemin = QDir(dossier()).filePath(QStringLiteral("course%1.xls").arg(n));
@@ -56,7 +55,7 @@ protected:
         InstallerServiceTableur({});
         InstallerMesureTexte(nullptr);
         QApplication::setFont(policeAvant);
-        InstallerHorlogeMonotone(nullptr);
+        liaison().Horloge.installerSources(nullptr, nullptr);
         BancLiaison::TearDown();
     }
     void choisir() {
@@ -193,8 +192,8 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     ReinitialiserProgramme();
     choisir();
     CadreProgressionMemoire cadre;
-    ASSERT_TRUE(ImporterCourse(programme().course(1), cadre));
-    ASSERT_TRUE(RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(controleCourses().ImporterCourse(programme().course(1), cadre));
+    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     EXPECT_EQ(tableau(1), enregistre);
     EXPECT_TRUE((programme().course(1)).suspendue());
 }

@@ -8,8 +8,7 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/HorlogeDecodeur.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Controles.h"
 #include "shell/Frm_Configuration.h"
 #include "shell/Frm_Transpondeur.h"
@@ -35,14 +34,14 @@ protected:
         BancLiaison::SetUp();
         ValeursParDefautTemps();
         parametres().Port = QStringLiteral("Com1");
-        InstallerHorlogeMonotone([this] { return t; });
+        liaison().Horloge.installerSources([this] { return t; }, nullptr);
         InstallerHorloge([this] { return Midi.addMSecs(static_cast<int>(t)); });
     }
     void TearDown() override {
         fenetre.reset();
         if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         InstallerHorloge(nullptr);
-        InstallerHorlogeMonotone(nullptr);
+        liaison().Horloge.installerSources(nullptr, nullptr);
         BancLiaison::TearDown();
     }
     // Un programme neuf : courses 1 et 2 chargées (non parties), la fenêtre montrée.
@@ -50,7 +49,7 @@ protected:
         fenetre.reset();
         if (liaison().MSComm.PortOpen()) FermerPort(liaison());
         ReinitialiserProgramme();
-        InstallerHorlogeMonotone([this] { return t; });
+        liaison().Horloge.installerSources([this] { return t; }, nullptr);
         t = 0;
         recues.clear();
         for (int n = 1; n <= 2; ++n) {
@@ -321,7 +320,7 @@ TEST_F(ConfianceClasseur, razGriseeApresRecuperationRendueALArret) {
     EXPECT_EQ(tours(), enregistre);
     EXPECT_FALSE(razActif());
     repondeur.vider();
-    RemiseAZero(course(1));
+    controleCourses().RemiseAZero(course(1));
     EXPECT_EQ(tours(), enregistre);
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("est en cours")));

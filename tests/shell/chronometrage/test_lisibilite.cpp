@@ -1,7 +1,7 @@
 // Ce que l'opérateur lit dans la fenêtre de chronométrage, dans la police du programme, à 96 et à
 // 120 ppp (test lisibilite_120ppp) : aucun texte coupé dans le tableau ni dans les panneaux.
 #include "base/Twips.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "shell/Ecran.h"
 #include "shell/MesurePolice.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
