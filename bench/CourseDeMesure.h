@@ -25,5 +25,6 @@ inline void PreparerCourseDeMesure(Course& c, int numero, const QString& minimum
         g.setTextMatrix(r, 5, "0");
     }
     c.setEtat(EtatCourse::EnMarche);
+    c.Horloge.partir({}); // l'heure du décodeur, sans remise à zéro
     c.S_Duree.Caption = "00:00:00";
 }

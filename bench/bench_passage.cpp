@@ -5,6 +5,7 @@
 #include "timing/Classement.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
+#include "timing/Temps.h"
 #include <QLocale>
 #include <QTime>
 #include <benchmark/benchmark.h>

@@ -94,6 +94,7 @@ void PreparerCourses() {
             g.setTextMatrix(r, 5, QStringLiteral("0"));
         }
         c.setEtat(EtatCourse::EnMarche);
+        c.Horloge.partir({}); // l'heure du décodeur, sans remise à zéro
     }
 }
 
