@@ -11,6 +11,7 @@ void HorlogeDecodeur::installerSources(Source monotone, Source murale) {
     m_epoque = 0;
     m_origineMonotone = 0;
     m_dernierInconnue = 0;
+    m_dernierPlace = 0;
 }
 
 int64_t HorlogeDecodeur::monotone() const {
@@ -29,6 +30,7 @@ InstantDecodeur HorlogeDecodeur::remiseAZero() {
     // Deux époques ne portent jamais le même nom, même remises dans la même milliseconde.
     m_epoque = std::max(murale(), m_epoque + 1);
     m_origineMonotone = monotone();
+    m_dernierPlace = 0;
     emit epoqueChangee(m_epoque);
     emit remiseAZeroFaite(avant, {m_epoque, 0});
     return {m_epoque, 0};
@@ -38,6 +40,7 @@ void HorlogeDecodeur::heriter(int64_t epoque) {
     if (connue() || epoque == 0) return;
     m_epoque = epoque;
     m_origineMonotone = monotone() - (murale() - epoque);
+    m_dernierPlace = 0;
     emit epoqueChangee(m_epoque);
 }
 
@@ -47,23 +50,36 @@ InstantDecodeur HorlogeDecodeur::maintenant() const {
     return {m_epoque, monotone() - m_origineMonotone};
 }
 
-InstantDecodeur HorlogeDecodeur::placer(int64_t heureDuJourMs) {
+namespace {
+
+// Le jour retenu suit l'estimation, relevée au dernier instant placé ; au-delà d'une heure
+// d'avance, l'heure n'est pas de cette époque.
+std::optional<int64_t> placerSurEpoque(int64_t heureDuJourMs, int64_t estimeeMs, int64_t& dernierMs) {
+    const int64_t reference = std::max(estimeeMs, dernierMs);
+    const int64_t ms = PlacerHeureDecodeur(heureDuJourMs, reference);
+    if (ms > reference + HorlogeDecodeur::AvanceMaximumMs) return std::nullopt;
+    dernierMs = std::max(dernierMs, ms);
+    return ms;
+}
+
+} // namespace
+
+std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
     // Horloge inconnue : l'heure du décodeur est prise telle quelle, sur l'époque 0.
     if (!connue()) {
         m_dernierInconnue = std::max(m_dernierInconnue, heureDuJourMs);
-        return {0, heureDuJourMs};
+        return InstantDecodeur{0, heureDuJourMs};
     }
-    const int64_t estimee = monotone() - m_origineMonotone;
-    const int64_t ms = PlacerHeureDecodeur(heureDuJourMs, estimee);
-    // Un saut de plus de quelques minutes viendrait d'une heure faussée, pas d'une estimation
-    // en retard : l'horloge n'est pas déplacée pour lui.
-    if (ms > estimee + ToleranceMs && ms <= estimee + CorrectionMaximumMs)
-        m_origineMonotone -= ms - estimee;
-    return {m_epoque, ms};
+    const std::optional<int64_t> ms =
+        placerSurEpoque(heureDuJourMs, monotone() - m_origineMonotone, m_dernierPlace);
+    if (!ms) return std::nullopt;
+    return InstantDecodeur{m_epoque, *ms};
 }
 
-InstantDecodeur HorlogeDecodeur::placerRecu(int64_t epoque, int64_t heureDuJourMs,
-                                            int64_t recuMurMs) {
-    if (epoque == 0) return {0, heureDuJourMs};
-    return {epoque, PlacerHeureDecodeur(heureDuJourMs, recuMurMs - epoque)};
+std::optional<InstantDecodeur> HorlogeDecodeur::placerRecu(int64_t epoque, int64_t heureDuJourMs,
+                                                           int64_t recuMurMs, int64_t& dernierMs) {
+    if (epoque == 0) return InstantDecodeur{0, heureDuJourMs};
+    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, recuMurMs - epoque, dernierMs);
+    if (!ms) return std::nullopt;
+    return InstantDecodeur{epoque, *ms};
 }

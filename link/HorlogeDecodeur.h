@@ -3,11 +3,13 @@
 // envoie (départ de la première course, décodeur éteint puis rallumé) en ouvre une. Entre deux
 // remises, l'heure du décodeur avance comme l'horloge monotone du poste et boucle à minuit. Une
 // époque héritée d'une exécution précédente (course récupérée de son classeur, décodeur jamais
-// remis à zéro depuis) est estimée par l'heure du poste, puis corrigée par les enregistrements.
+// remis à zéro depuis) est estimée par l'heure du poste. Les enregistrements reçus confirment
+// l'estimation ou la relèvent : le décodeur marque au moins l'heure du dernier.
 #include "timing/HorlogeCourse.h"
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class HorlogeDecodeur : public QObject {
     Q_OBJECT
@@ -29,15 +31,18 @@ public:
     int64_t epoque() const { return m_epoque; }
     // L'instant du décodeur maintenant, estimé par l'horloge monotone.
     InstantDecodeur maintenant() const;
-    // L'heure du jour d'un enregistrement placée sur l'horloge. Un enregistrement plus en avance
-    // que l'estimation (de plus de ToleranceMs) prouve qu'elle retardait : elle est corrigée.
-    InstantDecodeur placer(int64_t heureDuJourMs);
-    // Le même placement pour un enregistrement reçu à cette heure du poste (rejeu d'un journal).
-    static InstantDecodeur placerRecu(int64_t epoque, int64_t heureDuJourMs, int64_t recuMurMs);
+    // L'heure du jour d'un enregistrement placée sur l'horloge, au jour le plus proche de
+    // l'heure estimée (jamais en deçà du dernier enregistrement placé). Rien pour une heure de
+    // plus d'une heure en avance : elle ne peut pas être de cette époque (passage gardé par le
+    // décodeur d'avant sa remise à zéro, heure faussée).
+    std::optional<InstantDecodeur> placer(int64_t heureDuJourMs);
+    // Le même placement pour un enregistrement reçu à cette heure du poste (rejeu d'un journal) ;
+    // dernierMs : le plus grand instant placé avant lui dans la même époque (mis à jour).
+    static std::optional<InstantDecodeur> placerRecu(int64_t epoque, int64_t heureDuJourMs,
+                                                     int64_t recuMurMs, int64_t& dernierMs);
 
     int64_t murale() const;
-    static constexpr int64_t ToleranceMs = 2000;
-    static constexpr int64_t CorrectionMaximumMs = 5 * 60 * 1000;
+    static constexpr int64_t AvanceMaximumMs = 3600 * 1000;
 
 signals:
     // Une époque commence (remise à zéro) ou est héritée : le journal la note.
@@ -55,4 +60,6 @@ private:
     int64_t m_origineMonotone = 0;
     // Époque inconnue : la plus grande heure reçue.
     int64_t m_dernierInconnue = 0;
+    // Le plus grand instant placé dans l'époque courante.
+    int64_t m_dernierPlace = 0;
 };

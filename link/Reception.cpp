@@ -114,8 +114,10 @@ int OffrirLesComplets(QString& tampon, Programme& courses, JournalPassages* jour
             ++nbEndommages;
         else {
             const int64_t heure = HeureEnregistrementMs(enregistrements[i]);
-            OffrirAuxCourses(courses, enregistrements[i], minimum,
-                             horloge ? horloge->placer(heure) : InstantDecodeur{0, heure});
+            // Une heure qui ne peut pas être de l'époque courante reste au journal seulement.
+            const std::optional<InstantDecodeur> instant =
+                horloge ? horloge->placer(heure) : InstantDecodeur{0, heure};
+            if (instant) OffrirAuxCourses(courses, enregistrements[i], minimum, *instant);
         }
     }
     tampon.remove(0, fin - consomme);

@@ -49,13 +49,14 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
     QString minimum;
     QDateTime lot;
     // L'époque de l'horloge du décodeur à la réception de chaque enregistrement.
-    int64_t epoque = 0;
+    int64_t epoque = 0, dernierMs = 0;
     while (!f.atEnd()) {
         QString texte = QString::fromUtf8(f.readLine());
         if (texte.endsWith(u'\n')) texte.chop(1);
         if (texte.isEmpty() || texte.startsWith(u'#')) continue;
         if (const std::optional<EpoqueJournal> e = LireEpoqueJournal(texte)) {
             epoque = e->epoque;
+            dernierMs = 0;
             continue;
         }
         if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
@@ -89,10 +90,10 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         if (l->recu != lot) minimum.clear();
         lot = l->recu;
         try {
-            OffrirAuxCourses(courses, l->enregistrement, minimum,
-                             HorlogeDecodeur::placerRecu(epoque,
-                                                         HeureEnregistrementMs(l->enregistrement),
-                                                         l->recu.toMSecsSinceEpoch()));
+            const std::optional<InstantDecodeur> instant = HorlogeDecodeur::placerRecu(
+                epoque, HeureEnregistrementMs(l->enregistrement), l->recu.toMSecsSinceEpoch(),
+                dernierMs);
+            if (instant) OffrirAuxCourses(courses, l->enregistrement, minimum, *instant);
             ++r.rejoues;
         } catch (const Erreur&) {
             ++r.erreurs;

@@ -256,8 +256,8 @@ TEST_F(Confiance, departEtRepriseDateesAuClicPasALaFermetureDeLaBoite) {
 
 // Décodeur éteint et rallumé pendant une course : son horloge repart de zéro, ses passages ne
 // comptent plus. Les boutons d'essai de la configuration ne le remettent pas à zéro sous la
-// course ; « Démarrage » offre de remettre son horloge à l'heure de la course, sans décaler un
-// seul temps.
+// course ; « Démarrage » offre de la remettre à zéro (la commande de départ, rien d'autre) : la
+// course continue sur la nouvelle horloge sans qu'un seul temps saute.
 TEST_F(Confiance, decodeurRallumePendantUneCourseRemisALHeureDesCourses) {
     neuf();
     cliquer(1, "Bt_Depart_Arret");
@@ -290,12 +290,14 @@ TEST_F(Confiance, decodeurRallumePendantUneCourseRemisALHeureDesCourses) {
 
     repondeur.repondre(Reponse::Oui);
     CliquerControle(demarrage);
-    // Remise à 3:05 ; les 250 ms passent dans le décalage de la course.
-    EXPECT_EQ(horlogesPosees(), (QList<int64_t>{0, 185000}));
-    EXPECT_EQ(course(1).S_Duree.Caption, QStringLiteral("00:00:00,250"));
+    // Remise à zéro à 3:05,250 de course : la course y passe, son décalage le dit.
+    EXPECT_EQ(horlogesPosees(), (QList<int64_t>{0, 0}));
+    EXPECT_EQ(course(1).S_Duree.Caption, QStringLiteral("00:03:05,250"));
+    EXPECT_EQ(course(1).Horloge.intervalles().size(), 2u);
     configuration.close();
 
-    passer({{"001001", 185000 + 60000}});
+    t = 185250 + 60000;
+    passer({{"001001", 60000}});
     EXPECT_EQ(Tours(1, 2), QStringLiteral("2"));
     EXPECT_EQ(DernierPassage(1, 2), QStringLiteral("00:04:05,250"));
 }
