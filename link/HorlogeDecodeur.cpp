@@ -27,8 +27,8 @@ int64_t HorlogeDecodeur::murale() const {
 
 InstantDecodeur HorlogeDecodeur::remiseAZero() {
     const InstantDecodeur avant = maintenant();
-    // Deux époques ne portent jamais le même nom, même remises dans la même milliseconde.
-    m_epoque = std::max(murale(), m_epoque + 1);
+    // Deux remises dans la même milliseconde du poste donnent la même horloge : même nom.
+    m_epoque = murale();
     m_origineMonotone = monotone();
     m_dernierPlace = 0;
     emit epoqueChangee(m_epoque);

@@ -41,11 +41,18 @@ bool ControleCourses::TientDesPassages(const Course& course) {
     return false;
 }
 
-bool ControleCourses::horlogeTenue() const {
-    if (!m_liaison.Horloge.connue()) return false;
-    for (int n = 1; n <= 4; ++n)
-        if (m_courses.course(n).Horloge.enMarche()) return true;
-    return false;
+bool ControleCourses::horlogeTenue() {
+    bool tenue = false;
+    for (int n = 1; n <= 4; ++n) {
+        const HorlogeCourse& h = m_courses.course(n).Horloge;
+        if (!h.enMarche()) continue;
+        // Une course qui n'a jamais cessé de compter (récupérée en marche, rejouée) tient
+        // l'horloge que le décodeur a gardée : le programme en hérite s'il n'en connaît pas
+        // d'autre.
+        m_liaison.Horloge.heriter(h.intervalles().back().epoque);
+        tenue = true;
+    }
+    return tenue && m_liaison.Horloge.connue();
 }
 
 void ControleCourses::surRemiseAZero(const InstantDecodeur& avant, const InstantDecodeur& apres) {
@@ -283,10 +290,9 @@ bool ControleCourses::RecupererCourse(Course& course, CadreProgression& cadre, c
                                        return RestaurerClassement(course, cadre, chemin, t);
                                    });
     if (!ok) return false;
-    // Une course enregistrée en marche compte sur l'horloge que le décodeur a gardée depuis :
-    // le programme en hérite quand il n'en connaît pas encore d'autre, et les passages que le
-    // décodeur renvoie comptent dès maintenant, à leur instant.
-    if (course.Horloge.enMarche()) m_liaison.Horloge.heriter(course.Horloge.intervalles().back().epoque);
+    // Une course enregistrée en marche compte sur l'horloge que le décodeur a gardée depuis : le
+    // programme en hérite à l'ouverture du décodeur (après un rejeu du journal, qui peut encore
+    // la faire avancer), et les passages qu'il renvoie comptent alors à leur instant.
     noterHorloge(course, QStringLiteral("récupération"));
     return true;
 }
@@ -305,6 +311,7 @@ void ControleCourses::Actualisation() {
 
 QString ControleCourses::RemettreHorlogeDecodeur() {
     if (m_courses.NbCoursesEnCours() == 0 || !m_liaison.MSComm.PortOpen()) return Erreur_;
+    horlogeTenue();
     // La remise à zéro ouvre une nouvelle époque ; chaque course en marche y passe (surRemiseAZero).
     const QString r = DemarrerDecodeur(m_liaison, true);
     m_liaison.recevoir();
@@ -329,6 +336,8 @@ void ControleCourses::DemarrageEssai() {
                                            "connexion (« Connexion ») puis recommencez !"));
         return;
     }
+    // Une course récupérée en marche passe à la nouvelle horloge depuis celle qu'elle tenait.
+    horlogeTenue();
     DemarrerDecodeur(m_liaison);
     m_liaison.recevoir();
 }

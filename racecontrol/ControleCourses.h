@@ -59,8 +59,8 @@ public:
 
 private:
     // L'horloge d'une course en marche compte sur l'époque courante du décodeur : il ne doit pas
-    // être remis à zéro sous elle.
-    bool horlogeTenue() const;
+    // être remis à zéro sous elle. Le programme hérite de son époque s'il n'en connaît pas.
+    bool horlogeTenue();
     QString ouvrirDecodeur(bool& remiseAZero);
     void arreterSiPlusPersonne();
     void surRemiseAZero(const InstantDecodeur& avant, const InstantDecodeur& apres);

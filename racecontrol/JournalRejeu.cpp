@@ -46,33 +46,37 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         return r;
     }
     const AutresCoursesDeCote deCote(courses, numeros);
+    QStringList lignes;
+    while (!f.atEnd()) {
+        QString texte = QString::fromUtf8(f.readLine());
+        if (texte.endsWith(u'\n')) texte.chop(1);
+        if (!texte.isEmpty() && !texte.startsWith(u'#')) lignes << texte;
+    }
+    // Chaque course rejouée prend la dernière horloge que le journal lui donne après son
+    // enregistrement (ses intervalles ne font que s'allonger) : un passage reçu avant la ligne
+    // de son départ (pendant la boîte de message du départ) tombe dans l'intervalle ouvert au
+    // clic. Un journal d'une version qui n'écrivait pas l'horloge laisse celle du classeur.
+    for (const QString& texte : lignes) {
+        const std::optional<EvenementJournal> e = LireEvenementJournal(texte);
+        if (!e || !numeros.contains(e->course) || e->quand < depuis || e->horloge.isEmpty())
+            continue;
+        Course& c = courses.course(e->course);
+        if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
+            c.Horloge = *h;
+            c.S_Duree.Caption = e->decalage;
+        }
+    }
     QString minimum;
     QDateTime lot;
     // L'époque de l'horloge du décodeur à la réception de chaque enregistrement.
     int64_t epoque = 0, dernierMs = 0;
-    while (!f.atEnd()) {
-        QString texte = QString::fromUtf8(f.readLine());
-        if (texte.endsWith(u'\n')) texte.chop(1);
-        if (texte.isEmpty() || texte.startsWith(u'#')) continue;
+    for (const QString& texte : lignes) {
         if (const std::optional<EpoqueJournal> e = LireEpoqueJournal(texte)) {
             epoque = e->epoque;
             dernierMs = 0;
             continue;
         }
-        if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
-            // La course rejouée prend l'horloge qu'elle avait après chaque évènement postérieur à
-            // son enregistrement : un passage compte s'il tombe dans un de ses intervalles de
-            // marche, comme à la réception. Un journal d'une version qui n'écrivait pas
-            // l'horloge laisse celle du classeur.
-            if (!numeros.contains(e->course) || e->quand < depuis || e->horloge.isEmpty())
-                continue;
-            Course& c = courses.course(e->course);
-            if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
-                c.Horloge = *h;
-                c.S_Duree.Caption = e->decalage;
-            }
-            continue;
-        }
+        if (LireEvenementJournal(texte)) continue;
         const std::optional<LigneJournal> l = LireLigneJournal(texte);
         if (!l) {
             ++r.illisibles;

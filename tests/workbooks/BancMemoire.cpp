@@ -29,7 +29,7 @@ public:
                 e.mettre(6 + i, 8, ValeurCellule::deTexte(QStringLiteral("X")));
             e.mettre(6 + i, 11, ValeurCellule::deNombre(0));
             if (!m.sansTranspondeur.contains(i))
-                e.mettre(6 + i, 12, ValeurCellule::deNombre(CodeExemple(i)));
+                e.mettre(6 + i, 12, ValeurCellule::deNombre(CodeExemple(m, i)));
         }
         e.mettre(7 + m.inscrits, 1, ValeurCellule::deTexte(QStringLiteral("Fin de liste")));
         e.protegee = true;
