@@ -64,6 +64,7 @@ QString demarrer(Liaison& liaison, bool reglerHorloge) {
     PortSerie& MSComm = liaison.MSComm;
     try {
         if (reglerHorloge) {
+            liaison.offrirLeRecu();
             MSComm.Output(CommandeDepart1);
             // L'époque change avant que la main soit rendue : les enregistrements traités
             // ensuite se placent sur la nouvelle horloge.

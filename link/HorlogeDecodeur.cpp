@@ -12,6 +12,7 @@ void HorlogeDecodeur::installerSources(Source monotone, Source murale) {
     m_origineMonotone = 0;
     m_dernierInconnue = 0;
     m_dernierPlace = 0;
+    m_epoquePrecedente = m_originePrecedente = m_dernierPrecedente = m_remiseMonotone = 0;
 }
 
 int64_t HorlogeDecodeur::monotone() const {
@@ -27,9 +28,13 @@ int64_t HorlogeDecodeur::murale() const {
 
 InstantDecodeur HorlogeDecodeur::remiseAZero() {
     const InstantDecodeur avant = maintenant();
+    m_epoquePrecedente = m_epoque;
+    m_originePrecedente = m_origineMonotone;
+    m_dernierPrecedente = m_dernierPlace;
     // Deux remises dans la même milliseconde du poste donnent la même horloge : même nom.
     m_epoque = murale();
     m_origineMonotone = monotone();
+    m_remiseMonotone = m_origineMonotone;
     m_dernierPlace = 0;
     emit epoqueChangee(m_epoque);
     emit remiseAZeroFaite(avant, {m_epoque, 0});
@@ -70,16 +75,33 @@ std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
         m_dernierInconnue = std::max(m_dernierInconnue, heureDuJourMs);
         return InstantDecodeur{0, heureDuJourMs};
     }
-    const std::optional<int64_t> ms =
-        placerSurEpoque(heureDuJourMs, monotone() - m_origineMonotone, m_dernierPlace);
+    const int64_t estimee = monotone() - m_origineMonotone;
+    if (m_epoquePrecedente != 0 && monotone() - m_remiseMonotone <= ApresRemiseMs &&
+        PlacerHeureDecodeur(heureDuJourMs, std::max(estimee, m_dernierPlace)) >
+            std::max(estimee, m_dernierPlace) + AvanceApresRemiseMs) {
+        const std::optional<int64_t> ms = placerSurEpoque(
+            heureDuJourMs, monotone() - m_originePrecedente, m_dernierPrecedente);
+        if (!ms) return std::nullopt;
+        return InstantDecodeur{m_epoquePrecedente, *ms};
+    }
+    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, estimee, m_dernierPlace);
     if (!ms) return std::nullopt;
     return InstantDecodeur{m_epoque, *ms};
 }
 
-std::optional<InstantDecodeur> HorlogeDecodeur::placerRecu(int64_t epoque, int64_t heureDuJourMs,
-                                                           int64_t recuMurMs, int64_t& dernierMs) {
+std::optional<InstantDecodeur> HorlogeDecodeur::Rejeu::placer(int64_t heureDuJourMs,
+                                                             int64_t recuMurMs) {
     if (epoque == 0) return InstantDecodeur{0, heureDuJourMs};
-    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, recuMurMs - epoque, dernierMs);
+    const int64_t estimee = recuMurMs - epoque;
+    if (precedente != 0 && recuMurMs - remiseMur <= ApresRemiseMs &&
+        PlacerHeureDecodeur(heureDuJourMs, std::max(estimee, dernier)) >
+            std::max(estimee, dernier) + AvanceApresRemiseMs) {
+        const std::optional<int64_t> ms =
+            placerSurEpoque(heureDuJourMs, recuMurMs - precedente, dernierPrecedente);
+        if (!ms) return std::nullopt;
+        return InstantDecodeur{precedente, *ms};
+    }
+    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, estimee, dernier);
     if (!ms) return std::nullopt;
     return InstantDecodeur{epoque, *ms};
 }

@@ -36,13 +36,27 @@ public:
     // plus d'une heure en avance : elle ne peut pas être de cette époque (passage gardé par le
     // décodeur d'avant sa remise à zéro, heure faussée).
     std::optional<InstantDecodeur> placer(int64_t heureDuJourMs);
-    // Le même placement pour un enregistrement reçu à cette heure du poste (rejeu d'un journal) ;
-    // dernierMs : le plus grand instant placé avant lui dans la même époque (mis à jour).
-    static std::optional<InstantDecodeur> placerRecu(int64_t epoque, int64_t heureDuJourMs,
-                                                     int64_t recuMurMs, int64_t& dernierMs);
+    // Le même placement au rejeu d'un journal : les époques viennent de ses lignes, l'heure de
+    // réception de chaque enregistrement tient lieu d'horloge.
+    struct Rejeu {
+        int64_t epoque = 0, dernier = 0, remiseMur = 0;
+        int64_t precedente = 0, dernierPrecedente = 0;
+        // Une ligne d'époque du journal : une remise à zéro à cette heure du poste.
+        void nouvelleEpoque(int64_t e, int64_t quandMur) {
+            precedente = epoque;
+            dernierPrecedente = dernier;
+            epoque = e;
+            dernier = 0;
+            remiseMur = quandMur;
+        }
+        std::optional<InstantDecodeur> placer(int64_t heureDuJourMs, int64_t recuMurMs);
+    };
 
     int64_t murale() const;
     static constexpr int64_t AvanceMaximumMs = 3600 * 1000;
+    // Juste après une remise à zéro, une heure de plus de 10 s en avance est celle de l'horloge
+    // d'avant, pendant une seconde.
+    static constexpr int64_t ApresRemiseMs = 1000, AvanceApresRemiseMs = 10000;
 
 signals:
     // Une époque commence (remise à zéro) ou est héritée : le journal la note.
@@ -62,4 +76,8 @@ private:
     int64_t m_dernierInconnue = 0;
     // Le plus grand instant placé dans l'époque courante.
     int64_t m_dernierPlace = 0;
+    // L'époque d'avant la dernière remise à zéro, et l'heure monotone de cette remise : un
+    // enregistrement parti du décodeur juste avant elle arrive encore un instant après.
+    int64_t m_epoquePrecedente = 0, m_originePrecedente = 0, m_dernierPrecedente = 0;
+    int64_t m_remiseMonotone = 0;
 };

@@ -105,6 +105,18 @@ void Liaison::recevoir() {
     terminerLot();
 }
 
+void Liaison::offrirLeRecu() {
+    if (!MSComm.PortOpen() || m_dansLOffre) return;
+    proteger([this] {
+        const QString arrive = MSComm.Input();
+        if (arrive.isEmpty()) return;
+        TamponReception += arrive;
+        m_recuDuLot = true;
+        if (!m_rassemblement.isActive()) m_rassemblement.start();
+        if (!versTexteBrut()) offrirLesComplets();
+    });
+}
+
 void Liaison::offrirLesComplets() {
     const QScopedValueRollback dansLOffre(m_dansLOffre, true);
     m_endommagesDuLot += OffrirLesComplets(TamponReception, m_courses, &Journal, &Horloge);

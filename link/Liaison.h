@@ -27,6 +27,9 @@ public:
     // qu'il a envoyé juste avant : le rassemblement en cours se termine par 50 ms d'attente sur le
     // port, puis le lot est montré brut ou offert aux courses, et acquitté.
     void recevoir();
+    // Ce que le système a déjà reçu est lu et offert tout de suite (acquitté avec le lot) : avant
+    // une remise à zéro de l'horloge du décodeur, ses enregistrements se placent sur l'ancienne.
+    void offrirLeRecu();
     // Un lot se rassemble : une arrivée du port a lancé les 50 ms au bout desquelles il est
     // acquitté ; la boucle d'événements reste servie pendant ce temps.
     bool enRassemblement() const { return m_rassemblement.isActive(); }

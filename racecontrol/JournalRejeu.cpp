@@ -69,11 +69,10 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
     QString minimum;
     QDateTime lot;
     // L'époque de l'horloge du décodeur à la réception de chaque enregistrement.
-    int64_t epoque = 0, dernierMs = 0;
+    HorlogeDecodeur::Rejeu horloge;
     for (const QString& texte : lignes) {
         if (const std::optional<EpoqueJournal> e = LireEpoqueJournal(texte)) {
-            epoque = e->epoque;
-            dernierMs = 0;
+            horloge.nouvelleEpoque(e->epoque, e->quand.toMSecsSinceEpoch());
             continue;
         }
         if (LireEvenementJournal(texte)) continue;
@@ -94,9 +93,8 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         if (l->recu != lot) minimum.clear();
         lot = l->recu;
         try {
-            const std::optional<InstantDecodeur> instant = HorlogeDecodeur::placerRecu(
-                epoque, HeureEnregistrementMs(l->enregistrement), l->recu.toMSecsSinceEpoch(),
-                dernierMs);
+            const std::optional<InstantDecodeur> instant = horloge.placer(
+                HeureEnregistrementMs(l->enregistrement), l->recu.toMSecsSinceEpoch());
             if (instant) OffrirAuxCourses(courses, l->enregistrement, minimum, *instant);
             ++r.rejoues;
         } catch (const Erreur&) {

@@ -23,11 +23,13 @@
 #include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
+#include <QCoreApplication>
 #include <QDir>
 #include <algorithm>
 #include <deque>
 #include <optional>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -87,7 +89,9 @@ protected:
     // --- Le décodeur ---------------------------------------------------------------------------
     // Ce que l'hôte lui a envoyé : remise à zéro, séance, arrêt.
     void commandesDuDecodeur() {
-        for (const CommandeHote& c : sim->commandes(0)) {
+        recues.append(sim->commandes(0));
+        const QList<CommandeHote> aTraiter = std::exchange(recues, {});
+        for (const CommandeHote& c : aTraiter) {
             if (c.genre == CommandeHote::Horloge) {
                 remise = t;
                 // Ce qu'il gardait datait d'une horloge qu'il n'a plus : effacé avec elle.
@@ -102,6 +106,7 @@ protected:
                     aRenvoyer.insert(aRenvoyer.begin(), acquittes.begin(), acquittes.end());
                 for (const QString& r : aRenvoyer)
                     transmettre(r);
+                livrer();
             } else if (c.genre == CommandeHote::Arret) {
                 seance = false;
             }
@@ -113,9 +118,16 @@ protected:
             gardes.push_back(enregistrement);
             return;
         }
+#ifdef VIVO_PAR_LE_TERMINAL
+        // Par le pseudo-terminal : l'enregistrement arrive au port, la réception le traite.
+        if (!enVol) acquitsAvant = sim->acquittements();
+        sim->envoyer(enregistrement.toLatin1());
+        enVol = true;
+#else
         QString lot = enregistrement;
         TraiterReception(lot, liaison().MSComm, programme(), &liaison().Journal,
                          &liaison().Horloge);
+#endif
         acquittes.push_back(enregistrement);
         if (acquittes.size() > 2) acquittes.pop_front();
     }
@@ -124,6 +136,8 @@ protected:
         c.passages.push_back(t);
         transmettre(Rec(c.code.toLatin1(), (t - remise) % JourMs));
     }
+    QList<CommandeHote> recues;
+    bool enVol = false;
 
     // --- Le temps ------------------------------------------------------------------------------
     void avancer(int64_t dt) {
@@ -139,8 +153,23 @@ protected:
             passage(*suivant);
             suivant->prochain = t + suivant->periode + tirer(-2000, 2000);
         }
+        livrer();
         t = fin;
     }
+    // Ce qui est parti sur la ligne est reçu, traité et acquitté avant que l'opérateur agisse.
+    void livrer() {
+        if (!std::exchange(enVol, false)) return;
+        // Reçu quand le programme l'a acquitté : lu, au journal, compté.
+        const auto recu = [this] {
+            recues.append(sim->commandes(0));
+            return sim->nonLus() == 0 && !liaison().enRassemblement() &&
+                   sim->acquittements() > acquitsAvant;
+        };
+        ASSERT_TRUE(AttendreQue(recu, 10000));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(AttendreQue(recu, 10000));
+    }
+    int acquitsAvant = 0;
     // Les coureurs se reposent : personne ne passe pendant dt.
     void pause(int64_t dt) {
         t += dt;
@@ -248,6 +277,7 @@ protected:
         case 7: { // programme tué puis relancé, journal rejoué
             if (!vivant || tirer(0, 2) != 0) return;
             trace(QStringLiteral("tué"));
+            livrer();
             const QString journalTue = liaison().Journal.chemin();
             const QDateTime depuis = debutExecution;
             liaison().MSComm.setPortOpen(false); // sans commande d'arrêt
@@ -307,6 +337,12 @@ protected:
             for (int64_t x : c.passages) vus += QStringLiteral("%1 ").arg(x);
             for (const auto& [debut, fin] : m.marche)
                 marche += QStringLiteral("[%1-%2] ").arg(debut).arg(fin ? QString::number(*fin) : QString());
+            if (obtenu != attendu && qEnvironmentVariableIsSet("VIVO_JOURNAUX"))
+                for (const QString& f : QDir(dossier()).entryList({QStringLiteral("journal-*")})) {
+                    QFile j(QDir(dossier()).filePath(f));
+                    j.open(QIODevice::ReadOnly);
+                    std::printf("== %s\n%s\n", qUtf8Printable(f), j.readAll().constData());
+                }
             ASSERT_EQ(obtenu, attendu) << "course " << n << " code " << c.code.toStdString()
                                        << "\nhorloge " << course(n).Horloge.texte().toStdString()
                                        << " base " << base << "\nvérité " << marche.toStdString() << "\npassages " << vus.toStdString()
