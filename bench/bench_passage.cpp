@@ -35,7 +35,8 @@ void BM_EnregistrementQuatreCourses(benchmark::State& state) {
     int64_t secondes = 100;
     for (auto _ : state) {
         QString minimum;
-        OffrirPassage(p, code, InstantDecodeur{0, MillisecondesDe(heureSuivante(secondes))}, minimum);
+        OffrirPassage(p, code, InstantDecodeur{0, MillisecondesDe(heureSuivante(secondes))},
+                      minimum);
         benchmark::DoNotOptimize(minimum);
     }
     state.SetLabel("par enregistrement : 4 x 190 lignes");

@@ -59,7 +59,8 @@ namespace {
 
 // Le jour retenu suit l'estimation, relevée au dernier instant placé ; au-delà d'une heure
 // d'avance, l'heure n'est pas de cette époque.
-std::optional<int64_t> placerSurEpoque(int64_t heureDuJourMs, int64_t estimeeMs, int64_t& dernierMs) {
+std::optional<int64_t> placerSurEpoque(int64_t heureDuJourMs, int64_t estimeeMs,
+                                       int64_t& dernierMs) {
     const int64_t reference = std::max(estimeeMs, dernierMs);
     const int64_t ms = PlacerHeureDecodeur(heureDuJourMs, reference);
     if (ms > reference + HorlogeDecodeur::AvanceMaximumMs) return std::nullopt;
@@ -79,8 +80,8 @@ std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
     if (m_epoquePrecedente != 0 && monotone() - m_remiseMonotone <= ApresRemiseMs &&
         PlacerHeureDecodeur(heureDuJourMs, std::max(estimee, m_dernierPlace)) >
             std::max(estimee, m_dernierPlace) + AvanceApresRemiseMs) {
-        const std::optional<int64_t> ms = placerSurEpoque(
-            heureDuJourMs, monotone() - m_originePrecedente, m_dernierPrecedente);
+        const std::optional<int64_t> ms =
+            placerSurEpoque(heureDuJourMs, monotone() - m_originePrecedente, m_dernierPrecedente);
         if (!ms) return std::nullopt;
         return InstantDecodeur{m_epoquePrecedente, *ms};
     }
@@ -90,7 +91,7 @@ std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
 }
 
 std::optional<InstantDecodeur> HorlogeDecodeur::Rejeu::placer(int64_t heureDuJourMs,
-                                                             int64_t recuMurMs) {
+                                                              int64_t recuMurMs) {
     if (epoque == 0) return InstantDecodeur{0, heureDuJourMs};
     const int64_t estimee = recuMurMs - epoque;
     if (precedente != 0 && recuMurMs - remiseMur <= ApresRemiseMs &&

@@ -67,8 +67,9 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
 
 namespace {
 const QString genresEvenement[] = {
-    QStringLiteral("départ"),      QStringLiteral("suspension"),   QStringLiteral("reprise"),
-    QStringLiteral("arrêt"),       QStringLiteral("récupération"), QStringLiteral("remise à l'heure"),
+    QStringLiteral("départ"),       QStringLiteral("suspension"),
+    QStringLiteral("reprise"),      QStringLiteral("arrêt"),
+    QStringLiteral("récupération"), QStringLiteral("remise à l'heure"),
     QStringLiteral("remise à zéro")};
 const QString champEpoque = QStringLiteral("époque");
 } // namespace
@@ -178,15 +179,16 @@ void JournalPassages::ajouter(const Programme& courses, const QDateTime& quand,
             return;
         }
         if (m_fichier.size() == 0)
-            lot += QStringLiteral("# Journal des passages, ouvert le %1 ; une ligne par "
-                                  "enregistrement : heure de réception, enregistrement brut, "
-                                  "« endommagé » quand sa somme de contrôle est fausse ; une "
-                                  "ligne par départ, suspension ou reprise d'une course : heure, "
-                                  "évènement, course, décalage, horloge de la course ; une ligne par "
-                                  "époque de l'horloge du décodeur : heure, « époque », heure du "
-                                  "poste (ms UTC) où le décodeur marquait 00:00:00.\n")
-                       .arg(quand.toString(formatHeure))
-                       .toUtf8();
+            lot +=
+                QStringLiteral("# Journal des passages, ouvert le %1 ; une ligne par "
+                               "enregistrement : heure de réception, enregistrement brut, "
+                               "« endommagé » quand sa somme de contrôle est fausse ; une "
+                               "ligne par départ, suspension ou reprise d'une course : heure, "
+                               "évènement, course, décalage, horloge de la course ; une ligne par "
+                               "époque de l'horloge du décodeur : heure, « époque », heure du "
+                               "poste (ms UTC) où le décodeur marquait 00:00:00.\n")
+                    .arg(quand.toString(formatHeure))
+                    .toUtf8();
     }
     lot += lignes;
     if (m_fichier.write(lot) != lot.size()) {

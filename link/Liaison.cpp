@@ -141,7 +141,8 @@ void Liaison::terminerLot() {
     }
     if (chronometrage) {
         const QScopedValueRollback dansLOffre(m_dansLOffre, true);
-        m_endommagesDuLot += TraiterReception(TamponReception, MSComm, m_courses, &Journal, &Horloge);
+        m_endommagesDuLot +=
+            TraiterReception(TamponReception, MSComm, m_courses, &Journal, &Horloge);
     }
     if (const int n = std::exchange(m_endommagesDuLot, 0); n > 0) SignalerEndommages(n);
 }

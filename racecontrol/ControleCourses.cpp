@@ -69,10 +69,10 @@ void ControleCourses::surRemiseAZero(const InstantDecodeur& avant, const Instant
 
 void ControleCourses::noterHorloge(Course& course, const QString& genre) {
     if (!course.Horloge.vide()) course.S_Duree.Caption = course.Horloge.texteDecalage();
-    m_liaison.Journal.ecrire(m_courses,
-                             EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()),
-                                              genre, course.numero(), course.S_Duree.Caption,
-                                              course.Horloge.texte()});
+    m_liaison.Journal.ecrire(
+        m_courses,
+        EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()), genre,
+                         course.numero(), course.S_Duree.Caption, course.Horloge.texte()});
     course.signalerChangement();
 }
 
@@ -185,7 +185,8 @@ void ControleCourses::SuspendreReprendre(Course& course, CadreProgression& cadre
         // Classeur d'une version qui n'enregistrait pas l'horloge de la course : son temps de
         // course est estimé depuis son heure de départ.
         const InstantDecodeur maintenant = m_liaison.Horloge.maintenant();
-        course.Horloge.partir({maintenant.epoque, maintenant.ms - tempsDeCourseEstime(course, heure)});
+        course.Horloge.partir(
+            {maintenant.epoque, maintenant.ms - tempsDeCourseEstime(course, heure)});
     } else if (!dejaEnMarche && !surHorlogeEnMarche) {
         course.Horloge.reprendre(remiseAZero ? InstantDecodeur{m_liaison.Horloge.epoque(), 0}
                                              : m_liaison.Horloge.maintenant());
@@ -312,7 +313,8 @@ void ControleCourses::Actualisation() {
 QString ControleCourses::RemettreHorlogeDecodeur() {
     if (m_courses.NbCoursesEnCours() == 0 || !m_liaison.MSComm.PortOpen()) return Erreur_;
     horlogeTenue();
-    // La remise à zéro ouvre une nouvelle époque ; chaque course en marche y passe (surRemiseAZero).
+    // La remise à zéro ouvre une nouvelle époque ; chaque course en marche y passe
+    // (surRemiseAZero).
     const QString r = DemarrerDecodeur(m_liaison, true);
     m_liaison.recevoir();
     return r;
@@ -382,7 +384,8 @@ QPointer<ControleCourses>& installe() {
 } // namespace
 
 ControleCourses& controleCourses() {
-    if (!installe()) qFatal("Le contrôle des courses n'est pas installé (InstallerControleCourses)");
+    if (!installe())
+        qFatal("Le contrôle des courses n'est pas installé (InstallerControleCourses)");
     return *installe();
 }
 

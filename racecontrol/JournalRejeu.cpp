@@ -1,8 +1,8 @@
 #include "racecontrol/JournalRejeu.h"
 #include "base/Erreur.h"
+#include "link/HorlogeDecodeur.h"
 #include "link/Journal.h"
 #include "link/Reception.h"
-#include "link/HorlogeDecodeur.h"
 #include "timing/Programme.h"
 #include <QFile>
 #include <array>

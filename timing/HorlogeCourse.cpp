@@ -5,11 +5,13 @@
 #include <algorithm>
 
 int64_t PlacerHeureDecodeur(int64_t heureDuJourMs, int64_t estimeeMs) {
-    const int64_t jour = estimeeMs >= 0 ? estimeeMs / JourMs : -((-estimeeMs + JourMs - 1) / JourMs);
+    const int64_t jour =
+        estimeeMs >= 0 ? estimeeMs / JourMs : -((-estimeeMs + JourMs - 1) / JourMs);
     int64_t meilleur = jour * JourMs + heureDuJourMs;
     for (const int64_t j : {jour - 1, jour + 1}) {
         const int64_t candidat = j * JourMs + heureDuJourMs;
-        if (std::llabs(candidat - estimeeMs) < std::llabs(meilleur - estimeeMs)) meilleur = candidat;
+        if (std::llabs(candidat - estimeeMs) < std::llabs(meilleur - estimeeMs))
+            meilleur = candidat;
     }
     // Avant la remise à zéro, l'horloge n'a pas d'heure : le jour 0 garde l'heure telle quelle.
     return meilleur < 0 ? heureDuJourMs : meilleur;
@@ -44,11 +46,12 @@ std::optional<int64_t> HorlogeCourse::tempsDeCourse(const InstantDecodeur& passa
     for (const bool memeEpoque : {true, false}) {
         int64_t avant = 0;
         for (const IntervalleMarche& i : m_intervalles) {
-            const bool comparable = memeEpoque ? i.epoque == passage.epoque
-                                               : i.epoque != passage.epoque && i.epoque != 0 &&
-                                                     passage.epoque != 0;
+            const bool comparable =
+                memeEpoque ? i.epoque == passage.epoque
+                           : i.epoque != passage.epoque && i.epoque != 0 && passage.epoque != 0;
             const int64_t ms = DansEpoque(passage, i.epoque);
-            if (comparable && ms >= i.debut && (!i.fin || ms <= *i.fin)) return avant + (ms - i.debut);
+            if (comparable && ms >= i.debut && (!i.fin || ms <= *i.fin))
+                return avant + (ms - i.debut);
             avant += i.fin ? *i.fin - i.debut : 0;
         }
     }

@@ -4,8 +4,8 @@
 #include "base/Message.h"
 #include "publication/Publication.h"
 #include "publication/ResultatsPdf.h"
-#include "racecontrol/Cycle.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/Cycle.h"
 #include "shell/Controles.h"
 #include "shell/Ecran.h"
 #include "shell/Geometrie.h"
@@ -148,8 +148,9 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     m_btActualisation =
         creerBouton(m_fCourse, QStringLiteral("Bt_Actualisation"), QStringLiteral("Actualisation"));
     Placer(m_btActualisation, 120 + 4 * 2040, 280, 1935, 420);
-    ConnecterClic(m_btActualisation,
-                  [] { ExecuterClic(QStringLiteral("Chronométrage"), [] { controleCourses().Actualisation(); }); });
+    ConnecterClic(m_btActualisation, [] {
+        ExecuterClic(QStringLiteral("Chronométrage"), [] { controleCourses().Actualisation(); });
+    });
     m_titreHeure = new QLabel(QStringLiteral("Heure courante"), m_fCourse);
     m_titreHeure->setObjectName(QStringLiteral("L_HeureCourante"));
     Placer(m_titreHeure, 120 + 5 * 2040, 230, 1400, 240);
@@ -261,11 +262,15 @@ void Frm_Chronometrage::creerPanneau(int n) {
     });
 
     connecter("Bt_Depart_Arret", [this](Course& c) { controleCourses().DepartArret(c, *m_cadre); });
-    connecter("Bt_Suspendre", [this](Course& c) { controleCourses().SuspendreReprendre(c, *m_cadre); });
+    connecter("Bt_Suspendre",
+              [this](Course& c) { controleCourses().SuspendreReprendre(c, *m_cadre); });
     connecter("Bt_Reinitialisation", [](Course& c) { controleCourses().RemiseAZero(c); });
-    connecter("Bt_Importation", [this](Course& c) { controleCourses().ImporterCourse(c, *m_cadre); });
-    connecter("Bt_Exportation", [this](Course& c) { controleCourses().ExporterCourse(c, *m_cadre, QString()); });
-    connecter("Bt_Recuperation", [this](Course& c) { controleCourses().RecupererCourse(c, *m_cadre, QString()); });
+    connecter("Bt_Importation",
+              [this](Course& c) { controleCourses().ImporterCourse(c, *m_cadre); });
+    connecter("Bt_Exportation",
+              [this](Course& c) { controleCourses().ExporterCourse(c, *m_cadre, QString()); });
+    connecter("Bt_Recuperation",
+              [this](Course& c) { controleCourses().RecupererCourse(c, *m_cadre, QString()); });
 
     p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
     p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));

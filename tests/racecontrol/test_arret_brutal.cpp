@@ -8,8 +8,8 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Cycle.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/Cycle.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
@@ -187,7 +187,8 @@ protected:
         programme().CheminClasseur[1] = classeur;
         CadreProgressionMemoire cadre;
         ASSERT_TRUE(controleCourses().ImporterCourse(programme().course(1), cadre));
-        ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+        ASSERT_TRUE(
+            controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
         EXPECT_TRUE((programme().course(1)).suspendue());
     }
 

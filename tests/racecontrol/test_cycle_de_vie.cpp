@@ -82,9 +82,7 @@ protected:
     void sources() {
         liaison().Horloge.installerSources([this] { return t; }, [this] { return base + t; });
     }
-    void trace(const QString& s) {
-        journal << QStringLiteral("%1 %2").arg(t).arg(s);
-    }
+    void trace(const QString& s) { journal << QStringLiteral("%1 %2").arg(t).arg(s); }
 
     // --- Le décodeur ---------------------------------------------------------------------------
     // Ce que l'hôte lui a envoyé : remise à zéro, séance, arrêt.
@@ -93,6 +91,9 @@ protected:
         const QList<CommandeHote> aTraiter = std::exchange(recues, {});
         for (const CommandeHote& c : aTraiter) {
             if (c.genre == CommandeHote::Horloge) {
+                // La remise à zéro seule : jamais une heure posée en octets binaires.
+                EXPECT_EQ(c.horloge, 0);
+                EXPECT_EQ(c.octets, QByteArray("\x1BH\0\0\0t", 6));
                 remise = t;
                 // Ce qu'il gardait datait d'une horloge qu'il n'a plus : effacé avec elle.
                 gardes.clear();
@@ -179,8 +180,12 @@ protected:
     }
 
     // --- Le programme --------------------------------------------------------------------------
-    Course& course(int n) { return programme().course(n); }
-    bool tient(int n) { return course(n).tientLeDecodeur(); }
+    Course& course(int n) {
+        return programme().course(n);
+    }
+    bool tient(int n) {
+        return course(n).tientLeDecodeur();
+    }
 
     void demarrerProgramme() {
         ReinitialiserProgramme();
@@ -208,7 +213,8 @@ protected:
             const ResultatRejeu r = RejouerJournal(programme(), journalTue, depuis, recuperees);
             ASSERT_TRUE(r.echec.isEmpty()) << r.echec.toStdString();
             for (int n : recuperees)
-                ASSERT_TRUE(controleCourses().ExporterCourse(course(n), cadre, QStringLiteral("Non")));
+                ASSERT_TRUE(
+                    controleCourses().ExporterCourse(course(n), cadre, QStringLiteral("Non")));
         }
         for (int n = 1; n <= nbCourses; ++n)
             if (modeles[size_t(n)].etat == CourseModele::EnMarche) reprendre(n);
@@ -222,13 +228,33 @@ protected:
         commandesDuDecodeur();
     }
 
-    // Une action tirée au hasard parmi celles que l'état permet.
+    // Les actions de l'opérateur et les incidents ; une action tirée au hasard n'a lieu que si
+    // l'état la permet, une action imposée (scénario nommé) a toujours lieu.
+    enum Genre {
+        Depart,
+        Suspension,
+        Reprise,
+        Arret,
+        Sauvegarde,
+        Fermeture,
+        ArretBrutal,
+        DecodeurRallume,
+        Pause,
+        Attente,
+        // Un passage parti du décodeur, pas encore lu, quand le programme se ferme.
+        PassageEnVolPuisFermeture
+    };
     void action() {
+        static const Genre tirage[] = {Depart,          Depart,     Suspension, Reprise,
+                                       Arret,           Sauvegarde, Fermeture,  ArretBrutal,
+                                       DecodeurRallume, Pause,      Attente,    Attente};
         const int n = tirer(1, nbCourses);
+        agir(tirage[tirer(0, 11)], n, false);
+    }
+    void agir(Genre genre, int n, bool impose) {
         CourseModele& m = modeles[size_t(n)];
-        switch (tirer(0, 11)) {
-        case 0:
-        case 1: // départ
+        switch (genre) {
+        case Depart:
             if (!vivant || m.partie) return;
             trace(QStringLiteral("départ %1").arg(n));
             m.partie = true;
@@ -237,7 +263,7 @@ protected:
             controleCourses().DepartArret(course(n), cadre);
             commandesDuDecodeur();
             return;
-        case 2: // suspension
+        case Suspension:
             if (!vivant || m.etat != CourseModele::EnMarche || !tient(n)) return;
             trace(QStringLiteral("suspension %1").arg(n));
             m.etat = CourseModele::Suspendue;
@@ -245,37 +271,39 @@ protected:
             controleCourses().SuspendreReprendre(course(n), cadre);
             commandesDuDecodeur();
             return;
-        case 3: // reprise
+        case Reprise:
             if (!vivant || m.etat != CourseModele::Suspendue || !course(n).suspendue()) return;
             reprendre(n);
             return;
-        case 4: // arrêt, la boîte de confirmation laissée ouverte
+        case Arret: // la boîte de confirmation laissée ouverte
             if (!vivant || m.etat != CourseModele::EnMarche || !tient(n)) return;
-            if (tirer(0, 2) != 0) return; // les courses durent
+            if (!impose && tirer(0, 2) != 0) return; // les courses durent
             trace(QStringLiteral("arrêt %1").arg(n));
             controleCourses().DepartArret(course(n), cadre);
             m.etat = CourseModele::Arretee;
             m.marche.back().second = t; // à la confirmation
             commandesDuDecodeur();
             return;
-        case 5: // sauvegarde du cycle
+        case Sauvegarde: // sauvegarde du cycle
             if (!vivant || !course(n).enCours()) return;
             trace(QStringLiteral("sauvegarde %1").arg(n));
             ASSERT_TRUE(controleCourses().ExporterCourse(course(n), cadre, QStringLiteral("Non")));
             return;
-        case 6: { // programme fermé puis relancé
-            if (!vivant || tirer(0, 2) != 0) return;
+        case PassageEnVolPuisFermeture:
+        case Fermeture: // programme fermé puis relancé
+            if (!vivant || (!impose && tirer(0, 2) != 0)) return;
+            if (genre == PassageEnVolPuisFermeture) passageSuivantSansAttendre();
             trace(QStringLiteral("fermeture"));
             controleCourses().SauverEtFermer(cadre);
+            enVol = false;
             commandesDuDecodeur();
             vivant = false;
             avancer(tirer(1000, 600000));
             trace(QStringLiteral("relance"));
             relancer({}, {});
             return;
-        }
-        case 7: { // programme tué puis relancé, journal rejoué
-            if (!vivant || tirer(0, 2) != 0) return;
+        case ArretBrutal: { // programme tué puis relancé, journal rejoué
+            if (!vivant || (!impose && tirer(0, 2) != 0)) return;
             trace(QStringLiteral("tué"));
             livrer();
             const QString journalTue = liaison().Journal.chemin();
@@ -287,7 +315,7 @@ protected:
             relancer(journalTue, depuis);
             return;
         }
-        case 8: // décodeur éteint puis rallumé, remis à zéro aussitôt par l'opérateur
+        case DecodeurRallume: // remis à zéro aussitôt par l'opérateur
             if (!vivant || programme().NbCoursesEnCours() == 0 || !liaison().MSComm.PortOpen())
                 return;
             trace(QStringLiteral("décodeur rallumé"));
@@ -296,15 +324,26 @@ protected:
             ASSERT_EQ(controleCourses().RemettreHorlogeDecodeur(), QString());
             commandesDuDecodeur();
             return;
-        case 9: // longue pause : minuit passe
-            if (tirer(0, 5) != 0) return;
+        case Pause: // longue pause : minuit passe
+            if (!impose && tirer(0, 5) != 0) return;
             trace(QStringLiteral("pause"));
             pause(tirer(1, 13) * 3600000LL);
             return;
-        default:
+        case Attente:
             avancer(tirer(1000, 90000));
             return;
         }
+    }
+    // Jusqu'au prochain passage d'un coureur, envoyé sans attendre qu'il soit reçu.
+    void passageSuivantSansAttendre() {
+        Coureur* suivant = nullptr;
+        for (CourseModele& m : modeles)
+            for (Coureur& c : m.coureurs)
+                if (!suivant || c.prochain < suivant->prochain) suivant = &c;
+        if (!suivant) return;
+        t = std::max(t, suivant->prochain);
+        passage(*suivant);
+        suivant->prochain = t + suivant->periode;
     }
 
     // Ce que le tableau d'une course doit tenir d'après la vérité : pour chaque coureur, les
@@ -334,27 +373,30 @@ protected:
             }
             if (obtenu[1] == u"00:00:00" && comptes.empty()) obtenu[1].clear();
             QString marche, vus;
-            for (int64_t x : c.passages) vus += QStringLiteral("%1 ").arg(x);
+            for (int64_t x : c.passages)
+                vus += QStringLiteral("%1 ").arg(x);
             for (const auto& [debut, fin] : m.marche)
-                marche += QStringLiteral("[%1-%2] ").arg(debut).arg(fin ? QString::number(*fin) : QString());
+                marche += QStringLiteral("[%1-%2] ")
+                              .arg(debut)
+                              .arg(fin ? QString::number(*fin) : QString());
             if (obtenu != attendu && qEnvironmentVariableIsSet("VIVO_JOURNAUX"))
                 for (const QString& f : QDir(dossier()).entryList({QStringLiteral("journal-*")})) {
                     QFile j(QDir(dossier()).filePath(f));
                     j.open(QIODevice::ReadOnly);
                     std::printf("== %s\n%s\n", qUtf8Printable(f), j.readAll().constData());
                 }
-            ASSERT_EQ(obtenu, attendu) << "course " << n << " code " << c.code.toStdString()
-                                       << "\nhorloge " << course(n).Horloge.texte().toStdString()
-                                       << " base " << base << "\nvérité " << marche.toStdString() << "\npassages " << vus.toStdString()
-                                       << "\n"
-                                       << graine.toStdString() << "\n"
-                                       << journal.join(u'\n').toStdString();
+            ASSERT_EQ(obtenu, attendu)
+                << "course " << n << " code " << c.code.toStdString() << "\nhorloge "
+                << course(n).Horloge.texte().toStdString() << " base " << base << "\nvérité "
+                << marche.toStdString() << "\npassages " << vus.toStdString() << "\n"
+                << graine.toStdString() << "\n"
+                << journal.join(u'\n').toStdString();
         }
         // Le classeur dit ce que dit l'écran.
         ASSERT_TRUE(controleCourses().ExporterCourse(course(n), cadre, QStringLiteral("Non")));
-        const BlocCellules feuille = banc->lire(chemins[size_t(n)],
-                                                QStringLiteral("Classement_Transpondeur"), 4, 2,
-                                                g.Rows() + 1, g.Cols() - 1);
+        const BlocCellules feuille =
+            banc->lire(chemins[size_t(n)], QStringLiteral("Classement_Transpondeur"), 4, 2,
+                       g.Rows() + 1, g.Cols() - 1);
         for (int r = 2; r < g.Rows(); ++r) {
             if (g.TextMatrix(r, 6).isEmpty()) continue;
             for (int col = 2; col < g.Cols(); ++col)
@@ -364,7 +406,7 @@ protected:
         }
     }
 
-    void jouer(uint32_t graine) {
+    void preparer(uint32_t graine, int courses) {
         alea.seed(graine);
         journal.clear();
         t = 0;
@@ -375,7 +417,7 @@ protected:
         // Le poste démarre à 23:50 : l'heure du jour passe minuit pendant la journée.
         base = QDateTime(QDate(2026, 12, 14), QTime(23, 50)).toMSecsSinceEpoch() +
                tirer(0, 3600) * 1000LL;
-        nbCourses = tirer(1, 4);
+        nbCourses = courses;
         banc = CreerBanc();
         for (int n = 1; n <= nbCourses; ++n) {
             ModeleClasseur modele;
@@ -411,24 +453,33 @@ protected:
         demarrerProgramme();
         for (int n = 1; n <= nbCourses; ++n)
             ASSERT_TRUE(controleCourses().ImporterCourse(course(n), cadre));
-        const int actions = tirer(10, 40);
-        for (int i = 0; i < actions && !HasFatalFailure(); ++i)
-            action();
-        if (HasFatalFailure()) return;
-        // Fin de journée : tout ce que le décodeur a gardé est livré, puis chaque course partie
-        // est comparée à la vérité.
+    }
+    // Fin de journée : tout ce que le décodeur a gardé est livré, puis chaque course partie est
+    // comparée à la vérité.
+    void finir(const QString& nom) {
         avancer(tirer(0, 60000));
         for (int n = 1; n <= nbCourses; ++n)
             if (modeles[size_t(n)].etat == CourseModele::EnMarche && !tient(n)) reprendre(n);
-        const QString texteGraine = QStringLiteral("graine %1").arg(graine);
         for (int n = 1; n <= nbCourses && !HasFatalFailure(); ++n)
-            if (modeles[size_t(n)].partie) verifier(n, texteGraine);
+            if (modeles[size_t(n)].partie) verifier(n, nom);
         // Le port du banc suivant part fermé.
         if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
         sim->commandes(0);
+        liaison().Journal.fermer();
+    }
+    void jouer(uint32_t graine) {
+        alea.seed(graine);
+        preparer(graine, std::uniform_int_distribution<int>(1, 4)(alea));
+        if (HasFatalFailure()) return;
+        const int actions = tirer(10, 40);
+        for (int i = 0; i < actions && !HasFatalFailure(); ++i)
+            action();
+        if (!HasFatalFailure()) finir(QStringLiteral("graine %1").arg(graine));
     }
 
-    int tirer(int de, int jusqua) { return std::uniform_int_distribution<int>(de, jusqua)(alea); }
+    int tirer(int de, int jusqua) {
+        return std::uniform_int_distribution<int>(de, jusqua)(alea);
+    }
 
     std::mt19937 alea;
     int64_t t = 0, base = 0;
@@ -451,10 +502,74 @@ TEST_F(CycleDeVie, ChaquePassageCompteASonTempsDeCourseExact) {
                            ? qEnvironmentVariableIntValue("VIVO_SUITES")
                            : VIVO_SUITES_PAR_DEFAUT;
     const int premiere = qEnvironmentVariableIntValue("VIVO_PREMIERE_SUITE");
-    for (int s = premiere; s < premiere + suites && !HasFatalFailure(); ++s) {
+    int jouees = 0;
+    for (int s = premiere; s < premiere + suites && !HasFatalFailure(); ++s, ++jouees)
         jouer(uint32_t(s));
-        // Chaque suite part d'un journal et d'un dossier propres.
-        liaison().Journal.fermer();
-    }
-    std::printf("%d suites jouées\n", suites);
+    std::printf("%d suites jouées\n", jouees);
+}
+
+// Les chemins de vie qui ont perdu ou faussé des temps, nommés, chacun joué pour plusieurs
+// tirages des coureurs et des durées.
+TEST_F(CycleDeVie, CheminsNommes) {
+    struct Pas {
+        Genre genre;
+        int course;
+        int64_t ensuite; // attente après l'action, ms
+    };
+    struct Scenario {
+        const char* nom;
+        int courses;
+        std::vector<Pas> pas;
+    };
+    const std::vector<Scenario> scenarios = {
+        {"suspendue à l'enregistrement, fermée, relancée, reprise",
+         1,
+         {{Depart, 1, 53864}, {Suspension, 1, 0}, {Fermeture, 1, 145000}, {Reprise, 1, 120000}}},
+        {"en marche à la fermeture : passages gardés par le décodeur, renvoyés pendant la boîte",
+         3,
+         {{Depart, 1, 60000},
+          {Depart, 2, 120000},
+          {Depart, 3, 180000},
+          {Fermeture, 1, 0},
+          {Attente, 1, 60000}}},
+        {"récupérée après une suspension antérieure, une autre course sur le décodeur",
+         2,
+         {{Depart, 1, 120000},
+          {Suspension, 1, 300000},
+          {Reprise, 1, 60000},
+          {Depart, 2, 120000},
+          {Sauvegarde, 1, 60000},
+          {ArretBrutal, 1, 120000},
+          {Fermeture, 1, 90000}}},
+        {"partie pendant qu'une autre tenait le décodeur, au-delà de 24 h",
+         2,
+         {{Depart, 1, 90000},
+          {Depart, 2, 60000},
+          {Pause, 1, 0},
+          {Pause, 1, 0},
+          {Pause, 1, 0},
+          {Attente, 1, 600000}}},
+        {"décodeur éteint et rallumé pendant deux courses",
+         2,
+         {{Depart, 1, 60000},
+          {Depart, 2, 90000},
+          {DecodeurRallume, 1, 120000},
+          {Suspension, 2, 30000},
+          {DecodeurRallume, 1, 60000},
+          {Reprise, 2, 90000}}},
+        {"fermeture confirmée pendant que des passages arrivent",
+         2,
+         {{Depart, 1, 90000}, {Depart, 2, 90000}, {PassageEnVolPuisFermeture, 1, 60000}}},
+    };
+    for (const Scenario& sc : scenarios)
+        for (uint32_t tirage = 1; tirage <= 5 && !HasFatalFailure(); ++tirage) {
+            preparer(tirage, sc.courses);
+            for (const Pas& p : sc.pas) {
+                if (HasFatalFailure()) break;
+                agir(p.genre, p.course, true);
+                if (p.ensuite > 0) avancer(p.ensuite);
+            }
+            if (!HasFatalFailure())
+                finir(QStringLiteral("%1 (tirage %2)").arg(QString::fromUtf8(sc.nom)).arg(tirage));
+        }
 }

@@ -3,8 +3,8 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/JournalRejeu.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/JournalRejeu.h"
 #include "tests/link/Banc.h"
 #include "tests/workbooks/TableurMemoire.h"
 #include "timing/Programme.h"
@@ -85,7 +85,8 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     envoyer({{0, 60000}, {1, 61000}, {2, 65000}, {0, 120000}, {1, 122000}});
     // Un enregistrement de la seconde : ce qu'il contient est le point de départ du rejeu.
     const QDateTime depuis = QDateTime::currentDateTime();
-    ASSERT_TRUE(controleCourses().ExporterCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(
+        controleCourses().ExporterCourse(programme().course(1), cadre, QStringLiteral("Non")));
     // Après lui : des tours, un passage trop proche, un renvoyé plus ancien, un endommagé.
     envoyer({{2, 130000}, {0, 180000}, {0, 181000}, {1, 121000}, {1, 183000}, {2, 200000}});
     QByteArray abime = Ligne(Codes[2].toLatin1(), 260000);
@@ -103,7 +104,8 @@ TEST_F(Rejeu, RecuperationPlusRejeuCommeSansCoupure) {
     PreparerCourse(1, Codes, false);
     // Une autre course en marche ne reçoit rien du rejeu.
     PreparerCourse(2, Codes, true);
-    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(
+        controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     ASSERT_TRUE((programme().course(1)).suspendue());
     ASSERT_NE(Tableau(), sansCoupure);
 
@@ -133,7 +135,8 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     PreparerCourse(1, Codes, false);
     PreparerCourse(2, {QStringLiteral("200001")}, false);
     Course& c1 = programme().course(1);
-    controleCourses().DepartArret(programme().course(2), cadre); // tient le décodeur pendant la suspension
+    controleCourses().DepartArret(programme().course(2),
+                                  cadre); // tient le décodeur pendant la suspension
     controleCourses().DepartArret(c1, cadre);
     t = 62000;
     envoyer({{0, 60000}, {1, 61000}, {2, 62000}});
@@ -165,7 +168,8 @@ TEST_F(Rejeu, SuspensionEtRepriseApresLEnregistrement) {
     ReinitialiserProgramme();
     programme().CheminClasseur[1] = dossier() + QStringLiteral("/course1.xls");
     PreparerCourse(1, Codes, false);
-    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(
+        controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     const ResultatRejeu r = RejouerJournal(programme(), journal, depuis, {1});
     EXPECT_EQ(r.illisibles, 0);
     EXPECT_EQ(Tableau(), sansCoupure);

@@ -5,8 +5,8 @@
 #include "link/Liaison.h"
 #include "link/Reception.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/Cycle.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/Cycle.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include <map>

@@ -9,12 +9,12 @@ TEST(PlacerHeureDecodeur, LeJourLePlusProcheDeLEstimation) {
     struct Cas {
         int64_t heure, estimee, attendu;
     } cas[] = {
-        {5000, 0, 5000},                              // juste après la remise à zéro
-        {5000, 3000, 5000},                           // estimation un peu en retard
+        {5000, 0, 5000},                                 // juste après la remise à zéro
+        {5000, 3000, 5000},                              // estimation un peu en retard
         {JourMs - 10000, JourMs + 1000, JourMs - 10000}, // 23:59:50 reçu après minuit
-        {30000, JourMs + 31000, JourMs + 30000},      // minuit passé : 24:00:30
-        {3600000, 3 * JourMs, 3 * JourMs + 3600000},  // troisième nuit
-        {JourMs - 1000, 3600000, JourMs - 1000},      // la veille de la remise : tel quel
+        {30000, JourMs + 31000, JourMs + 30000},         // minuit passé : 24:00:30
+        {3600000, 3 * JourMs, 3 * JourMs + 3600000},     // troisième nuit
+        {JourMs - 1000, 3600000, JourMs - 1000},         // la veille de la remise : tel quel
     };
     for (const Cas& k : cas)
         EXPECT_EQ(PlacerHeureDecodeur(k.heure, k.estimee), k.attendu)
@@ -24,8 +24,8 @@ TEST(PlacerHeureDecodeur, LeJourLePlusProcheDeLEstimation) {
 TEST(HorlogeCourse, TempsDeCourseSurLesIntervallesDeMarche) {
     HorlogeCourse h;
     EXPECT_FALSE(h.tempsDeCourse({1, 0}));
-    h.partir({1000, 60000}); // partie à 1:00 d'une horloge qui tournait pour une autre course
-    h.fermer({1000, 180000}); // suspendue à 3:00
+    h.partir({1000, 60000});     // partie à 1:00 d'une horloge qui tournait pour une autre course
+    h.fermer({1000, 180000});    // suspendue à 3:00
     h.reprendre({1000, 600000}); // reprise à 10:00
     struct Cas {
         InstantDecodeur passage;
@@ -37,11 +37,10 @@ TEST(HorlogeCourse, TempsDeCourseSurLesIntervallesDeMarche) {
         {{1000, 180001}, std::nullopt}, // pendant la suspension
         {{1000, 600000}, 120000},       // à la reprise
         {{1000, 660500}, 180500},
-        {{1500, 660000}, 180500},       // autre époque : comptée par l'heure du poste
+        {{1500, 660000}, 180500}, // autre époque : comptée par l'heure du poste
     };
     for (const Cas& k : cas)
-        EXPECT_EQ(h.tempsDeCourse(k.passage), k.attendu)
-            << k.passage.epoque << ":" << k.passage.ms;
+        EXPECT_EQ(h.tempsDeCourse(k.passage), k.attendu) << k.passage.epoque << ":" << k.passage.ms;
     EXPECT_TRUE(h.enMarche());
     EXPECT_EQ(h.ecoule({1000, 700000}), 220000);
     EXPECT_EQ(h.texteDecalage(), "-00:08:00,000"); // 2:00 faites, reprise à 10:00 du décodeur

@@ -9,7 +9,7 @@ namespace {
 class BancLibreOffice : public Banc {
 public:
     QString fabriquer(const ModeleClasseur& m, const QString& nom) override {
-        const QString chemin = m_dossier.filePath(nom);
+        const QString chemin = QDir::isAbsolutePath(nom) ? nom : m_dossier.filePath(nom);
         auto t = CreerTableur();
         FabriquerClasseur(*t, chemin, m);
         t->Quitter();

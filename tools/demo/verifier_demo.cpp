@@ -34,7 +34,8 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
     programme().NomCourse[size_t(n)] = QStringLiteral("course%1").arg(n);
     CadreProgressionMemoire cadre;
     ControleCourses& controle = controleCourses();
-    if (!controle.ImporterCourse(c, cadre) || !controle.RecupererCourse(c, cadre, QStringLiteral("Non"))) {
+    if (!controle.ImporterCourse(c, cadre) ||
+        !controle.RecupererCourse(c, cadre, QStringLiteral("Non"))) {
         sortie() << "Course " << n << " : le classeur " << chemin << " ne se récupère pas.\n";
         return false;
     }

@@ -5,8 +5,8 @@
 #include "base/Parametres.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
-#include "racecontrol/JournalRejeu.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/JournalRejeu.h"
 #include "timing/Programme.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     p.CheminClasseur[static_cast<size_t>(n)] = QFileInfo(args[1]).absoluteFilePath();
     Course& course = p.course(n);
     CadreProgressionMemoire cadre;
-    if (!controle.ImporterCourse(course, cadre) || !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
+    if (!controle.ImporterCourse(course, cadre) ||
+        !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : rien n'est changé."));
     const ResultatRejeu r = RejouerJournal(p, args[0], depuis, {n});
     if (!r.echec.isEmpty()) return Echec(r.echec);

@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     p.NomCourse[1] = classeur.completeBaseName();
     Course& course = p.course(1);
     CadreProgressionMemoire cadre;
-    if (!controle.ImporterCourse(course, cadre) || !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
+    if (!controle.ImporterCourse(course, cadre) ||
+        !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
     ArreterTableur();
     // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses

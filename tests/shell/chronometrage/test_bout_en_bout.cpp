@@ -193,7 +193,8 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
     choisir();
     CadreProgressionMemoire cadre;
     ASSERT_TRUE(controleCourses().ImporterCourse(programme().course(1), cadre));
-    ASSERT_TRUE(controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
+    ASSERT_TRUE(
+        controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     EXPECT_EQ(tableau(1), enregistre);
     EXPECT_TRUE((programme().course(1)).suspendue());
 }

@@ -1,6 +1,6 @@
 #include "base/Message.h"
-#include "racecontrol/Cycle.h"
 #include "racecontrol/ControleCourses.h"
+#include "racecontrol/Cycle.h"
 #include "shell/BoiteMessage.h"
 #include "shell/Controles.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
