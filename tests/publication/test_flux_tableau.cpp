@@ -4,6 +4,7 @@
 // tours), à travers une correction, une suspension, un abandon, l'arrêt et la remise à zéro ; un
 // échantillon écrit d'après les exemples du protocole se lit de même ; les mauvais tableaux (muet,
 // bavard, 500 connexions d'une adresse) ne retiennent ni le chronométrage ni les autres.
+#include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "publication/FluxTableau.h"
@@ -14,9 +15,13 @@
 #include "timing/Classement.h"
 #include "timing/Programme.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <sys/resource.h>
 
 namespace {
@@ -376,4 +381,95 @@ TEST_F(BancFlux, MauvaisTableaux) {
     EXPECT_EQ(lecteur.l.nomCourse, programme().NomCourse[1]);
     EXPECT_TRUE(lecteur.l.erreurs.isEmpty());
     ASSERT_TRUE(AttendreQue([&] { return flux->tableaux() == 1; }));
+}
+
+namespace {
+
+ReglagesFlux LireFlux(const QByteArray& contenu) {
+    QTemporaryDir dossier;
+    if (!contenu.isNull()) {
+        QFile f(QDir(dossier.path()).filePath(FichierFlux));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenu);
+    }
+    DefinirDossierProgramme(dossier.path());
+    const ReglagesFlux r = LireReglagesFlux();
+    DefinirDossierProgramme(QString());
+    return r;
+}
+
+} // namespace
+
+// FluxTableau.ini : sans lui, arrêté et n'écoutant que ce poste sur 50000 à 50003 ; une valeur
+// illisible garde son défaut, une valeur hors bornes y est ramenée.
+TEST(ReglagesFlux, FichierDuDossierDesReglages) {
+    struct Cas {
+        const char* nom;
+        QByteArray contenu;
+        bool actif;
+        const char* adresse;
+        int port, course, clients, parAdresse;
+        const char* circuit;
+        bool latin1;
+    };
+    const Cas cas[] = {
+        {"sans fichier", QByteArray(), false, "127.0.0.1", 50000, 0, 32, 16, "", false},
+        {"tout écrit",
+         "[flux]\nactif=oui\nadresse=0.0.0.0\nport=60000\ncourse=2\nclients=8\n"
+         "clients_par_adresse=2\ncircuit=Circuit des Rives\ncodage=latin1\n",
+         true, "0.0.0.0", 60000, 2, 8, 2, "Circuit des Rives", true},
+        {"illisibles", "[flux]\nactif=peut-être\nport=cinq\ncourse=x\nclients=\ncodage=ebcdic\n",
+         false, "127.0.0.1", 50000, 0, 32, 16, "", false},
+        // Un port par course : le quatrième port doit exister.
+        {"hors bornes", "[flux]\nport=70000\ncourse=9\nclients=0\nclients_par_adresse=9999\n",
+         false, "127.0.0.1", 65532, 0, 1, 500, "", false},
+        {"une course au dernier port", "[flux]\nport=65535\ncourse=4\n", false, "127.0.0.1", 65535,
+         4, 32, 16, "", false},
+        {"autre groupe", "[publication]\nactif=oui\nport=9000\n", false, "127.0.0.1", 50000, 0, 32,
+         16, "", false},
+    };
+    for (const Cas& c : cas) {
+        const ReglagesFlux r = LireFlux(c.contenu);
+        EXPECT_EQ(r.actif, c.actif) << c.nom;
+        EXPECT_EQ(r.adresse, QString::fromLatin1(c.adresse)) << c.nom;
+        EXPECT_EQ(r.port, c.port) << c.nom;
+        EXPECT_EQ(r.course, c.course) << c.nom;
+        EXPECT_EQ(r.clients, c.clients) << c.nom;
+        EXPECT_EQ(r.clientsParAdresse, c.parAdresse) << c.nom;
+        EXPECT_EQ(r.circuit, QString::fromUtf8(c.circuit)) << c.nom;
+        EXPECT_EQ(r.latin1, c.latin1) << c.nom;
+    }
+}
+
+// Une adresse illisible, un port déjà pris : la raison est dite et rien n'écoute.
+TEST(ReglagesFlux, LancementRefuseDit) {
+    ReglagesFlux r;
+    r.adresse = QStringLiteral("poste-chrono");
+    FluxTableau nom(programme(), r);
+    EXPECT_EQ(nom.demarrer(),
+              QStringLiteral("Adresse du flux des tableaux illisible : poste-chrono"));
+    EXPECT_FALSE(nom.enService());
+
+    // Le troisième des quatre ports est pris : aucun des deux premiers ne reste ouvert.
+    QTcpServer occupant;
+    quint16 base = 0;
+    for (int essai = 0; essai < 20 && !base; ++essai) {
+        QTcpServer sonde;
+        if (!sonde.listen(QHostAddress::LocalHost, 0)) continue;
+        const quint16 p = sonde.serverPort();
+        sonde.close();
+        if (p < 65000 && occupant.listen(QHostAddress::LocalHost, quint16(p + 2))) base = p;
+    }
+    ASSERT_NE(base, 0);
+    r.adresse = QStringLiteral("127.0.0.1");
+    r.port = base;
+    FluxTableau pris(programme(), r);
+    const QString echec = pris.demarrer();
+    EXPECT_TRUE(echec.startsWith(
+        QStringLiteral("Le flux des tableaux ne peut pas écouter 127.0.0.1:%1 : ").arg(base + 2)))
+        << echec.toStdString();
+    EXPECT_FALSE(pris.enService());
+    EXPECT_EQ(pris.port(1), 0);
+    QTcpServer libre;
+    EXPECT_TRUE(libre.listen(QHostAddress::LocalHost, base));
 }
