@@ -317,7 +317,8 @@ int main(int argc, char** argv) {
                 p99 < 100000000 ? "tenu" : "MANQUÉ");
     std::printf("  flux des tableaux : %lld enregistrements, %.1f Mo ; relevés %lld ; page : %.1f "
                 "Mo\n",
-                static_cast<long long>(clients.enregistrements), double(clients.octetsTableaux) / 1e6,
+                static_cast<long long>(clients.enregistrements),
+                double(clients.octetsTableaux) / 1e6,
                 static_cast<long long>(flux.compteurs().releves), double(clients.octetsPage) / 1e6);
     std::printf("  coupés : %lld tableaux lents ; plus longue attente de la boucle : %.1f ms\n",
                 static_cast<long long>(flux.compteurs().coupesLents), ms(attenteMaxNs));

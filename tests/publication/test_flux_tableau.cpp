@@ -13,6 +13,7 @@
 #include "tests/publication/BancPublication.h"
 #include "tests/publication/LecteurRMonitor.h"
 #include "timing/Classement.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -230,11 +231,28 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
     }();
     EXPECT_EQ(dernierDu1[2], Protocole(g.TextMatrix(LigneDuDossard(1, QStringLiteral("1")), 6)));
 
+    // Un battement par seconde tant que la course tourne : tours restants au premier, heure et
+    // durée.
+    course.L_Duree.Caption = QStringLiteral("00:04:10");
+    const int battements = tableau.l.parCommande.value(QStringLiteral("$F"));
+    QElapsedTimer b;
+    b.start();
+    ASSERT_TRUE(AttendreQue(
+        [&] { return tableau.lu().parCommande.value(QStringLiteral("$F")) == battements + 2; }));
+    EXPECT_GE(b.elapsed(), 900);
+    EXPECT_EQ(tableau.l.f.toursRestants, course.L_Toursfait.Caption.toInt());
+    EXPECT_EQ(tableau.l.f.tempsCourse, u"00:04:10");
+    EXPECT_EQ(tableau.l.f.tempsRestant, u"00:00:00");
+
     // Arrêt : drapeau d'arrivée. Remise à zéro : $I, puis la course vide.
     course.setEtat(EtatCourse::Arretee);
     course.signalerChangement();
     ASSERT_TRUE(AttendreQue([&] { return tableau.lu().f.drapeau == u"Finish"; }));
     EXPECT_TRUE(Ecart(tableau, 1).isEmpty());
+    // Arrêtée, plus de battement.
+    const int arrete = tableau.l.parCommande.value(QStringLiteral("$F"));
+    AttendreQue([] { return false; }, 1300);
+    EXPECT_EQ(tableau.lu().parCommande.value(QStringLiteral("$F")), arrete);
     RemiseAZero(course);
     ASSERT_TRUE(AttendreQue([&] {
         return tableau.lu().inits == 2 && (ecart = Ecart(tableau, 1)).isEmpty();
@@ -243,6 +261,47 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
     EXPECT_TRUE(tableau.l.erreurs.isEmpty()) << tableau.l.erreurs.join(u'\n').toStdString();
     EXPECT_EQ(flux->compteurs().passages, jAttendus);
     EXPECT_GT(tableau.l.parCommande.value(QStringLiteral("$F")), 0);
+}
+
+// Plusieurs tours d'un même concurrent, et une correction suivie d'un passage, dans le même
+// relevé : chaque tour compté par un passage a son $J, avec son temps et son total.
+TEST_F(BancFlux, PassagesRegroupesDansUnReleve) {
+    PreparerCourseA(3);
+    Programme& p = programme();
+    LecteurRMonitor l;
+    ReleveCourse avant = Relever(p, 1, nullptr);
+    l.lire(TexteComplet(avant, QString(), QStringLiteral("12:00:00")).toUtf8());
+    QString minimum;
+    OffrirPassage(p, QStringLiteral("000101"), QStringLiteral("00:01:00,000"), minimum);
+    OffrirPassage(p, QStringLiteral("000101"), QStringLiteral("00:01:40,500"), minimum);
+    OffrirPassage(p, QStringLiteral("000102"), QStringLiteral("00:01:10,000"), minimum);
+    ReleveCourse apres = Relever(p, 1, &avant);
+    bool reinitialiser = true;
+    l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:01"), reinitialiser).toUtf8());
+    EXPECT_FALSE(reinitialiser);
+    const QList<QStringList> attendus = {
+        {"1", "00:01:00.000", "00:01:00.000"},
+        {"2", "00:01:10.000", "00:01:10.000"},
+        {"1", "00:00:40.500", "00:01:40.500"},
+    };
+    EXPECT_EQ(l.passages, attendus);
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("1")).tours, 2);
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("1")).meilleur, u"00:00:40.500");
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("1")).tourMeilleur, 2);
+
+    // Le dossard 2 corrigé de 1 à 5 tours puis un passage : un seul $J, 6 tours.
+    avant = std::move(apres);
+    AppliquerCorrection(p.course(1).MSFlexGrid, LigneDuDossard(1, QStringLiteral("2")),
+                        QStringLiteral("5"));
+    OffrirPassage(p, QStringLiteral("000102"), QStringLiteral("00:02:00,000"), minimum);
+    apres = Relever(p, 1, &avant);
+    l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:02"), reinitialiser).toUtf8());
+    EXPECT_FALSE(reinitialiser);
+    ASSERT_EQ(l.passages.size(), 4);
+    EXPECT_EQ(l.passages.back(), (QStringList{"2", "00:00:50.000", "00:02:00.000"}));
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("2")).tours, 6);
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("2")).total, u"00:02:00.000");
+    EXPECT_TRUE(l.erreurs.isEmpty()) << l.erreurs.join(u'\n').toStdString();
 }
 
 // Un échantillon écrit d'après les exemples du protocole : le lecteur des essais le lit sans faute
