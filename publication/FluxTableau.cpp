@@ -13,7 +13,7 @@ FluxTableau::FluxTableau(Programme& prog, const ReglagesFlux& reglages, QObject*
     connect(&m_minuteur, &QTimer::timeout, this, qOverload<>(&FluxTableau::relever));
     m_battement.setInterval(1000);
     connect(&m_battement, &QTimer::timeout, this, &FluxTableau::battre);
-    m_complet.setInterval(PeriodeCompletMs);
+    m_complet.setInterval(m_reglages.rafraichissementS * 1000);
     connect(&m_complet, &QTimer::timeout, this, &FluxTableau::rafraichir);
 }
 

@@ -3,12 +3,12 @@
 // tours, compteur, écran du speaker, incrustation vidéo) les enregistrements RMonitor de sa
 // course. À l'arrivée : $I puis la course entière ; ensuite chaque passage ($J), chaque
 // changement de place ($G), de meilleur tour ($H), de statut ou de tours corrigés, un battement
-// ($F) par seconde tant que la course tourne et la course entière toutes les 30 s. Il ne lit rien
-// de ce que les tableaux envoient (jeté ; un bavard est coupé) et ne change jamais les courses.
-// Ses bornes : tableaux tenus par port et par adresse, retard d'un tableau (au-delà il est coupé ;
-// il se reconnecte et reçoit la course entière). Il tourne sur le fil de l'interface sans jamais
-// attendre. Les changements d'une course sont relevés au plus une fois par période ; les passages
-// d'entre deux relevés sont relus dans le tableau, aucun n'est perdu.
+// ($F) par seconde tant que la course tourne et la course entière toutes les 30 s (réglable). Il ne
+// lit rien de ce que les tableaux envoient (jeté ; un bavard est coupé) et ne change jamais les
+// courses. Ses bornes : tableaux tenus par port et par adresse, retard d'un tableau (au-delà il est
+// coupé ; il se reconnecte et reçoit la course entière). Il tourne sur le fil de l'interface sans
+// jamais attendre. Les changements d'une course sont relevés au plus une fois par période ; les
+// passages d'entre deux relevés sont relus dans le tableau, aucun n'est perdu.
 #include "publication/ReglagesFlux.h"
 #include "publication/ReleveTableau.h"
 #include <QObject>
@@ -27,7 +27,6 @@ public:
     static constexpr qint64 RetardMax = 1024 * 1024;
     // Octets qu'un tableau peut envoyer (jetés) avant d'être coupé.
     static constexpr qint64 BavardageMax = 64 * 1024;
-    static constexpr int PeriodeCompletMs = 30000;
 
     FluxTableau(Programme& prog, const ReglagesFlux& reglages, QObject* parent = nullptr);
     ~FluxTableau() override;

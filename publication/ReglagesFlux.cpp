@@ -35,6 +35,7 @@ ReglagesFlux LireReglagesFlux(const QString& chemin) {
     r.clientsParAdresse = Entier(s, "clients_par_adresse", r.clientsParAdresse, 1, 500);
     r.circuit = s.value(QStringLiteral("circuit")).toString().trimmed();
     r.latin1 = s.value(QStringLiteral("codage")).toString().trimmed().toLower() == u"latin1";
+    r.rafraichissementS = Entier(s, "rafraichissement_s", r.rafraichissementS, 1, 3600);
     r.periodeMs = Entier(s, "periode_ms", r.periodeMs, 0, 1000);
     return r;
 }

@@ -19,6 +19,9 @@ struct ReglagesFlux {
     QString circuit;
     // Les textes en Latin-1 pour les tableaux anciens ; UTF-8 sinon.
     bool latin1 = false;
+    // La course entière est renvoyée à chaque tableau à cet intervalle, pour qu'un tableau qui a
+    // manqué quelque chose soit vite complet.
+    int rafraichissementS = 30;
     // Écart le plus court entre deux relevés d'une même course (les changements d'entre deux sont
     // regroupés, jamais perdus).
     int periodeMs = 20;

@@ -199,14 +199,19 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
     ASSERT_TRUE(AttendreQue([&] { return (ecart = Ecart(tableau, 1)).isEmpty(); }))
         << ecart.toStdString();
     EXPECT_EQ(tableau.l.concurrents.value(QStringLiteral("2")).nationalite, u"Retired");
+    AppliquerCorrection(g, LigneDuDossard(1, QStringLiteral("4")), QStringLiteral("Hors Course"));
+    ASSERT_TRUE(AttendreQue([&] { return (ecart = Ecart(tableau, 1)).isEmpty(); }))
+        << ecart.toStdString();
+    EXPECT_EQ(tableau.l.concurrents.value(QStringLiteral("4")).nationalite, u"Excluded");
+    const auto compte = [](int k) { return k != 1 && k != 3; };
     for (int k = 0; k < Inscrits; ++k)
-        ASSERT_TRUE(pas(k, k != 1, "après l'abandon"));
+        ASSERT_TRUE(pas(k, compte(k), "après l'abandon"));
 
     // Plusieurs passages dans le même relevé : aucun $J perdu.
     for (int k = 0; k < Inscrits; ++k) {
         horloge += 6000;
         sim->envoyer(PassageA(k, horloge) + "\r\n");
-        jAttendus += k != 1;
+        jAttendus += compte(k);
     }
     ASSERT_TRUE(AttendreQue([&] {
         return tableau.lu().passages.size() == jAttendus && (ecart = Ecart(tableau, 1)).isEmpty();
@@ -302,6 +307,28 @@ TEST_F(BancFlux, PassagesRegroupesDansUnReleve) {
     EXPECT_EQ(l.concurrents.value(QStringLiteral("2")).tours, 6);
     EXPECT_EQ(l.concurrents.value(QStringLiteral("2")).total, u"00:02:00.000");
     EXPECT_TRUE(l.erreurs.isEmpty()) << l.erreurs.join(u'\n').toStdString();
+}
+
+// La course entière revient à chaque rafraîchissement, sans $I : un tableau qui a manqué une
+// ligne la retrouve.
+TEST_F(BancFlux, RafraichissementPeriodique) {
+    PreparerCourseA(4);
+    ReglagesFlux r;
+    r.rafraichissementS = 1;
+    Lancer(r);
+    Tableau tableau(flux->port(1));
+    ASSERT_TRUE(
+        AttendreQue([&] { return tableau.lu().parCommande.value(QStringLiteral("$A")) == 4; }));
+    // Ce que le tableau aurait perdu.
+    tableau.l.concurrents[QStringLiteral("3")].position = 0;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(AttendreQue(
+        [&] { return tableau.lu().parCommande.value(QStringLiteral("$A")) == 8; }, 3000));
+    EXPECT_GE(t.elapsed(), 500);
+    EXPECT_EQ(tableau.l.inits, 1);
+    EXPECT_EQ(tableau.l.parCommande.value(QStringLiteral("$B")), 2);
+    EXPECT_TRUE(Ecart(tableau, 1).isEmpty());
 }
 
 // Un échantillon écrit d'après les exemples du protocole : le lecteur des essais le lit sans faute
@@ -470,18 +497,21 @@ TEST(ReglagesFlux, FichierDuDossierDesReglages) {
         int port, course, clients, parAdresse;
         const char* circuit;
         bool latin1;
+        int rafraichissement = 30;
     };
     const Cas cas[] = {
         {"sans fichier", QByteArray(), false, "127.0.0.1", 50000, 0, 32, 16, "", false},
         {"tout écrit",
          "[flux]\nactif=oui\nadresse=0.0.0.0\nport=60000\ncourse=2\nclients=8\n"
-         "clients_par_adresse=2\ncircuit=Circuit des Rives\ncodage=latin1\n",
-         true, "0.0.0.0", 60000, 2, 8, 2, "Circuit des Rives", true},
+         "clients_par_adresse=2\ncircuit=Circuit des Rives\ncodage=latin1\nrafraichissement_s=5\n",
+         true, "0.0.0.0", 60000, 2, 8, 2, "Circuit des Rives", true, 5},
         {"illisibles", "[flux]\nactif=peut-être\nport=cinq\ncourse=x\nclients=\ncodage=ebcdic\n",
          false, "127.0.0.1", 50000, 0, 32, 16, "", false},
         // Un port par course : le quatrième port doit exister.
-        {"hors bornes", "[flux]\nport=70000\ncourse=9\nclients=0\nclients_par_adresse=9999\n",
-         false, "127.0.0.1", 65532, 0, 1, 500, "", false},
+        {"hors bornes",
+         "[flux]\nport=70000\ncourse=9\nclients=0\nclients_par_adresse=9999\n"
+         "rafraichissement_s=0\n",
+         false, "127.0.0.1", 65532, 0, 1, 500, "", false, 1},
         {"une course au dernier port", "[flux]\nport=65535\ncourse=4\n", false, "127.0.0.1", 65535,
          4, 32, 16, "", false},
         {"autre groupe", "[publication]\nactif=oui\nport=9000\n", false, "127.0.0.1", 50000, 0, 32,
@@ -497,6 +527,7 @@ TEST(ReglagesFlux, FichierDuDossierDesReglages) {
         EXPECT_EQ(r.clientsParAdresse, c.parAdresse) << c.nom;
         EXPECT_EQ(r.circuit, QString::fromUtf8(c.circuit)) << c.nom;
         EXPECT_EQ(r.latin1, c.latin1) << c.nom;
+        EXPECT_EQ(r.rafraichissementS, c.rafraichissement) << c.nom;
     }
 }
 
