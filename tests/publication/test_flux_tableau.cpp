@@ -331,6 +331,25 @@ TEST_F(BancFlux, RafraichissementPeriodique) {
     EXPECT_TRUE(Ecart(tableau, 1).isEmpty());
 }
 
+// Un nom avec accents, virgule et guillemets : en Latin-1 pour un tableau ancien, sans rien qui
+// coupe le champ.
+TEST_F(BancFlux, NomsEnLatin1SansSeparateur) {
+    PreparerCourseA(2);
+    programme().course(1).MSFlexGrid.setTextMatrix(2, 4, QStringLiteral("Élodie, \"la\" rapide"));
+    ReglagesFlux r;
+    r.latin1 = true;
+    Lancer(r);
+    QTcpSocket tableau;
+    tableau.connectToHost(QHostAddress::LocalHost, flux->port(1));
+    QByteArray recu;
+    ASSERT_TRUE(AttendreQue([&] {
+        recu += tableau.readAll();
+        return recu.contains("$F,");
+    }));
+    EXPECT_TRUE(recu.contains("$A,\"1\",\"1\",101,\"\",\"\xC9lodie 'la' rapide\",\"\",0\r\n"))
+        << recu.toStdString();
+}
+
 // Un échantillon écrit d'après les exemples du protocole : le lecteur des essais le lit sans faute
 // et en tire ce qu'un tableau montrerait.
 TEST(LecteurRMonitor, EchantillonDuProtocole) {
