@@ -4,7 +4,7 @@
 #include "timing/Temps.h"
 #include <QHash>
 #include <algorithm>
-#include <numeric>
+#include <utility>
 
 namespace {
 
@@ -120,13 +120,27 @@ ReleveCourse Relever(const Programme& prog, int n, const ReleveCourse* avant) {
         if (!g.TextMatrix(l, 3).isEmpty()) ordre.push_back(l);
     std::stable_sort(ordre.begin(), ordre.end(),
                      [&](int a, int b) { return g.TextMatrix(a, 1) < g.TextMatrix(b, 1); });
-    QHash<QString, int> vus;
+    // Un dossard répété : le second devient "12/2"... dans l'ordre des noms et des codes, qui ne
+    // bouge pas avec les places.
+    QHash<QString, std::vector<int>> parDossard;
+    for (int l : ordre)
+        parDossard[g.TextMatrix(l, 3)].push_back(l);
+    QHash<int, QString> idents;
+    for (auto it = parDossard.begin(); it != parDossard.end(); ++it) {
+        std::vector<int>& lignes = it.value();
+        if (lignes.size() < 2) continue;
+        std::stable_sort(lignes.begin(), lignes.end(), [&](int a, int b) {
+            return std::pair(g.TextMatrix(a, 4), g.TextMatrix(a, 2)) <
+                   std::pair(g.TextMatrix(b, 4), g.TextMatrix(b, 2));
+        });
+        for (size_t k = 1; k < lignes.size(); ++k)
+            idents.insert(lignes[k], it.key() + u'/' + QString::number(k + 1));
+    }
     r.concurrents.reserve(ordre.size());
     for (int l : ordre) {
         ConcurrentReleve c;
         c.dossard = g.TextMatrix(l, 3);
-        const int fois = ++vus[c.dossard];
-        c.ident = fois == 1 ? c.dossard : c.dossard + u'/' + QString::number(fois);
+        c.ident = idents.value(l, c.dossard);
         c.nom = g.TextMatrix(l, 4);
         c.transpondeur = g.TextMatrix(l, 2).toLongLong();
         c.tours = std::max(0, int(LectureSouple(g.TextMatrix(l, 5))));

@@ -331,6 +331,34 @@ TEST_F(BancFlux, RafraichissementPeriodique) {
     EXPECT_TRUE(Ecart(tableau, 1).isEmpty());
 }
 
+// Un dossard répété garde son numéro d'inscription quand les places changent.
+TEST_F(BancFlux, DossardRepeteGardeSonNumero) {
+    PreparerCourseA(3);
+    Programme& p = programme();
+    GrilleConcurrents& g = p.course(1).MSFlexGrid;
+    g.setTextMatrix(4, 3, QStringLiteral("1"));
+    // Les clés du chargement : ceux qui passent montent devant.
+    for (int r = 2; r <= 4; ++r)
+        g.setTextMatrix(r, 1, CleDossard(1000 + r));
+    LecteurRMonitor l;
+    const ReleveCourse avant = Relever(p, 1, nullptr);
+    l.lire(TexteComplet(avant, QString(), QStringLiteral("12:00:00")).toUtf8());
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("1/2")).nom, u"Coureur 3");
+    QString minimum;
+    OffrirPassage(p, QStringLiteral("000103"), QStringLiteral("00:01:00,000"), minimum);
+    const ReleveCourse apres = Relever(p, 1, &avant);
+    bool reinitialiser = true;
+    l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:01"), reinitialiser).toUtf8());
+    EXPECT_FALSE(reinitialiser);
+    const ConcurrentLu second = l.concurrents.value(QStringLiteral("1/2"));
+    EXPECT_EQ(second.nom, u"Coureur 3");
+    EXPECT_EQ(second.numero, u"1");
+    EXPECT_EQ(second.position, 1);
+    EXPECT_EQ(second.passages, 1);
+    EXPECT_EQ(l.concurrents.value(QStringLiteral("1")).position, 2);
+    EXPECT_TRUE(l.erreurs.isEmpty()) << l.erreurs.join(u'\n').toStdString();
+}
+
 // Un nom avec accents, virgule et guillemets : en Latin-1 pour un tableau ancien, sans rien qui
 // coupe le champ.
 TEST_F(BancFlux, NomsEnLatin1SansSeparateur) {
