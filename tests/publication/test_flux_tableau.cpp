@@ -108,15 +108,6 @@ int LigneDuDossard(int n, const QString& dossard) {
     return -1;
 }
 
-// Tours de la ligne qui ont un temps : ceux qu'un passage a comptés.
-int ToursAvecTemps(int n, int ligne) {
-    const GrilleConcurrents& g = programme().course(n).MSFlexGrid;
-    int k = 0;
-    for (int c = 8; c < g.Cols(); c += 2)
-        k += !g.TextMatrix(ligne, c).isEmpty();
-    return k;
-}
-
 QByteArray PassageA(int i, int64_t ms) {
     return Rec(QByteArray::number(101 + i).rightJustified(6, '0'), ms).toLatin1();
 }
@@ -217,24 +208,31 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
         return tableau.lu().passages.size() == jAttendus && (ecart = Ecart(tableau, 1)).isEmpty();
     })) << ecart.toStdString();
 
-    // Chaque concurrent a un $J par tour compté par un passage, et le dernier donne son temps.
+    // Chaque concurrent a un $J par tour compté par un passage, dans l'ordre : le temps de chaque
+    // tour du tableau de chronométrage, et le total qui en est la somme.
     for (int k = 0; k < Inscrits; ++k) {
         const QString dossard = QString::number(k + 1);
         const int ligne = LigneDuDossard(1, dossard);
-        EXPECT_EQ(tableau.l.concurrents.value(dossard).passages, ToursAvecTemps(1, ligne))
-            << dossard.toStdString();
-    }
-    for (const QStringList& j : tableau.l.passages)
-        if (j[0] == u"1") {
-            EXPECT_GT(MsDuProtocole(j[1]), 0);
-        }
-    const QStringList dernierDu1 = [&] {
-        QStringList d;
+        QStringList tours, totaux, attendusTours, attendusTotaux;
         for (const QStringList& j : tableau.l.passages)
-            if (j[0] == u"1") d = j;
-        return d;
-    }();
-    EXPECT_EQ(dernierDu1[2], Protocole(g.TextMatrix(LigneDuDossard(1, QStringLiteral("1")), 6)));
+            if (j[0] == dossard) {
+                tours << j[1];
+                totaux << j[2];
+            }
+        qint64 somme = 0;
+        for (int c = 8; c < g.Cols(); c += 2)
+            if (const QString& t = g.TextMatrix(ligne, c); !t.isEmpty()) {
+                attendusTours << Protocole(t);
+                somme += MsDuProtocole(Protocole(t));
+                attendusTotaux << QStringLiteral("%1:%2:%3.%4")
+                                      .arg(somme / 3600000, 2, 10, QChar(u'0'))
+                                      .arg(somme / 60000 % 60, 2, 10, QChar(u'0'))
+                                      .arg(somme / 1000 % 60, 2, 10, QChar(u'0'))
+                                      .arg(somme % 1000, 3, 10, QChar(u'0'));
+            }
+        EXPECT_EQ(tours, attendusTours) << dossard.toStdString();
+        EXPECT_EQ(totaux, attendusTotaux) << dossard.toStdString();
+    }
 
     // Un battement par seconde tant que la course tourne : tours restants au premier, heure et
     // durée.
