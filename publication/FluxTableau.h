@@ -14,7 +14,6 @@
 #include <QObject>
 #include <QTimer>
 #include <array>
-#include <memory>
 #include <vector>
 
 class QTcpServer;

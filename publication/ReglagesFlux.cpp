@@ -26,10 +26,10 @@ ReglagesFlux LireReglagesFlux(const QString& chemin) {
     r.actif = actif == u"oui" || actif == u"1" || actif == u"true";
     const QString adresse = s.value(QStringLiteral("adresse")).toString().trimmed();
     if (!adresse.isEmpty()) r.adresse = adresse;
-    // Un port par course : le dernier (port + 3) doit exister.
     // Une course qui n'existe pas n'est pas ramenée à la quatrième : un port par course.
     if (const int course = Entier(s, "course", r.course, -1, 5); course >= 0 && course <= 4)
         r.course = course;
+    // Un port par course : le dernier (port + 3) doit exister.
     r.port = Entier(s, "port", r.port, 0, r.course == 0 ? 65532 : 65535);
     r.clients = Entier(s, "clients", r.clients, 1, 500);
     r.clientsParAdresse = Entier(s, "clients_par_adresse", r.clientsParAdresse, 1, 500);
