@@ -24,6 +24,7 @@ Composition::Composition() {
     InstallerServiceTableur({AvecTableur, ClasseurEnTraitement});
 
     m_publication = std::make_unique<Publication>(programme(), LireReglagesPublication());
+    m_fluxTableau = std::make_unique<FluxTableau>(programme(), LireReglagesFlux());
     EnregistrerFenetre(QStringLiteral("Frm_Chronometrage"), [this] {
         m_chronometrage = new Frm_Chronometrage;
         m_chronometrage->setPublication(m_publication.get());
@@ -37,10 +38,15 @@ Composition::Composition() {
 }
 
 QString Composition::demarrerPublicationSelonReglages() {
-    return m_publication->reglages().actif ? m_publication->demarrer() : QString();
+    QString echec = m_publication->reglages().actif ? m_publication->demarrer() : QString();
+    if (m_fluxTableau->reglages().actif)
+        if (const QString flux = m_fluxTableau->demarrer(); !flux.isEmpty())
+            echec += (echec.isEmpty() ? QString() : QStringLiteral("\n")) + flux;
+    return echec;
 }
 
 Composition::~Composition() {
+    m_fluxTableau.reset();
     m_publication.reset();
     ArreterTableur();
     InstallerServiceTableur({});

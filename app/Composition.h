@@ -5,6 +5,7 @@
 // automatique composent ainsi le même programme ; la boîte de message reste à chacun.
 #include "base/Parametres.h"
 #include "link/Liaison.h"
+#include "publication/FluxTableau.h"
 #include "publication/Publication.h"
 #include "racecontrol/ControleCourses.h"
 #include "timing/Programme.h"
@@ -25,7 +26,8 @@ public:
     // destruction).
     QPointer<Frm_Chronometrage>& chronometrage() { return m_chronometrage; }
     // La publication des résultats, réglée par Publication.ini ; lancée au démarrage quand le
-    // fichier le demande (rend alors la raison d'un échec, vide sinon).
+    // fichier le demande (rend alors la raison d'un échec, vide sinon), et de même le flux des
+    // tableaux d'affichage selon FluxTableau.ini.
     Publication& publication() { return *m_publication; }
     QString demarrerPublicationSelonReglages();
 
@@ -34,5 +36,6 @@ private:
     bool m_traductionInstallee = false;
     PiecesDuControle m_pieces;
     std::unique_ptr<Publication> m_publication;
+    std::unique_ptr<FluxTableau> m_fluxTableau;
     QPointer<Frm_Chronometrage> m_chronometrage;
 };
