@@ -18,6 +18,7 @@
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
+#include "racecontrol/ControleCourses.h"
 #include "publication/FluxTableau.h"
 #include "publication/Publication.h"
 #include "timing/Classement.h"
@@ -93,6 +94,7 @@ void PreparerCourses() {
             g.setTextMatrix(r, 5, QStringLiteral("0"));
         }
         c.setEtat(EtatCourse::EnMarche);
+        c.Horloge.partir({}); // l'heure du décodeur, sans remise à zéro
     }
 }
 
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
-    PiecesDuProgramme pieces;
+    PiecesDuControle pieces;
     ValeursParDefautSerie();
     ValeursParDefautTemps();
     SimulateurDecodeur sim;

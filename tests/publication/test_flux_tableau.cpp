@@ -9,12 +9,13 @@
 #include "link/Liaison.h"
 #include "publication/FluxTableau.h"
 #include "publication/Instantane.h"
-#include "racecontrol/Operations.h"
+#include "racecontrol/ControleCourses.h"
 #include "tests/publication/BancPublication.h"
 #include "tests/publication/LecteurRMonitor.h"
 #include "timing/Classement.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
+#include "timing/Temps.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -178,10 +179,12 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
 
     // Suspendue : drapeau rouge, les passages ne comptent pas ; reprise : drapeau vert.
     course.setEtat(EtatCourse::Suspendue);
+    course.Horloge.fermer(liaison().Horloge.maintenant());
     course.signalerChangement();
     ASSERT_TRUE(AttendreQue([&] { return tableau.lu().f.drapeau == u"Red   "; }));
     ASSERT_TRUE(pas(0, false, "suspendue"));
     course.setEtat(EtatCourse::EnMarche);
+    course.Horloge.reprendre(liaison().Horloge.maintenant());
     course.signalerChangement();
     ASSERT_TRUE(AttendreQue([&] { return tableau.lu().f.drapeau == u"Green "; }));
 
@@ -249,6 +252,7 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
 
     // Arrêt : drapeau d'arrivée. Remise à zéro : $I, puis la course vide.
     course.setEtat(EtatCourse::Arretee);
+    course.Horloge.fermer(liaison().Horloge.maintenant());
     course.signalerChangement();
     ASSERT_TRUE(AttendreQue([&] { return tableau.lu().f.drapeau == u"Finish"; }));
     EXPECT_TRUE(Ecart(tableau, 1).isEmpty());
@@ -256,7 +260,7 @@ TEST_F(BancFlux, UneCourseEntiereRelueParUnTableau) {
     const int arrete = tableau.l.parCommande.value(QStringLiteral("$F"));
     AttendreQue([] { return false; }, 1300);
     EXPECT_EQ(tableau.lu().parCommande.value(QStringLiteral("$F")), arrete);
-    RemiseAZero(course);
+    controleCourses().RemiseAZero(course);
     ASSERT_TRUE(AttendreQue([&] {
         return tableau.lu().inits == 2 && (ecart = Ecart(tableau, 1)).isEmpty();
     })) << ecart.toStdString();
@@ -275,9 +279,9 @@ TEST_F(BancFlux, PassagesRegroupesDansUnReleve) {
     ReleveCourse avant = Relever(p, 1, nullptr);
     l.lire(TexteComplet(avant, QString(), QStringLiteral("12:00:00")).toUtf8());
     QString minimum;
-    OffrirPassage(p, QStringLiteral("000101"), QStringLiteral("00:01:00,000"), minimum);
-    OffrirPassage(p, QStringLiteral("000101"), QStringLiteral("00:01:40,500"), minimum);
-    OffrirPassage(p, QStringLiteral("000102"), QStringLiteral("00:01:10,000"), minimum);
+    OffrirPassage(p, QStringLiteral("000101"), {0, MillisecondesDe(u"00:01:00,000")}, minimum);
+    OffrirPassage(p, QStringLiteral("000101"), {0, MillisecondesDe(u"00:01:40,500")}, minimum);
+    OffrirPassage(p, QStringLiteral("000102"), {0, MillisecondesDe(u"00:01:10,000")}, minimum);
     ReleveCourse apres = Relever(p, 1, &avant);
     bool reinitialiser = true;
     l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:01"), reinitialiser).toUtf8());
@@ -296,7 +300,7 @@ TEST_F(BancFlux, PassagesRegroupesDansUnReleve) {
     avant = std::move(apres);
     AppliquerCorrection(p.course(1).MSFlexGrid, LigneDuDossard(1, QStringLiteral("2")),
                         QStringLiteral("5"));
-    OffrirPassage(p, QStringLiteral("000102"), QStringLiteral("00:02:00,000"), minimum);
+    OffrirPassage(p, QStringLiteral("000102"), {0, MillisecondesDe(u"00:02:00,000")}, minimum);
     apres = Relever(p, 1, &avant);
     l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:02"), reinitialiser).toUtf8());
     EXPECT_FALSE(reinitialiser);
@@ -343,7 +347,7 @@ TEST_F(BancFlux, DossardRepeteGardeSonNumero) {
     l.lire(TexteComplet(avant, QString(), QStringLiteral("12:00:00")).toUtf8());
     EXPECT_EQ(l.concurrents.value(QStringLiteral("1/2")).nom, u"Coureur 3");
     QString minimum;
-    OffrirPassage(p, QStringLiteral("000103"), QStringLiteral("00:01:00,000"), minimum);
+    OffrirPassage(p, QStringLiteral("000103"), {0, MillisecondesDe(u"00:01:00,000")}, minimum);
     const ReleveCourse apres = Relever(p, 1, &avant);
     bool reinitialiser = true;
     l.lire(TexteChangements(avant, apres, QStringLiteral("12:00:01"), reinitialiser).toUtf8());
