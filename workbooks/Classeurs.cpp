@@ -205,7 +205,12 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         // Le classeur est lu, vérifié et refermé avant de toucher à la course : un classeur qui
         // n'est pas celui d'une course laisse son tableau, ses champs et ses boutons tels quels.
         QString refus;
-        const bool sansTranspondeur = n > 0 && TexteDe(inscrits[0][ColCode]).isEmpty();
+        // Pas de transpondeur à l'épreuve : aucun inscrit n'a de code. Un premier inscrit sans code
+        // n'est qu'un inscrit laissé hors du tableau, nommé avec les autres.
+        const bool sansTranspondeur =
+            n > 0 && std::none_of(inscrits.cbegin(), inscrits.cend(), [](const auto& inscrit) {
+                return TexteDe(inscrit[ColCode]).size() > 1;
+            });
         if (n == 0) {
             refus = QStringLiteral("La feuille « Emarg » du classeur %1 n'a aucune ligne "
                                    "d'inscrit (elles commencent à la ligne 7).")
@@ -251,8 +256,8 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         g.setRow(1);
         g.setCol(colonnes - 1);
 
-        // Sans transpondeur sur le premier inscrit : le tableau garde sa mise en page et ses
-        // lignes vides, les champs les paramètres du classeur.
+        // Sans aucun transpondeur : le tableau garde sa mise en page et ses lignes vides, les
+        // champs les paramètres du classeur.
         if (sansTranspondeur) {
             barre.setVisible(false);
             course.signalerChangement();
@@ -541,7 +546,11 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
     return f;
 }
 
-QString texteEnregistre(QString t) {
+// Les séparateurs des temps du décodeur ("00:05:00'000", la clé "00:00'00\"000") deviennent ceux
+// d'un temps écrit ; seuls les temps et les places (colonne 6 et suivantes) sont concernés : un
+// code, un dossard, un nom ("O'Brien") ou des tours gardent leur texte.
+QString texteEnregistre(QString t, int colonne) {
+    if (colonne < 6) return t;
     t.replace(u'\'', u':');
     t.replace(u'"', u',');
     return t;
@@ -561,6 +570,25 @@ QString heureRelue(const ValeurCellule& v) {
     return LireHeure(v, heure) ? heure : TexteDe(v);
 }
 
+// Une course sans aucun concurrent au tableau (pas chargée, ou rien de ce que son classeur inscrit
+// ne s'y prête) : l'enregistrer effacerait le classement du classeur pour n'écrire que des vides.
+bool aucunConcurrent(const GrilleConcurrents& g) {
+    for (int r = 2; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 3).isEmpty() || !g.TextMatrix(r, 6).isEmpty()) return false;
+    return true;
+}
+
+// Les lignes de concurrent que la feuille tient déjà (un "Temps" en colonne F, à partir de la
+// ligne 4).
+int lignesEnregistrees(Feuille& f) {
+    const int derniere = f.DerniereLigneUtilisee();
+    if (derniere < 4) return 0;
+    int n = 0;
+    for (const auto& l : f.Lire(4, 6, derniere, 6))
+        if (!l[0].estVide()) ++n;
+    return n;
+}
+
 } // namespace
 
 bool EnregistrerClassement(Course& course, Progression& barre, const QString& chemin,
@@ -569,6 +597,18 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
     try {
         GrilleConcurrents& g = course.MSFlexGrid;
         const int R = g.Rows(), K = g.Cols();
+        // Refusé avant d'ouvrir le classeur : il reste tel qu'il est, octet pour octet.
+        if (aucunConcurrent(g)) {
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("La course %1 n'a aucun concurrent dans son tableau "
+                                           "(elle n'est pas chargée) : rien n'est enregistré, "
+                                           "le classeur %2 n'est pas modifié.\r\nChargez la "
+                                           "course avec « Importation », ou reprenez le classement "
+                                           "enregistré avec « Récupération ».")
+                                .arg(course.numero())
+                                .arg(chemin));
+            return false;
+        }
         // Le tableau est photographié d'un coup : ce qui est écrit est un état entier du tableau.
         // Une ligne sans "Temps" est écrite vide : une ligne d'un enregistrement plus ancien ne
         // doit pas revenir à la récupération.
@@ -577,7 +617,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
             QStringList ligne;
             if (!g.TextMatrix(r, 6).isEmpty())
                 for (int c = 2; c <= K - 1; ++c)
-                    ligne.append(texteEnregistre(g.TextMatrix(r, c)));
+                    ligne.append(texteEnregistre(g.TextMatrix(r, c), c));
             lignes.append(ligne);
         }
         const QString debut = course.L_HeureDebut.Caption;
@@ -586,6 +626,24 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
 
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
+        // Un tableau sans aucun temps ne remplace pas un classement enregistré : le classeur est
+        // refermé sans être enregistré.
+        if (std::all_of(lignes.cbegin(), lignes.cend(),
+                        [](const QStringList& l) { return l.isEmpty(); })) {
+            if (const int enregistres = lignesEnregistrees(f); enregistres > 0) {
+                classeur.reset();
+                AfficherMessage(
+                    TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                    QStringLiteral("Le tableau de la course %1 n'a aucun temps, et le classeur %2 "
+                                   "tient le classement enregistré de %3 concurrent(s) : il n'est "
+                                   "pas remplacé par un tableau vide, le classeur n'est pas "
+                                   "modifié.\r\nPour reprendre ce classement : « Récupération ».")
+                        .arg(course.numero())
+                        .arg(chemin)
+                        .arg(enregistres));
+                return false;
+            }
+        }
         f.Activer();
         montrerBarre(barre, 0);
         ceder();
@@ -730,6 +788,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_Toursfait.Caption =
             NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - toursMax);
         course.L_Meilleur.Caption = MeilleurTourDuTableau(g);
+        DistanceEtVitesseDuPremier(course);
         course.signalerChangement();
         barre.setVisible(false);
         if (perdues > 0)
@@ -747,4 +806,11 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         montrerPanne(e);
         return false;
     }
+}
+
+bool RelireCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
+    TableurLectureSeule lecture(tableur);
+    if (!ChargerCourse(course, barre, chemin, lecture)) return false;
+    course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    return RestaurerClassement(course, barre, chemin, lecture);
 }

@@ -83,6 +83,20 @@ public:
     virtual void Quitter() = 0;
 };
 
+// Un tableur qui lit sans jamais écrire : ses classeurs ne sont pas enregistrés (Enregistrer ne
+// fait rien), ils sont refermés tels qu'ils étaient. Les outils qui relisent une course s'en
+// servent : un classeur qu'ils refusent, ou qu'ils ne font que lire, reste identique octet pour
+// octet.
+class TableurLectureSeule : public Tableur {
+public:
+    explicit TableurLectureSeule(Tableur& reel) : m_reel(reel) {}
+    std::unique_ptr<Classeur> Ouvrir(const QString& chemin) override;
+    void Quitter() override { m_reel.Quitter(); }
+
+private:
+    Tableur& m_reel;
+};
+
 // Texte d'une valeur lue, tel que le classeur l'affiche.
 // Nombre : conversion régionale ("12", "1,5") ; texte : tel quel ; vide : "".
 QString TexteDe(const ValeurCellule& v);

@@ -63,6 +63,9 @@ const ChampCircuit ChampsCircuits[] = {
     {"L_TailleCircuitB_", &Course::L_TailleCircuitB, 1, 1, u"Taille du tours circuit2"},
 };
 
+// La forme la plus large d'un nombre de tours ou d'une longueur de tour de circuit.
+const QString ModeleCircuit = QStringLiteral("99999,999");
+
 QLabel* CreerValeur(QWidget* parent, const QString& nom) {
     auto* valeur = new QLabel(parent);
     valeur->setObjectName(nom);
@@ -243,6 +246,10 @@ void Frm_Chronometrage::creerPanneau(int n) {
     for (const ChampCircuit& c : ChampsCircuits) {
         QLabel* valeur = CreerValeur(p.F_Tours_, QString::fromLatin1(c.nom) + QString::number(n));
         valeur->setToolTip(QString::fromUtf16(c.bulle));
+        // Largeur fixe : le panneau a la même disposition, ses boutons la même place, que la course
+        // soit chargée ou non (avant le chargement, ces champs portent leur longue légende).
+        const int marges = 2 * valeur->frameWidth() + 2 * valeur->margin() + 4;
+        valeur->setFixedWidth(LargeurModele(valeur->fontMetrics(), ModeleCircuit) + marges);
         circuits->addWidget(valeur, c.ligne, c.colonne);
         p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
     }
@@ -347,8 +354,17 @@ void Frm_Chronometrage::afficherCourse(int n) {
         l->setVisible(champ.Visible);
         l->setToolTip(champ.ToolTipText);
     }
-    for (const ChampCircuit& c : ChampsCircuits)
-        p.etiquettes[QString::fromLatin1(c.nom)]->setText((course.*c.champ).Caption);
+    for (const ChampCircuit& c : ChampsCircuits) {
+        // Un texte plus large que sa place est abrégé ; l'info-bulle le donne entier.
+        QLabel* l = p.etiquettes[QString::fromLatin1(c.nom)];
+        const QString& texte = (course.*c.champ).Caption;
+        const int place = l->width() - 2 * l->frameWidth() - 2 * l->margin() - 4;
+        const QString abrege = l->fontMetrics().elidedText(texte, Qt::ElideRight, place);
+        l->setText(abrege);
+        const QString bulle = QString::fromUtf16(c.bulle);
+        l->setToolTip(abrege == texte || texte == bulle ? bulle
+                                                        : bulle + QStringLiteral(" : ") + texte);
+    }
     for (const BoutonPanneau& b : BoutonsPanneau) {
         QWidget* w = p.boutons[QString::fromLatin1(b.nom)];
         const Bouton& etat = course.*b.bouton;

@@ -213,10 +213,31 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
               (QStringList{"1", "", ""}));
 }
 
-TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
+// Le premier inscrit sans transpondeur n'est qu'un inscrit laissé hors du tableau : les autres
+// sont chargés.
+TEST_F(Classeurs, PremierInscritSansTranspondeurLesAutresCharges) {
     ModeleClasseur m;
     m.inscrits = 4;
     m.sansTranspondeur = {1};
+    const QString chemin = banc->fabriquer(m);
+    EXPECT_TRUE(charger(course, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].texte,
+              "1 inscrit(s) sur 4 du classeur " + chemin +
+                  " ne sont pas dans le tableau de la course :\r\n"
+                  "- dossard 12 (DURAND) : sans code de transpondeur (colonne L)");
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    EXPECT_EQ(g.Rows(), 6);
+    EXPECT_EQ(ligne(g, 2, 2, 4), (QStringList{"004522", "13", "MARTIN"}));
+    EXPECT_EQ(ligne(g, 4, 3, 4), (QStringList{"15", "PETIT"}));
+    EXPECT_EQ(ligne(g, 5, 2, 4), (QStringList{"", "", ""})); // la ligne libre, en bas
+}
+
+// Aucun inscrit n'a de transpondeur : le refus de l'épreuve, le tableau mis en page et vide.
+TEST_F(Classeurs, AucunTranspondeurLeTableauResteVide) {
+    ModeleClasseur m;
+    m.inscrits = 4;
+    m.sansTranspondeur = {1, 2, 3, 4};
     const QString chemin = banc->fabriquer(m);
     EXPECT_FALSE(charger(course, chemin));
     ASSERT_EQ(repondeur.messages().size(), 1);
@@ -370,7 +391,7 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     concurrent(course, 2,
                {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1", "00:02:30,000", "1",
                 "00:02:30,000"});
-    concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02:40,000"});
+    concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02'40\"000"});
     concurrent(course, 4, {"004523", "14", "BERNARD", "0"}); // pas de temps : pas écrit
     concurrent(course, 5, {"004524", "15", "PETIT", "0", "10:03:00,000"});
     course.MSFlexGrid.setTextMatrix(1, 5, QStringLiteral("25,3")); // ligne de la course
@@ -385,7 +406,9 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     EXPECT_EQ(texte(3, 8), "09:59:58,120");
     EXPECT_EQ(texte(3, 10), "00:00:000000");
     EXPECT_EQ(texte(4, 2), "004521");
-    EXPECT_EQ(texte(4, 4), "O:Brien ,Jo,");
+    // Les séparateurs du décodeur sont changés dans les temps seulement ; un nom garde son texte.
+    EXPECT_EQ(texte(4, 4), "O'Brien \"Jo\"");
+    EXPECT_EQ(texte(5, 8), "00:02:40,000");
     EXPECT_EQ(texte(4, 8), "00:02:30,000");
     EXPECT_EQ(texte(4, 10), "00:02:30,000");
     EXPECT_EQ(texte(5, 2), "");

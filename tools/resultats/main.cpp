@@ -9,6 +9,7 @@
 #include "racecontrol/Operations.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "workbooks/Classeurs.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QDateTime>
 #include <QFileInfo>
@@ -67,8 +68,11 @@ int main(int argc, char** argv) {
     p.NomCourse[1] = classeur.completeBaseName();
     Course& course = p.course(1);
     CadreProgressionMemoire cadre;
-    if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
-        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
+    // Relu sans rien écrire : le classeur reste tel que le programme l'a enregistré.
+    if (!ActionTableur(
+            [&](Tableur& t) { return RelireCourse(course, cadre, p.CheminClasseur[1], t); }))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit, le "
+                                    "classeur n'est pas modifié."));
     ArreterTableur();
     // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses
     // lignes sont triées et numérotées comme à l'écran.

@@ -66,8 +66,10 @@ protected:
         ReinitialiserProgramme();
         QLocale::setDefault(QLocale::c());
     }
-    // Le texte tel que l'enregistrement l'écrit (les séparateurs du décodeur changés).
-    static QString enregistre(QString t) {
+    // Le texte tel que l'enregistrement l'écrit (les séparateurs du décodeur changés dans les
+    // temps seulement).
+    static QString enregistre(QString t, int colonne) {
+        if (colonne < 6) return t;
         t.replace(u'\'', u':');
         t.replace(u'"', u',');
         return t;
@@ -164,7 +166,7 @@ TEST_F(ClasseursReels, QuatreClasseursChoisisImportesPuisExportes) {
             QStringList l;
             if (!g.TextMatrix(r, 6).isEmpty())
                 for (int c = 2; c < g.Cols(); ++c)
-                    l << enregistre(g.TextMatrix(r, c));
+                    l << enregistre(g.TextMatrix(r, c), c);
             t << l;
         }
         ASSERT_FALSE(t[0].isEmpty()) << n;
