@@ -444,6 +444,10 @@ int FeuillesClassement(int colonnes) {
 
 namespace {
 
+// Colonne de la durée de la course sur la ligne 3 de "Classement_Transpondeur" (L3), après les
+// trois références F3, H3, J3.
+constexpr int CelluleDuree = 12;
+
 // La feuille s porte les colonnes 2 à 6 du tableau (le concurrent), puis ses colonnes
 // 250 s + 7 à 250 s + 256 aux colonnes 7 à 256 de la feuille ; pour s = 0, c'est la colonne c du
 // tableau en colonne c.
@@ -534,7 +538,7 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
     Feuille& f = classeur.CopierFeuille(FeuilleClassement, nom,
                                         s == 1 ? FeuilleClassement : FeuilleSuiteClassement(s - 1));
     f.Deproteger();
-    for (int c : {6, 8, 10})
+    for (int c : {6, 8, 10, CelluleDuree})
         f.Effacer(3, c, 3, c);
     const int derniere = f.DerniereLigneUtilisee();
     if (derniere >= 4) f.Effacer(4, 2, derniere, ColonnesFeuilleXls);
@@ -623,6 +627,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         const QString debut = course.L_HeureDebut.Caption;
         const QString debutDecodeur = course.L_HeureDebutDecodeur.Caption;
         const QString decalage = course.S_Duree.Caption;
+        const QString duree = course.L_Duree.Caption;
 
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
@@ -651,6 +656,9 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         f.EcrireTexte(3, 6, debut);
         f.EcrireTexte(3, 8, debutDecodeur);
         f.EcrireTexte(3, 10, decalage);
+        // La durée de la course (celle de son arrêt, au millième, pour une course arrêtée) : les
+        // résultats relus du classeur la donnent comme ceux du programme.
+        f.EcrireTexte(3, CelluleDuree, duree);
         if (K >= 3) ecrireLignes(f, lignes, R, K, 0);
         // Tout le tableau part dans le même enregistrement : les feuilles de suite sont écrites
         // avant l'enregistrement unique du classeur.
@@ -688,7 +696,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         montrerBarre(barre, 0);
 
         // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
-        const BlocCellules references = f.Lire(3, 6, 3, 10);
+        const BlocCellules references = f.Lire(3, 6, 3, CelluleDuree);
         const int derniere = std::max(f.DerniereLigneUtilisee(), 4);
         // Ligne de feuille de la dernière ligne du tableau (3 quand il n'a aucune ligne de
         // concurrent : la ligne 4 est alors déjà hors du tableau).
@@ -737,6 +745,9 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_HeureDebut.Caption = heureRelue(references[0][0]);
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
         course.S_Duree.Caption = heureRelue(references[0][4]);
+        // Un classeur d'avant la durée enregistrée n'en a pas : celle du programme reste.
+        if (const ValeurCellule& d = references[0][size_t(CelluleDuree - 6)]; !d.estVide())
+            course.L_Duree.Caption = heureRelue(d);
         course.setEtat(EtatCourse::Suspendue);
 
         // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas

@@ -12,6 +12,7 @@
 #include "racecontrol/HorlogeDecodeur.h"
 #include "racecontrol/Operations.h"
 #include "tests/link/Banc.h"
+#include "timing/Classement.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "workbooks/uno/TableurLibreOffice.h"
@@ -260,6 +261,9 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     QDateTime depuisIci;
     chronometrer(sansCoupure, depuisIci);
     ASSERT_FALSE(HasFatalFailure());
+    // Le rejeu classe la course avant de l'enregistrer, comme l'arrêt : places à chaque tour, tri.
+    ClassementPassage(::programme().course(1));
+    ClassementProvisoire(::programme().course(1).MSFlexGrid);
     const QStringList attendu = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("4"));
     int ligne5 = 0;
