@@ -226,7 +226,9 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
             }
         }
-        terminerEmarg(p);
+        // Un chargement refusé n'écrit rien : le classeur est refermé tel qu'il était, octet pour
+        // octet ("Emarg" n'a été déprotégée que dans le tableur).
+        if (refus.isEmpty() && !sansTranspondeur) terminerEmarg(p);
         p.emarg = nullptr;
         p.classeur.reset();
         if (!refus.isEmpty()) {

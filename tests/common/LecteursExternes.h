@@ -25,8 +25,8 @@ for r in range(s.nrows):
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Le python3 du système : celui qui a python3-xlrd.
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), chemin,
-                                        feuille});
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(script), chemin, feuille});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
     QStringList lignes = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n');
     if (!lignes.isEmpty() && lignes.last().isEmpty()) lignes.removeLast();

@@ -221,10 +221,10 @@ TEST_F(ResultatsDuClasseur, RejeuDUneCourseJamaisEnregistreeCommeALArret) {
         ASSERT_EQ(s.code, 0) << s.texte.toStdString();
         const QString t = TextePdftotext(pdf);
         EXPECT_TRUE(t.contains(nom)) << t.toStdString();
-        EXPECT_TRUE(t.contains(QRegularExpression(
-            QStringLiteral("Distance du premier : %1\\s+Vitesse moyenne : %2")
-                .arg(QRegularExpression::escape(champ("Distance")),
-                     QRegularExpression::escape(champ("Vitesse"))))))
+        EXPECT_TRUE(t.contains(
+            QRegularExpression(QStringLiteral("Distance du premier : %1\\s+Vitesse moyenne : %2")
+                                   .arg(QRegularExpression::escape(champ("Distance")),
+                                        QRegularExpression::escape(champ("Vitesse"))))))
             << t.toStdString();
         if (lu == classeur) {
             EXPECT_TRUE(t.contains(QStringLiteral("Durée : ") + champ("Durée"))) << t.toStdString();
@@ -232,7 +232,7 @@ TEST_F(ResultatsDuClasseur, RejeuDUneCourseJamaisEnregistreeCommeALArret) {
     }
     // Relire n'écrit rien.
     const QByteArray empreinte = Empreinte(classeur);
-    ASSERT_EQ(Lancer(QStringLiteral(RESULTATS_PDF), {classeur, classeur + ".2.pdf"}, dossier()).code,
-              0);
+    ASSERT_EQ(
+        Lancer(QStringLiteral(RESULTATS_PDF), {classeur, classeur + ".2.pdf"}, dossier()).code, 0);
     EXPECT_EQ(Empreinte(classeur), empreinte);
 }

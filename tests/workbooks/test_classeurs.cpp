@@ -239,7 +239,9 @@ TEST_F(Classeurs, AucunTranspondeurLeTableauResteVide) {
     m.inscrits = 4;
     m.sansTranspondeur = {1, 2, 3, 4};
     const QString chemin = banc->fabriquer(m);
+    const QByteArray empreinte = banc->empreinte(chemin);
     EXPECT_FALSE(charger(course, chemin));
+    EXPECT_EQ(banc->empreinte(chemin), empreinte);
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages()[0].texte,
               "Il n'y a pas de transpondeurs affecté à l'épreuve : \r\n" + chemin);
@@ -261,7 +263,6 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
-        bool enregistre = false;   // lu jusqu'au bout : "Emarg" protégée, classeur enregistré
         bool actualisable = false; // l'actualisation l'accepte (elle ne compte pas les inscrits)
     };
     const std::vector<Cas> cas = {
@@ -286,14 +287,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         {"dossard",
          {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
-         "Le dossard « 12a » de la ligne 8",
-         true},
-        {"aucun inscrit",
-         [](ModeleClasseur& m) { m.inscrits = 0; },
-         {},
-         "aucune ligne",
-         true,
-         true},
+         "Le dossard « 12a » de la ligne 8"},
+        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
     };
     ModeleClasseur bon;
     bon.inscrits = 4;
@@ -314,11 +309,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         const QByteArray empreinte = banc->empreinte(chemin);
         EXPECT_FALSE(charger(course, chemin));
         EXPECT_EQ(PhotoCourse(course), avant);
-        if (c.enregistre) {
-            EXPECT_NE(banc->empreinte(chemin), empreinte);
-        } else {
-            EXPECT_EQ(banc->empreinte(chemin), empreinte);
-        }
+        // Refusé, le classeur n'est pas réécrit.
+        EXPECT_EQ(banc->empreinte(chemin), empreinte);
         ASSERT_EQ(repondeur.messages().size(), 1);
         EXPECT_TRUE(repondeur.messages()[0].texte.contains(c.attendu))
             << repondeur.messages()[0].texte.toStdString();
@@ -388,6 +380,7 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
     course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
     course.S_Duree.Caption = QStringLiteral("00:00:000000");
+    course.L_Duree.Caption = QStringLiteral("00:09:06,000");
     concurrent(course, 2,
                {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1", "00:02:30,000", "1",
                 "00:02:30,000"});
@@ -405,6 +398,7 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     EXPECT_EQ(texte(3, 6), "10:00:00");
     EXPECT_EQ(texte(3, 8), "09:59:58,120");
     EXPECT_EQ(texte(3, 10), "00:00:000000");
+    EXPECT_EQ(texte(3, 12), "00:09:06,000"); // la durée, relue par les résultats
     EXPECT_EQ(texte(4, 2), "004521");
     // Les séparateurs du décodeur sont changés dans les temps seulement ; un nom garde son texte.
     EXPECT_EQ(texte(4, 4), "O'Brien \"Jo\"");
@@ -425,7 +419,7 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     const BlocCellules enteteApres = banc->lire(chemin, FeuilleClassement, 1, 1, 3, 14);
     for (int l = 1; l <= 3; ++l)
         for (int c = 1; c <= 14; ++c)
-            if (!(l == 3 && (c == 6 || c == 8 || c == 10))) {
+            if (!(l == 3 && (c == 6 || c == 8 || c == 10 || c == 12))) {
                 EXPECT_TRUE(enteteApres[size_t(l - 1)][size_t(c - 1)] ==
                             enteteAvant[size_t(l - 1)][size_t(c - 1)])
                     << l << "," << c;
