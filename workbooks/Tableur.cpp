@@ -37,7 +37,7 @@ private:
 } // namespace
 
 std::unique_ptr<Classeur> TableurLectureSeule::Ouvrir(const QString& chemin) {
-    return std::make_unique<ClasseurLectureSeule>(m_reel.Ouvrir(chemin));
+    return std::make_unique<ClasseurLectureSeule>(m_reel.OuvrirPourLire(chemin));
 }
 
 QString TexteDe(const ValeurCellule& v) {

@@ -79,6 +79,11 @@ public:
     virtual ~Tableur() = default;
     // Lève Erreur : fichier absent, qui n'est pas un classeur, ou ouvert par un autre programme.
     virtual std::unique_ptr<Classeur> Ouvrir(const QString& chemin) = 0;
+    // Pour le lire seulement (il ne sera pas enregistré) : un classeur en lecture seule, ou sur un
+    // disque plein, s'ouvre.
+    virtual std::unique_ptr<Classeur> OuvrirPourLire(const QString& chemin) {
+        return Ouvrir(chemin);
+    }
     // Fin de l'action : ferme ce qui reste ouvert et rend l'application.
     virtual void Quitter() = 0;
 };
