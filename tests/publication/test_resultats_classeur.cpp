@@ -236,3 +236,81 @@ TEST_F(ResultatsDuClasseur, RejeuDUneCourseJamaisEnregistreeCommeALArret) {
         Lancer(QStringLiteral(RESULTATS_PDF), {classeur, classeur + ".2.pdf"}, dossier()).code, 0);
     EXPECT_EQ(Empreinte(classeur), empreinte);
 }
+
+// Les outils de l'organisateur devant un classeur qu'ils ne peuvent pas traiter : leur message dit
+// la cause, jamais « terminée », et le classeur reste identique octet pour octet. Un classeur en
+// lecture seule, ou dont la feuille est protégée par un mot de passe, se relit quand même pour le
+// PDF.
+TEST_F(ResultatsDuClasseur, LesOutilsRefusentSansRienEcrire) {
+    struct Cas {
+        const char* nom;
+        std::function<void(const QString&)> preparer;
+        const char* attendu;
+        bool pdfEcrit = false;
+    };
+    const auto changer = [](const QString& chemin, const std::function<void(Feuille&)>& quoi) {
+        auto t = CreerTableur();
+        auto c = t->Ouvrir(chemin);
+        quoi(c->feuille(FeuilleClassement));
+        c->Enregistrer();
+        c->Fermer();
+        t->Quitter();
+    };
+    const std::vector<Cas> cas = {
+        {"feuille renommée",
+         [&](const QString& c) {
+             changer(c, [](Feuille& f) { RenommerFeuille(f, QStringLiteral("Classement")); });
+         },
+         "La feuille « Classement_Transpondeur » n'existe pas"},
+        {"mot de passe",
+         [&](const QString& c) {
+             changer(c, [](Feuille& f) {
+                 f.Deproteger();
+                 ProtegerAvecMotDePasse(f, QStringLiteral("secret"));
+             });
+         },
+         "protégée par un mot de passe", true},
+        {"lecture seule",
+         [](const QString& c) { QFile::setPermissions(c, QFile::ReadOwner | QFile::ReadGroup); },
+         "est en lecture seule", true},
+    };
+    const QDir d(dossier());
+    const QString journal = d.filePath(QStringLiteral("journal.txt"));
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# journal vide\n");
+    }
+    int i = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString classeur = d.filePath(QStringLiteral("course%1.xls").arg(++i));
+        {
+            auto t = CreerTableur();
+            ModeleClasseur m;
+            m.inscrits = 3;
+            FabriquerClasseur(*t, classeur, m);
+            t->Quitter();
+        }
+        c.preparer(classeur);
+        const QByteArray avant = Empreinte(classeur);
+        const Sortie rejeu = Lancer(QStringLiteral(REJOUER_JOURNAL),
+                                    {QStringLiteral("--reglages"), dossier(), journal, classeur,
+                                     QStringLiteral("2026-12-14 08:00:00")},
+                                    dossier());
+        EXPECT_EQ(rejeu.code, 2) << rejeu.texte.toStdString();
+        EXPECT_TRUE(rejeu.texte.contains(QString::fromUtf8(c.attendu)))
+            << rejeu.texte.toStdString();
+        EXPECT_TRUE(rejeu.texte.contains(QStringLiteral("n'est pas modifié")))
+            << rejeu.texte.toStdString();
+        EXPECT_FALSE(rejeu.texte.contains(QStringLiteral("terminée"))) << rejeu.texte.toStdString();
+        EXPECT_EQ(Empreinte(classeur), avant);
+
+        const QString pdf = classeur + QStringLiteral(".pdf");
+        const Sortie s = Lancer(QStringLiteral(RESULTATS_PDF), {classeur, pdf}, dossier());
+        EXPECT_EQ(s.code, c.pdfEcrit ? 0 : 2) << s.texte.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.pdfEcrit);
+        EXPECT_FALSE(s.texte.contains(QStringLiteral("terminée"))) << s.texte.toStdString();
+        EXPECT_EQ(Empreinte(classeur), avant);
+    }
+}

@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
                                            .arg(r.illisibles)
                                            .arg(r.erreurs)));
     if (!ExporterCourse(course, cadre, QStringLiteral("Non")))
-        return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré."));
+        return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré : il n'est pas "
+                                    "modifié."));
     return 0;
 }
