@@ -434,9 +434,10 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
 }
 
 QString FeuilleSuiteClassement(int s) {
+    // La dernière feuille s'arrête au dernier tour possible (999), pas à 1000.
     return QStringLiteral("Classement_Tours_%1-%2")
         .arg(ToursParFeuilleClassement * s + 1)
-        .arg(ToursParFeuilleClassement * (s + 1));
+        .arg(std::min(ToursParFeuilleClassement * (s + 1), ToursMaximum));
 }
 
 int FeuillesClassement(int colonnes) {
@@ -545,9 +546,13 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
     const int derniere = f.DerniereLigneUtilisee();
     if (derniere >= 4) f.Effacer(4, 2, derniere, ColonnesFeuilleXls);
     QStringList entete;
-    for (int k = 1; k <= ToursParFeuilleClassement; ++k)
+    for (int k = 1;
+         k <= ToursParFeuilleClassement && ToursParFeuilleClassement * s + k <= ToursMaximum; ++k)
         entete << QStringLiteral("-Place-")
                << QStringLiteral("Tour ") + QString::number(ToursParFeuilleClassement * s + k);
+    // Au-delà du dernier tour possible, l'en-tête copié de la première feuille est vidé.
+    while (entete.size() < 2 * ToursParFeuilleClassement)
+        entete << QString();
     f.Ecrire(2, 7, {entete});
     return f;
 }

@@ -369,10 +369,11 @@ void Frm_Chronometrage::afficherCourse(int n) {
         QWidget* w = p.boutons[QString::fromLatin1(b.nom)];
         const Bouton& etat = course.*b.bouton;
         FixerLegende(w, etat.Caption);
-        FixerActif(w, etat.Enabled);
+        // La couleur d'abord : la légende d'un bouton inactif se choisit lisible sur elle.
         if (etat.BackColor != 0)
             w->setProperty(Kelmor::Propriete::BackColor,
                            QVariant::fromValue(quint32(etat.BackColor)));
+        FixerActif(w, etat.Enabled);
     }
     // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.
     if (m_charge && p.F_Tours->sizeHint().width() > p.F_Tours->width()) placerPanneau(n);

@@ -686,6 +686,23 @@ TEST_F(Classeurs, LaFeuilleDeSuiteNaitAuCentVingtCinquiemeTour) {
     }
 }
 
+// Une course de 999 tours, le plus long possible : sa dernière feuille de suite s'arrête au tour
+// 999, de nom comme d'en-tête.
+TEST_F(Classeurs, LaDerniereFeuilleDeSuiteFinitAuTour999) {
+    const QString chemin = classeurDe(2, 999);
+    ASSERT_TRUE(charger(course, chemin));
+    course.MSFlexGrid.setTextMatrix(2, 5, QStringLiteral("1"));
+    course.MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("11:00:00,000"));
+    ASSERT_TRUE(enregistrer(course, chemin));
+    EXPECT_FALSE(banc->contient(chemin, QStringLiteral("Classement_Tours_876-1000")));
+    const QString derniere = QStringLiteral("Classement_Tours_876-999");
+    ASSERT_TRUE(banc->contient(chemin, derniere));
+    const BlocCellules entete = banc->lire(chemin, derniere, 2, 253, 2, 256);
+    EXPECT_EQ(TexteDe(entete[0][0]), "-Place-");
+    EXPECT_EQ(TexteDe(entete[0][1]), "Tour 999");
+    EXPECT_EQ(TexteDe(entete[0][2]) + TexteDe(entete[0][3]), "");
+}
+
 // Un classeur sans feuille de suite (écrit avant qu'elles existent) : la récupération d'une longue
 // course reprend la première feuille sans message, les tours suivants restent vides.
 TEST_F(Classeurs, RecuperationDUneLongueCourseSansFeuilleDeSuite) {
