@@ -45,18 +45,24 @@ const char* const Usage =
     "compterait. Les départs, suspensions et reprises sont au journal : pendant une\n"
     "suspension rien ne compte, après une reprise les passages comptent avec son décalage.\n";
 
-// L'heure du dernier départ de la course n au journal.
-std::optional<QDateTime> DernierDepart(const QString& journal, int n) {
+// Le dernier départ de la course n au journal.
+std::optional<EvenementJournal> DernierDepart(const QString& journal, int n) {
     QFile f(journal);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    std::optional<QDateTime> depart;
+    std::optional<EvenementJournal> depart;
     while (!f.atEnd()) {
         QString texte = QString::fromUtf8(f.readLine());
         if (texte.endsWith(u'\n')) texte.chop(1);
         const std::optional<EvenementJournal> e = LireEvenementJournal(texte);
-        if (e && e->course == n && e->genre == u"départ") depart = e->quand;
+        if (e && e->course == n && e->genre == u"départ") depart = e;
     }
     return depart;
+}
+
+// Une référence du classeur jamais écrite (vide, ou l'heure nulle).
+bool jamaisEcrite(const QString& texte) {
+    const QString t = texte.trimmed();
+    return t.isEmpty() || t == u"00:00:00";
 }
 
 int Echec(const QString& texte) {
@@ -118,11 +124,14 @@ int main(int argc, char** argv) {
     if (!ActionTableur([&](Tableur& t) { return RelireCourse(course, cadre, chemin, t); }))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : il n'est pas modifié."));
     course.Recuperee = true;
-    // Un classeur jamais enregistré n'a pas d'heure de départ : celle du départ au journal.
-    if (const QString& debut = course.L_HeureDebut.Caption.trimmed();
-        debut.isEmpty() || debut == u"00:00:00") {
-        if (const std::optional<QDateTime> depart = DernierDepart(args[0], n))
-            course.L_HeureDebut.Caption = depart->time().toString(QStringLiteral("HH:mm:ss"));
+    // Un classeur jamais enregistré n'a pas d'heure de départ : celle du départ au journal, et le
+    // décalage que la course a pris à ce départ quand le classeur n'en a pas non plus.
+    if (jamaisEcrite(course.L_HeureDebut.Caption)) {
+        if (const std::optional<EvenementJournal> depart = DernierDepart(args[0], n)) {
+            course.L_HeureDebut.Caption = depart->quand.time().toString(QStringLiteral("HH:mm:ss"));
+            if (course.S_Duree.Caption.trimmed().isEmpty())
+                course.S_Duree.Caption = depart->decalage;
+        }
     }
     const ResultatRejeu r = RejouerJournal(p, args[0], depuis, {n});
     if (!r.echec.isEmpty())
