@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -483,10 +484,23 @@ void Frm_Chronometrage::placerPanneau(int n) {
 
 bool Frm_Chronometrage::retourDUneFenetreDuProgramme() const {
     if (!m_fenetrePrecedente) return false;
+    // La fenêtre principale reste utilisable pendant le chronométrage, elle n'est pas ouverte
+    // par-dessus : en revenir ne redispose rien (la taille choisie par l'opérateur reste).
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->windowHandle() == m_fenetrePrecedente)
-            return w->objectName().startsWith(QLatin1String("Frm_"));
+            return w->objectName().startsWith(QLatin1String("Frm_")) &&
+                   w->objectName() != QLatin1String("Frm_Transpondeur");
     return false;
+}
+
+void Frm_Chronometrage::disposerApresLeClic(int essais) {
+    // Un clic qui rend la fenêtre active ne doit pas voir ses contrôles bouger sous lui (il serait
+    // perdu) : la disposition attend que les boutons de la souris soient relâchés (10 s au plus).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && essais < 200) {
+        QTimer::singleShot(50, this, [this, essais] { disposerApresLeClic(essais + 1); });
+        return;
+    }
+    DisposerFenetre(QStringLiteral("Init"));
 }
 
 void Frm_Chronometrage::changeEvent(QEvent* e) {
@@ -494,7 +508,7 @@ void Frm_Chronometrage::changeEvent(QEvent* e) {
         Form_Activate();
         // Disposée au retour d'une autre fenêtre du programme seulement : une boîte de message
         // fermée ou le retour d'un autre programme ne déplacent aucun contrôle.
-        if (retourDUneFenetreDuProgramme()) DisposerFenetre(QStringLiteral("Init"));
+        if (retourDUneFenetreDuProgramme()) disposerApresLeClic(0);
     }
     QWidget::changeEvent(e);
 }

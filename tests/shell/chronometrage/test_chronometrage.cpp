@@ -11,9 +11,11 @@
 #include "timing/Programme.h"
 #include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -149,13 +151,26 @@ TEST(Chronometrage, uneBoiteDeMessageFermeeNeDeplaceAucunControle) {
     EXPECT_TRUE(f.isActiveWindow());
     EXPECT_EQ(Geometries(f), avant);
 
-    // Le retour d'une autre fenêtre du programme la dispose de nouveau.
+    // Le retour de la fenêtre principale (restée utilisable) ne la redispose pas.
     QWidget principale;
     principale.setObjectName(QStringLiteral("Frm_Transpondeur"));
     principale.show();
     Activer(principale);
     Activer(f);
-    EXPECT_NE(f.size(), reduite);
+    EXPECT_EQ(f.size(), reduite);
+
+    // Le retour d'une fenêtre ouverte par-dessus la redispose, une fois le clic qui l'active
+    // relâché : ses contrôles ne bougent pas sous le pointeur.
+    QWidget tours;
+    tours.setObjectName(QStringLiteral("Frm_Tours"));
+    tours.show();
+    Activer(tours);
+    QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    Activer(f);
+    EXPECT_EQ(f.size(), reduite);
+    QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() != reduite; }, 2000));
 }
 
 namespace {
