@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cerrno>
+#include <csignal>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +37,61 @@ QString causeQt(QSerialPort::SerialPortError erreur, int code) {
     default:
         return QStringLiteral("erreur inconnue");
     }
+}
+
+// Le fichier verrou que la couche série pose pour un périphérique ("LCK..ttyUSB0", "LCK..pts_3")
+// dans le premier dossier de verrous du système qui le porte ; vide quand il n'y en a pas.
+QString fichierVerrouPort(const QString& peripherique) {
+    QString nom =
+        peripherique.startsWith(QLatin1String("/dev/")) ? peripherique.mid(5) : peripherique;
+    nom.replace(u'/', u'_');
+    for (const char* d : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                          "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+        const QString chemin = QString::fromLatin1(d) + QStringLiteral("/LCK..") + nom;
+        if (QFileInfo::exists(chemin)) return chemin;
+    }
+    return {};
+}
+
+QString nomUtilisateur(uid_t uid) {
+    struct passwd pw {};
+    struct passwd* trouve = nullptr;
+    char tampon[4096];
+    if (::getpwuid_r(uid, &pw, tampon, sizeof tampon, &trouve) == 0 && trouve)
+        return QString::fromLocal8Bit(trouve->pw_name);
+    return QString::number(uid);
+}
+
+// Le port refusé parce que verrouillé : par un programme qui tourne, ou par le fichier verrou
+// d'un processus mort que l'utilisateur ne peut pas effacer (posé par un autre utilisateur).
+QString causeVerrouPort(const QString& port, const QString& peripherique) {
+    const QString verrou = fichierVerrouPort(peripherique);
+    QFile f(verrou);
+    bool lu = false;
+    const qint64 pid = f.open(QIODevice::ReadOnly)
+                           ? QString::fromLatin1(f.readLine()).trimmed().toLongLong(&lu)
+                           : 0;
+    if (verrou.isEmpty() || !lu || pid <= 0)
+        return QStringLiteral("Le port %1 (%2) est déjà utilisé par un autre programme")
+            .arg(port, peripherique);
+    struct stat st {};
+    const QString proprietaire = ::stat(QFile::encodeName(verrou).constData(), &st) == 0
+                                     ? nomUtilisateur(st.st_uid)
+                                     : QString();
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)
+        return QStringLiteral("Le port %1 (%2) est déjà utilisé par un autre programme "
+                              "(processus %3 de l'utilisateur %4) : arrêtez ce programme, puis "
+                              "recommencez")
+            .arg(port, peripherique)
+            .arg(pid)
+            .arg(proprietaire);
+    return QStringLiteral("Le port %1 (%2) est marqué comme utilisé par le fichier verrou %3, "
+                          "laissé par le processus %4 de l'utilisateur %5, qui ne tourne plus : "
+                          "ce programme ne peut pas le supprimer. Demandez à l'utilisateur %5 ou "
+                          "à l'administrateur de supprimer %3, puis recommencez")
+        .arg(port, peripherique, verrou)
+        .arg(pid)
+        .arg(proprietaire);
 }
 
 Erreur erreurReglages(const QString& texte, const QString& cause) {
@@ -183,8 +240,7 @@ void PortSerie::setPortOpen(bool ouvert) {
                                         "pas, le décodeur est peut-être débranché")
                              .arg(nomPort(), peripherique));
         if (erreur == QSerialPort::PermissionError)
-            throw Erreur(QStringLiteral("Le port %1 (%2) est déjà utilisé par un autre programme")
-                             .arg(nomPort(), peripherique));
+            throw Erreur(causeVerrouPort(nomPort(), peripherique));
         throw Erreur(QStringLiteral("Le port %1 (%2) ne peut pas être ouvert : %3")
                          .arg(nomPort(), peripherique, causeQt(erreur, code)));
     }

@@ -25,3 +25,7 @@ bool ActionTableur(const OperationTableur& operation) {
 bool ClasseurEnAction(const QString& chemin) {
     return service().enTraitement && service().enTraitement(chemin);
 }
+
+bool TableurDisponible() {
+    return static_cast<bool>(service().avec);
+}

@@ -20,3 +20,5 @@ void InstallerServiceTableur(ServiceTableur service);
 // Sans service installé : l'opérateur est prévenu et rien n'est fait.
 bool ActionTableur(const OperationTableur& operation);
 bool ClasseurEnAction(const QString& chemin);
+// Vrai quand un tableur est installé.
+bool TableurDisponible();

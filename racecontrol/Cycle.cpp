@@ -61,7 +61,11 @@ void Cycle::tic() {
         // Copies : les opérations de temps normalisent leurs arguments sur place.
         QString debut = c.L_HeureDebut.Caption, fin = L_HeureFin;
         c.L_Duree.Caption = EcartTemps(debut, fin).left(8);
+        // Avant le premier tour bouclé (après un départ, une récupération), le tour en cours a
+        // commencé au départ : sans cela, l'écart partirait de minuit et montrerait l'heure.
         QString debutTour = c.L_HeureDebutTour.Caption;
+        if (debutTour.trimmed().isEmpty() || debutTour == u"00:00:00")
+            debutTour = c.L_HeureDebut.Caption;
         fin = L_HeureFin;
         c.L_Ecart.Caption = EcartTemps(debutTour, fin).left(8);
         c.signalerChangement();

@@ -56,9 +56,15 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
     // enregistrement (ses intervalles ne font que s'allonger) : un passage reçu avant la ligne
     // de son départ (pendant la boîte de message du départ) tombe dans l'intervalle ouvert au
     // clic. Un journal d'une version qui n'écrivait pas l'horloge laisse celle du classeur.
+    // Un classeur qui ne porte pas d'horloge (jamais enregistré depuis le départ) prend aussi
+    // celles d'avant depuis.
+    std::array<bool, 5> sansHorloge{};
+    for (int n = 1; n <= 4; ++n)
+        sansHorloge[size_t(n)] = courses.course(n).Horloge.vide();
     for (const QString& texte : lignes) {
         const std::optional<EvenementJournal> e = LireEvenementJournal(texte);
-        if (!e || !numeros.contains(e->course) || e->quand < depuis || e->horloge.isEmpty())
+        if (!e || !numeros.contains(e->course) || e->horloge.isEmpty() ||
+            (e->quand < depuis && !sansHorloge[size_t(e->course)]))
             continue;
         Course& c = courses.course(e->course);
         if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {

@@ -12,6 +12,7 @@ PAQUETS=(
   xvfb xauth socat
   clang libclang-rt-14-dev clang-format
   qt6-websockets-dev chromium poppler-utils
+  gnumeric python3-xlrd
 )
 manquants=()
 for p in "${PAQUETS[@]}"; do

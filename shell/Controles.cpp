@@ -1,8 +1,12 @@
 #include "shell/Controles.h"
 #include <QApplication>
+#include <QColor>
+#include <QPalette>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,7 +27,52 @@ bool APropriete(const QObject* objet, const char* nom) {
     return objet->metaObject()->indexOfProperty(nom) >= 0;
 }
 
+// Luminance relative d'une couleur rouge + 256 x vert + 65536 x bleu, et rapport de contraste de
+// deux couleurs (de 1 à 21).
+double luminance(quint32 c) {
+    const auto canal = [](quint32 v) {
+        const double x = (v & 0xFF) / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(c) + 0.7152 * canal(c >> 8) + 0.0722 * canal(c >> 16);
+}
+double contraste(quint32 a, quint32 b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Le gris des légendes inactives, gardé partout où il se lit.
+constexpr quint32 GrisInactif = 161 + 256 * 161 + 65536 * 146;
+
 } // namespace
+
+quint32 EncreInactiveLisible(quint32 fond) {
+    // Une couleur système (bit de poids fort) : celle des boutons de la palette.
+    if (fond & 0x80000000u) {
+        const QColor b = QApplication::palette().color(QPalette::Button);
+        fond = quint32(b.red()) | quint32(b.green()) << 8 | quint32(b.blue()) << 16;
+    }
+    // La face d'un bouton inactif : son fond éclairci de 48 puis assombri de 24, par composante.
+    quint32 face = 0;
+    for (int d : {0, 8, 16}) {
+        const int c = std::clamp(std::min(int((fond >> d) & 0xFF) + 48, 255) - 24, 0, 255);
+        face |= quint32(c) << d;
+    }
+    // Menée pas à pas vers le noir ou le blanc (celui qui contraste le plus) jusqu'à 4,6:1 : un peu
+    // au-dessus de 4,5, le lissage des lettres en prend.
+    constexpr double Voulu = 4.6;
+    const quint32 cible = contraste(0, face) >= contraste(0xFFFFFF, face) ? 0 : 0xFFFFFF;
+    quint32 c = GrisInactif;
+    for (int pas = 1; pas <= 32 && contraste(c, face) < Voulu; ++pas) {
+        const double t = pas / 32.0;
+        c = 0;
+        for (int d : {0, 8, 16})
+            c |= quint32(
+                     std::lround(((GrisInactif >> d) & 0xFF) * (1 - t) + ((cible >> d) & 0xFF) * t))
+                 << d;
+    }
+    return c;
+}
 
 QWidget* CreerControle(const QString& identifiant, QWidget* parent, const QVariantMap& sac) {
     return Kelmor::create(identifiant, parent, SacProprietes(sac));
@@ -53,6 +102,11 @@ QString Legende(const QWidget* bouton) {
 }
 
 void FixerActif(QWidget* bouton, bool actif) {
+    if (!actif && APropriete(bouton, Kelmor::Propriete::DisabledForeColor) &&
+        APropriete(bouton, Kelmor::Propriete::BackColor))
+        bouton->setProperty(Kelmor::Propriete::DisabledForeColor,
+                            QVariant::fromValue(EncreInactiveLisible(
+                                bouton->property(Kelmor::Propriete::BackColor).toUInt())));
     if (APropriete(bouton, Kelmor::Propriete::Enabled))
         bouton->setProperty(Kelmor::Propriete::Enabled, actif);
     else

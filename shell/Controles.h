@@ -22,7 +22,11 @@ QVariantMap ProprietesModele(const QWidget* modele);
 
 void FixerLegende(QWidget* bouton, const QString& legende);
 QString Legende(const QWidget* bouton);
+// Un bouton rendu inactif reçoit une couleur de légende inactive (DisabledForeColor) qui se lit sur
+// sa face : le gris par défaut ne se lit pas sur le rouge, le vert ou le cyan des panneaux.
 void FixerActif(QWidget* bouton, bool actif);
+// La couleur de légende inactive lisible (contraste d'au moins 4,5:1) sur un bouton de ce fond.
+quint32 EncreInactiveLisible(quint32 fond);
 bool Actif(const QWidget* bouton);
 // Appelle action à chaque Click du bouton.
 void ConnecterClic(QWidget* bouton, std::function<void()> action);

@@ -68,9 +68,9 @@ QWidget* Fenetre(const QString& nom) {
     return fenetre;
 }
 
-void AfficherModal(QWidget* fenetre) {
+void AfficherModal(QWidget* fenetre, bool bloquerLesAutres) {
     if (!fenetre) return;
-    if (auto* dialogue = qobject_cast<QDialog*>(fenetre)) {
+    if (auto* dialogue = qobject_cast<QDialog*>(fenetre); dialogue && bloquerLesAutres) {
         dialogue->exec();
         return;
     }
@@ -78,7 +78,7 @@ void AfficherModal(QWidget* fenetre) {
     QEventLoop boucle;
     auto* gardien = new GardienModal(fenetre, &boucle);
     QObject::connect(fenetre, &QObject::destroyed, &boucle, &QEventLoop::quit);
-    fenetre->setWindowModality(Qt::ApplicationModal);
+    fenetre->setWindowModality(bloquerLesAutres ? Qt::ApplicationModal : Qt::NonModal);
     fenetre->show();
     fenetre->raise();
     fenetre->activateWindow();

@@ -13,6 +13,8 @@ void EnregistrerFenetre(const QString& nom, FabriqueFenetre fabrique);
 // Elle vit jusqu'à la fin du programme (ou jusqu'à ce qu'elle se détruise elle-même).
 QWidget* Fenetre(const QString& nom);
 // Montre la fenêtre en modale et rend la main quand elle est cachée, fermée ou détruite.
-void AfficherModal(QWidget* fenetre);
+// bloquerLesAutres faux : l'appelant attend de même, mais les autres fenêtres restent utilisables
+// (la fenêtre principale garde sa fermeture ; à elle de rendre ses boutons inactifs).
+void AfficherModal(QWidget* fenetre, bool bloquerLesAutres = true);
 // Détruit toutes les fenêtres créées par Fenetre() (tests, fin du programme).
 void LibererFenetres();

@@ -109,10 +109,11 @@ bool Frm_Transpondeur::Form_Load() {
 void Frm_Transpondeur::Form_Activate() {
     const bool classeur = programme().CheminClasseur[1].right(3).compare(QStringLiteral("XLS"),
                                                                          Qt::CaseInsensitive) == 0;
-    if (Bouton3) FixerActif(Bouton3, classeur);
-    if (Bouton4) FixerActif(Bouton4, classeur);
-    if (Bouton1) FixerActif(Bouton1, true);
-    if (Bouton2) FixerActif(Bouton2, true);
+    const bool libre = !m_chronometrageOuvert;
+    if (Bouton3) FixerActif(Bouton3, libre && classeur);
+    if (Bouton4) FixerActif(Bouton4, libre && classeur);
+    if (Bouton1) FixerActif(Bouton1, libre);
+    if (Bouton2) FixerActif(Bouton2, libre);
 }
 
 void Frm_Transpondeur::changeEvent(QEvent* e) {
@@ -165,7 +166,14 @@ void Frm_Transpondeur::Bouton2_Click() {
 }
 
 void Frm_Transpondeur::Bouton3_Click() {
-    OuvrirFenetre(QStringLiteral("Frm_Chronometrage"));
+    // La fenêtre principale attend la fenêtre de chronométrage comme une modale (ses boutons sont
+    // inactifs), mais n'est pas bloquée : sa case de fermeture termine le programme, les courses
+    // enregistrées, même pendant le chronométrage.
+    m_chronometrageOuvert = true;
+    Form_Activate();
+    AfficherModal(Fenetre(QStringLiteral("Frm_Chronometrage")), false);
+    m_chronometrageOuvert = false;
+    Form_Activate();
 }
 
 void Frm_Transpondeur::Bouton4_Click() {

@@ -39,6 +39,8 @@ private:
     void OuvrirFenetre(const QString& nom);
     void PoserGeometrie();
     bool m_tailleExterieure = false;
+    // La fenêtre de chronométrage est ouverte : les quatre boutons attendent qu'elle se ferme.
+    bool m_chronometrageOuvert = false;
 };
 
 // Le texte du refus d'un exemplaire de plus, n exemplaires tournant en tout.

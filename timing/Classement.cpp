@@ -139,6 +139,40 @@ void ClassementPassage(Course& c) {
     c.signalerChangement();
 }
 
+void DistanceEtVitesseDuPremier(Course& c) {
+    GrilleConcurrents& g = c.MSFlexGrid;
+    if (g.Rows() < 2 || g.Cols() < 7) return;
+    // Un temps de passage : ni vide, ni "00:00:00", ni un statut (Abandon, Hors Course).
+    const auto estUnTemps = [](const QString& t) {
+        return t.size() >= 12 && t[2] == u':' && t[5] == u':';
+    };
+    int premier = -1;
+    int tours = 0;
+    for (int r = 2; r < g.Rows(); ++r) {
+        if (g.TextMatrix(r, 3).isEmpty() || !estUnTemps(g.TextMatrix(r, 6))) continue;
+        const int t = static_cast<int>(
+            std::clamp(LectureSouple(g.TextMatrix(r, 5)), 0.0, double(ToursMaximum)));
+        if (premier < 0 || t > tours ||
+            (t == tours &&
+             MillisecondesDe(g.TextMatrix(r, 6)) < MillisecondesDe(g.TextMatrix(premier, 6)))) {
+            premier = r;
+            tours = t;
+        }
+    }
+    QString distance, vitesse;
+    if (premier >= 0 && tours >= 1) {
+        const double toursA = LectureSouple(c.L_NbrTourCircuitA.Caption);
+        for (int k = 1; k <= tours; ++k) {
+            const QString& longueur =
+                k <= toursA ? c.L_TailleCircuitA.Caption : c.L_TailleCircuitB.Caption;
+            distance = NombreEnTexte(LectureDecimale(distance) + LectureDecimale(longueur));
+        }
+        vitesse = CalculVitesse(distance, g.TextMatrix(premier, 6));
+    }
+    g.setTextMatrix(1, 6, distance);
+    g.setTextMatrix(1, 5, vitesse);
+}
+
 void AppliquerCorrection(GrilleConcurrents& grille, int ligne, const QString& resultat) {
     if (resultat.isEmpty()) return;
     if (resultat == u"Hors Course" || resultat == u"Abandon") {

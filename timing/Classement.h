@@ -33,6 +33,11 @@ void ClassementPassage(GrilleConcurrents& grille, const QString& toursCircuitA,
                        const QString& tailleCircuitB);
 // Surcharge pratique sur les champs de la course.
 void ClassementPassage(Course& course);
+// Distance (ligne 1, colonne 6) et vitesse moyenne (ligne 1, colonne 5) du premier, refaites du
+// tableau comme ses passages les ont faites : la longueur de chacun de ses tours (circuit A puis
+// B) et le temps de son dernier passage. Le classeur ne les garde pas : une course relue de son
+// classeur les retrouve ainsi. Vides quand personne n'a bouclé de tour.
+void DistanceEtVitesseDuPremier(Course& course);
 // Résultat de la fenêtre de correction appliqué à une ligne : vide rien ; "Abandon" / "Hors Course"
 // en colonne 6 et code vidé ; sinon le nombre de tours corrigé en colonne 5, refusé par un message
 // hors de 0 à ToursMaximum.

@@ -205,7 +205,12 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         // Le classeur est lu, vérifié et refermé avant de toucher à la course : un classeur qui
         // n'est pas celui d'une course laisse son tableau, ses champs et ses boutons tels quels.
         QString refus;
-        const bool sansTranspondeur = n > 0 && TexteDe(inscrits[0][ColCode]).isEmpty();
+        // Pas de transpondeur à l'épreuve : aucun inscrit n'a de code. Un premier inscrit sans code
+        // n'est qu'un inscrit laissé hors du tableau, nommé avec les autres.
+        const bool sansTranspondeur =
+            n > 0 && std::none_of(inscrits.cbegin(), inscrits.cend(), [](const auto& inscrit) {
+                return TexteDe(inscrit[ColCode]).size() > 1;
+            });
         if (n == 0) {
             refus = QStringLiteral("La feuille « Emarg » du classeur %1 n'a aucune ligne "
                                    "d'inscrit (elles commencent à la ligne 7).")
@@ -221,7 +226,9 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
             }
         }
-        terminerEmarg(p);
+        // Un chargement refusé n'écrit rien : le classeur est refermé tel qu'il était, octet pour
+        // octet ("Emarg" n'a été déprotégée que dans le tableur).
+        if (refus.isEmpty() && !sansTranspondeur) terminerEmarg(p);
         p.emarg = nullptr;
         p.classeur.reset();
         if (!refus.isEmpty()) {
@@ -251,8 +258,8 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         g.setRow(1);
         g.setCol(colonnes - 1);
 
-        // Sans transpondeur sur le premier inscrit : le tableau garde sa mise en page et ses
-        // lignes vides, les champs les paramètres du classeur.
+        // Sans aucun transpondeur : le tableau garde sa mise en page et ses lignes vides, les
+        // champs les paramètres du classeur.
         if (sansTranspondeur) {
             barre.setVisible(false);
             course.signalerChangement();
@@ -427,9 +434,10 @@ bool ActualiserConcurrents(Course& course, Progression& barre, const QString& ch
 }
 
 QString FeuilleSuiteClassement(int s) {
+    // La dernière feuille s'arrête au dernier tour possible (999), pas à 1000.
     return QStringLiteral("Classement_Tours_%1-%2")
         .arg(ToursParFeuilleClassement * s + 1)
-        .arg(ToursParFeuilleClassement * (s + 1));
+        .arg(std::min(ToursParFeuilleClassement * (s + 1), ToursMaximum));
 }
 
 int FeuillesClassement(int colonnes) {
@@ -438,6 +446,10 @@ int FeuillesClassement(int colonnes) {
 }
 
 namespace {
+
+// Colonne de la durée de la course sur la ligne 3 de "Classement_Transpondeur" (L3), après les
+// trois références F3, H3, J3.
+constexpr int CelluleDuree = 12;
 
 // La feuille s porte les colonnes 2 à 6 du tableau (le concurrent), puis ses colonnes
 // 250 s + 7 à 250 s + 256 aux colonnes 7 à 256 de la feuille ; pour s = 0, c'est la colonne c du
@@ -529,14 +541,18 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
     Feuille& f = classeur.CopierFeuille(FeuilleClassement, nom,
                                         s == 1 ? FeuilleClassement : FeuilleSuiteClassement(s - 1));
     f.Deproteger();
-    for (int c : {6, 8, 10})
+    for (int c : {6, 8, 10, CelluleDuree})
         f.Effacer(3, c, 3, c);
     const int derniere = f.DerniereLigneUtilisee();
     if (derniere >= 4) f.Effacer(4, 2, derniere, ColonnesFeuilleXls);
     QStringList entete;
-    for (int k = 1; k <= ToursParFeuilleClassement; ++k)
+    for (int k = 1;
+         k <= ToursParFeuilleClassement && ToursParFeuilleClassement * s + k <= ToursMaximum; ++k)
         entete << QStringLiteral("-Place-")
                << QStringLiteral("Tour ") + QString::number(ToursParFeuilleClassement * s + k);
+    // Au-delà du dernier tour possible, l'en-tête copié de la première feuille est vidé.
+    while (entete.size() < 2 * ToursParFeuilleClassement)
+        entete << QString();
     f.Ecrire(2, 7, {entete});
     return f;
 }
@@ -561,7 +577,11 @@ std::optional<HorlogeCourse> lireHorloge(Classeur& classeur) {
     return HorlogeCourse::lire(TexteDe(classeur.feuille(FeuilleHorloge).Valeur(2, 1)));
 }
 
-QString texteEnregistre(QString t) {
+// Les séparateurs des temps du décodeur ("00:05:00'000", la clé "00:00'00\"000") deviennent ceux
+// d'un temps écrit ; seuls les temps et les places (colonne 6 et suivantes) sont concernés : un
+// code, un dossard, un nom ("O'Brien") ou des tours gardent leur texte.
+QString texteEnregistre(QString t, int colonne) {
+    if (colonne < 6) return t;
     t.replace(u'\'', u':');
     t.replace(u'"', u',');
     return t;
@@ -581,6 +601,25 @@ QString heureRelue(const ValeurCellule& v) {
     return LireHeure(v, heure) ? heure : TexteDe(v);
 }
 
+// Une course sans aucun concurrent au tableau (pas chargée, ou rien de ce que son classeur inscrit
+// ne s'y prête) : l'enregistrer effacerait le classement du classeur pour n'écrire que des vides.
+bool aucunConcurrent(const GrilleConcurrents& g) {
+    for (int r = 2; r < g.Rows(); ++r)
+        if (!g.TextMatrix(r, 3).isEmpty() || !g.TextMatrix(r, 6).isEmpty()) return false;
+    return true;
+}
+
+// Les lignes de concurrent que la feuille tient déjà (un "Temps" en colonne F, à partir de la
+// ligne 4).
+int lignesEnregistrees(Feuille& f) {
+    const int derniere = f.DerniereLigneUtilisee();
+    if (derniere < 4) return 0;
+    int n = 0;
+    for (const auto& l : f.Lire(4, 6, derniere, 6))
+        if (!l[0].estVide()) ++n;
+    return n;
+}
+
 } // namespace
 
 bool EnregistrerClassement(Course& course, Progression& barre, const QString& chemin,
@@ -589,6 +628,18 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
     try {
         GrilleConcurrents& g = course.MSFlexGrid;
         const int R = g.Rows(), K = g.Cols();
+        // Refusé avant d'ouvrir le classeur : il reste tel qu'il est, octet pour octet.
+        if (aucunConcurrent(g)) {
+            AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                            QStringLiteral("La course %1 n'a aucun concurrent dans son tableau "
+                                           "(elle n'est pas chargée) : rien n'est enregistré, "
+                                           "le classeur %2 n'est pas modifié.\r\nChargez la "
+                                           "course avec « Importation », ou reprenez le classement "
+                                           "enregistré avec « Récupération ».")
+                                .arg(course.numero())
+                                .arg(chemin));
+            return false;
+        }
         // Le tableau est photographié d'un coup : ce qui est écrit est un état entier du tableau.
         // Une ligne sans "Temps" est écrite vide : une ligne d'un enregistrement plus ancien ne
         // doit pas revenir à la récupération.
@@ -597,16 +648,35 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
             QStringList ligne;
             if (!g.TextMatrix(r, 6).isEmpty())
                 for (int c = 2; c <= K - 1; ++c)
-                    ligne.append(texteEnregistre(g.TextMatrix(r, c)));
+                    ligne.append(texteEnregistre(g.TextMatrix(r, c), c));
             lignes.append(ligne);
         }
         const QString debut = course.L_HeureDebut.Caption;
         const QString debutDecodeur = course.L_HeureDebutDecodeur.Caption;
         const QString decalage = course.S_Duree.Caption;
         const HorlogeCourse horloge = course.Horloge;
+        const QString duree = course.L_Duree.Caption;
 
         classeur = tableur.Ouvrir(chemin);
         Feuille& f = classeur->feuille(FeuilleClassement);
+        // Un tableau sans aucun temps ne remplace pas un classement enregistré : le classeur est
+        // refermé sans être enregistré.
+        if (std::all_of(lignes.cbegin(), lignes.cend(),
+                        [](const QStringList& l) { return l.isEmpty(); })) {
+            if (const int enregistres = lignesEnregistrees(f); enregistres > 0) {
+                classeur.reset();
+                AfficherMessage(
+                    TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                    QStringLiteral("Le tableau de la course %1 n'a aucun temps, et le classeur %2 "
+                                   "tient le classement enregistré de %3 concurrent(s) : il n'est "
+                                   "pas remplacé par un tableau vide, le classeur n'est pas "
+                                   "modifié.\r\nPour reprendre ce classement : « Récupération ».")
+                        .arg(course.numero())
+                        .arg(chemin)
+                        .arg(enregistres));
+                return false;
+            }
+        }
         f.Activer();
         montrerBarre(barre, 0);
         ceder();
@@ -614,6 +684,9 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         f.EcrireTexte(3, 6, debut);
         f.EcrireTexte(3, 8, debutDecodeur);
         f.EcrireTexte(3, 10, decalage);
+        // La durée de la course (celle de son arrêt, au millième, pour une course arrêtée) : les
+        // résultats relus du classeur la donnent comme ceux du programme.
+        f.EcrireTexte(3, CelluleDuree, duree);
         if (K >= 3) ecrireLignes(f, lignes, R, K, 0);
         // Tout le tableau part dans le même enregistrement : les feuilles de suite sont écrites
         // avant l'enregistrement unique du classeur.
@@ -652,7 +725,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         montrerBarre(barre, 0);
 
         // Tout est lu avant de toucher à la course : une panne du tableur la laisse intacte.
-        const BlocCellules references = f.Lire(3, 6, 3, 10);
+        const BlocCellules references = f.Lire(3, 6, 3, CelluleDuree);
         const int derniere = std::max(f.DerniereLigneUtilisee(), 4);
         // Ligne de feuille de la dernière ligne du tableau (3 quand il n'a aucune ligne de
         // concurrent : la ligne 4 est alors déjà hors du tableau).
@@ -704,6 +777,9 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
         course.S_Duree.Caption = heureRelue(references[0][4]);
         course.Horloge = horloge;
+        // Un classeur d'avant la durée enregistrée n'en a pas : celle du programme reste.
+        if (const ValeurCellule& d = references[0][size_t(CelluleDuree - 6)]; !d.estVide())
+            course.L_Duree.Caption = heureRelue(d);
         course.setEtat(EtatCourse::Suspendue);
 
         // Une ligne enregistrée a toujours un "Temps" (colonne F) : c'est lui qui la désigne, pas
@@ -755,6 +831,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_Toursfait.Caption =
             NombreEnTexte(LectureDecimale(course.L_NbrTours.Caption) - toursMax);
         course.L_Meilleur.Caption = MeilleurTourDuTableau(g);
+        DistanceEtVitesseDuPremier(course);
         course.signalerChangement();
         barre.setVisible(false);
         if (perdues > 0)
@@ -772,4 +849,11 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         montrerPanne(e);
         return false;
     }
+}
+
+bool RelireCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur) {
+    TableurLectureSeule lecture(tableur);
+    if (!ChargerCourse(course, barre, chemin, lecture)) return false;
+    course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    return RestaurerClassement(course, barre, chemin, lecture);
 }

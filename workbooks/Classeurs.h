@@ -34,3 +34,6 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
                            Tableur& tableur);
 bool RestaurerClassement(Course& course, Progression& barre, const QString& chemin,
                          Tableur& tableur);
+// Chargement puis récupération, sans rien écrire : le classeur reste identique octet pour octet,
+// qu'il soit lu ou refusé. Pour les outils qui relisent une course enregistrée.
+bool RelireCourse(Course& course, Progression& barre, const QString& chemin, Tableur& tableur);

@@ -15,6 +15,34 @@ void Feuille::EcrireTexte(int ligne, int colonne, const QString& texte) {
     Ecrire(ligne, colonne, {QStringList{texte}});
 }
 
+namespace {
+
+class ClasseurLectureSeule : public Classeur {
+public:
+    explicit ClasseurLectureSeule(std::unique_ptr<Classeur> reel) : m_reel(std::move(reel)) {}
+    Feuille& feuille(const QString& nom) override { return m_reel->feuille(nom); }
+    bool ContientFeuille(const QString& nom) override { return m_reel->ContientFeuille(nom); }
+    Feuille& CopierFeuille(const QString& modele, const QString& nom,
+                           const QString& apres) override {
+        return m_reel->CopierFeuille(modele, nom, apres);
+    }
+    Feuille& AjouterFeuille(const QString& nom, const QString& apres) override {
+        return m_reel->AjouterFeuille(nom, apres);
+    }
+    void Enregistrer() override {}
+    void Fermer() override { m_reel->Fermer(); }
+    QString Chemin() const override { return m_reel->Chemin(); }
+
+private:
+    std::unique_ptr<Classeur> m_reel;
+};
+
+} // namespace
+
+std::unique_ptr<Classeur> TableurLectureSeule::Ouvrir(const QString& chemin) {
+    return std::make_unique<ClasseurLectureSeule>(m_reel.OuvrirPourLire(chemin));
+}
+
 QString TexteDe(const ValeurCellule& v) {
     switch (v.genre) {
     case ValeurCellule::Nombre:

@@ -82,8 +82,27 @@ public:
     virtual ~Tableur() = default;
     // Lève Erreur : fichier absent, qui n'est pas un classeur, ou ouvert par un autre programme.
     virtual std::unique_ptr<Classeur> Ouvrir(const QString& chemin) = 0;
+    // Pour le lire seulement (il ne sera pas enregistré) : un classeur en lecture seule, ou sur un
+    // disque plein, s'ouvre.
+    virtual std::unique_ptr<Classeur> OuvrirPourLire(const QString& chemin) {
+        return Ouvrir(chemin);
+    }
     // Fin de l'action : ferme ce qui reste ouvert et rend l'application.
     virtual void Quitter() = 0;
+};
+
+// Un tableur qui lit sans jamais écrire : ses classeurs ne sont pas enregistrés (Enregistrer ne
+// fait rien), ils sont refermés tels qu'ils étaient. Les outils qui relisent une course s'en
+// servent : un classeur qu'ils refusent, ou qu'ils ne font que lire, reste identique octet pour
+// octet.
+class TableurLectureSeule : public Tableur {
+public:
+    explicit TableurLectureSeule(Tableur& reel) : m_reel(reel) {}
+    std::unique_ptr<Classeur> Ouvrir(const QString& chemin) override;
+    void Quitter() override { m_reel.Quitter(); }
+
+private:
+    Tableur& m_reel;
 };
 
 // Texte d'une valeur lue, tel que le classeur l'affiche.

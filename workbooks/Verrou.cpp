@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 QString FichierVerrouLibreOffice(const QString& chemin) {
@@ -368,4 +369,71 @@ VerrouAbandonne ProposerEffacerVerrouAbandonne(const QString& chemin) {
         !verrouAbandonne(tenantFichierVerrou(lireVerrou(verrou))))
         return VerrouAbandonne::Garde;
     return QFile::remove(verrou) ? VerrouAbandonne::Efface : VerrouAbandonne::Garde;
+}
+
+namespace {
+
+// Ce que LibreOffice écrit à côté du classeur pendant un enregistrement : sa copie temporaire
+// (la taille du classeur, plus ce que la course y ajoute) et le fichier verrou.
+constexpr qint64 MargeEnregistrement = 256 * 1024;
+
+// Sans droit d'écriture : ni pour l'utilisateur, ni dans les droits du fichier (un classeur mis en
+// lecture seule par l'organisateur l'est aussi pour l'administrateur, que le système laisserait
+// écrire).
+bool sansDroitEcriture(const QByteArray& chemin) {
+    struct stat st {};
+    if (::stat(chemin.constData(), &st) != 0) return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+           ::access(chemin.constData(), W_OK) != 0;
+}
+
+QString texteDisquePlein(const QString& chemin, qint64 libre, qint64 besoin) {
+    return QStringLiteral("Le disque du classeur %1 est plein (%2 Kio libres, il en faut au moins "
+                          "%3 pour l'enregistrer) : libérez de la place sur ce disque, puis "
+                          "recommencez")
+        .arg(chemin)
+        .arg(libre / 1024)
+        .arg((besoin + 1023) / 1024);
+}
+
+} // namespace
+
+QString CauseEcritureImpossible(const QString& chemin) {
+    const QFileInfo info(chemin);
+    const QByteArray fichier = QFile::encodeName(info.absoluteFilePath());
+    const QByteArray dossier = QFile::encodeName(info.absolutePath());
+    struct statvfs disque {};
+    const bool disqueConnu = ::statvfs(dossier.constData(), &disque) == 0;
+    if (disqueConnu && (disque.f_flag & ST_RDONLY))
+        return QStringLiteral(
+                   "Le classeur %1 est sur un disque en lecture seule : copiez-le sur un "
+                   "disque où l'on peut écrire et choisissez cette copie, puis "
+                   "recommencez")
+            .arg(chemin);
+    if (sansDroitEcriture(fichier))
+        return QStringLiteral("Le classeur %1 est en lecture seule : ses droits ne permettent pas "
+                              "de l'écrire. Donnez-lui le droit d'écriture (propriétés du fichier, "
+                              "ou chmod u+w), puis recommencez")
+            .arg(chemin);
+    if (sansDroitEcriture(dossier))
+        return QStringLiteral(
+                   "Le dossier %1 du classeur %2 est en lecture seule : LibreOffice doit "
+                   "pouvoir écrire à côté du classeur. Donnez le droit d'écriture sur "
+                   "ce dossier, puis recommencez")
+            .arg(info.absolutePath(), chemin);
+    if (disqueConnu) {
+        const qint64 libre = qint64(disque.f_bavail) * qint64(disque.f_frsize);
+        const qint64 besoin = info.size() + MargeEnregistrement;
+        if (libre < besoin) return texteDisquePlein(chemin, libre, besoin);
+    }
+    return {};
+}
+
+QString CauseDisquePlein(const QString& chemin) {
+    const QFileInfo info(chemin);
+    struct statvfs disque {};
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &disque) != 0) return {};
+    const qint64 libre = qint64(disque.f_bavail) * qint64(disque.f_frsize);
+    const qint64 besoin = info.size() + MargeEnregistrement;
+    return libre < besoin ? texteDisquePlein(chemin, libre, besoin) : QString();
 }

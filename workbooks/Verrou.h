@@ -16,6 +16,14 @@ QString OccupantClasseur(const QString& chemin);
 // peut l'effacer (Oui/Non). Effacé, l'action continue.
 enum class VerrouAbandonne { Aucun, Efface, Garde };
 VerrouAbandonne ProposerEffacerVerrouAbandonne(const QString& chemin);
+// Pourquoi le classeur ne pourra pas être enregistré, vu du système : classeur ou dossier en
+// lecture seule (droits, ou disque monté en lecture seule), disque plein (moins que la taille du
+// classeur et une marge). Vide quand rien ne s'y oppose. La cause, et ce qu'il faut faire.
+QString CauseEcritureImpossible(const QString& chemin);
+// Le disque du classeur n'a plus de quoi y écrire ; vide sinon. Pour dire pourquoi une ouverture
+// ou un enregistrement a échoué.
+QString CauseDisquePlein(const QString& chemin);
+
 // Nom du fichier verrou que LibreOffice pose à côté d'un classeur ouvert.
 QString FichierVerrouLibreOffice(const QString& chemin);
 

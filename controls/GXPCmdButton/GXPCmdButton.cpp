@@ -30,40 +30,6 @@ quint32 Rgb(int r, int g, int b) {
     return MAPI::RGB(r, g, b);
 }
 
-// Luminance relative d'une couleur rouge + 256 x vert + 65536 x bleu, et rapport de contraste de
-// deux couleurs (de 1 à 21).
-double Luminance(quint32 c) {
-    const auto canal = [](quint32 v) {
-        const double x = (v & 0xFF) / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * canal(c) + 0.7152 * canal(c >> 8) + 0.0722 * canal(c >> 16);
-}
-double Contraste(quint32 a, quint32 b) {
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// La légende d'un bouton inactif reste lisible sur toutes les faces : la couleur choisie est
-// gardée quand elle contraste assez (4,5:1) avec la face, sinon elle est menée pas à pas vers le
-// noir ou le blanc (celui qui contraste le plus avec la face) jusqu'à ce rapport.
-quint32 EncreLisible(quint32 encre, quint32 face) {
-    constexpr double Voulu = 4.6; // un peu au-dessus de 4,5 : le lissage des lettres en prend
-    if (Contraste(encre, face) >= Voulu) return encre;
-    const quint32 cible = Contraste(0, face) >= Contraste(0xFFFFFF, face) ? 0 : 0xFFFFFF;
-    const auto melange = [](quint32 a, quint32 b, double t, int decalage) {
-        const double x = ((a >> decalage) & 0xFF) * (1 - t) + ((b >> decalage) & 0xFF) * t;
-        return quint32(std::lround(x)) << decalage;
-    };
-    quint32 c = encre;
-    for (int pas = 1; pas <= 32 && Contraste(c, face) < Voulu; ++pas) {
-        const double t = pas / 32.0;
-        c = melange(encre, cible, t, 0) | melange(encre, cible, t, 8) |
-            melange(encre, cible, t, 16);
-    }
-    return c;
-}
-
 } // namespace
 
 struct KELMOR_NO_EXPORT GXPCmdButton::Prive {
@@ -562,9 +528,9 @@ void GXPCmdButton::Prive::Dessiner(QImage& img) const {
     {
         QPainter p(&img);
         p.setFont(q->font());
-        p.setPen(MAPI::VersQColor(
-            m_enabled ? m_enabledForeColor
-                      : EncreLisible(MAPI::SysColorToRGB(m_disabledForeColor), faceInactive)));
+        // La légende d'un bouton inactif est de la couleur DisabledForeColor, telle quelle : c'est
+        // à l'appelant de la choisir lisible sur sa face.
+        p.setPen(MAPI::VersQColor(m_enabled ? m_enabledForeColor : m_disabledForeColor));
         const QFontMetrics fm(q->font());
         const int lignes = int(m_caption.count(QLatin1Char('\n'))) + 1;
         const int h = fm.height() * lignes;

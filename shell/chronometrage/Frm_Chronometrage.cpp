@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
@@ -62,6 +63,9 @@ const ChampCircuit ChampsCircuits[] = {
     {"L_NbrTourCircuitB_", &Course::L_NbrTourCircuitB, 1, 0, u"Nombre de tours circuit2"},
     {"L_TailleCircuitB_", &Course::L_TailleCircuitB, 1, 1, u"Taille du tours circuit2"},
 };
+
+// La forme la plus large d'un nombre de tours ou d'une longueur de tour de circuit.
+const QString ModeleCircuit = QStringLiteral("99999,999");
 
 QLabel* CreerValeur(QWidget* parent, const QString& nom) {
     auto* valeur = new QLabel(parent);
@@ -244,6 +248,10 @@ void Frm_Chronometrage::creerPanneau(int n) {
     for (const ChampCircuit& c : ChampsCircuits) {
         QLabel* valeur = CreerValeur(p.F_Tours_, QString::fromLatin1(c.nom) + QString::number(n));
         valeur->setToolTip(QString::fromUtf16(c.bulle));
+        // Largeur fixe : le panneau a la même disposition, ses boutons la même place, que la course
+        // soit chargée ou non (avant le chargement, ces champs portent leur longue légende).
+        const int marges = 2 * valeur->frameWidth() + 2 * valeur->margin() + 4;
+        valeur->setFixedWidth(LargeurModele(valeur->fontMetrics(), ModeleCircuit) + marges);
         circuits->addWidget(valeur, c.ligne, c.colonne);
         p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
     }
@@ -352,16 +360,26 @@ void Frm_Chronometrage::afficherCourse(int n) {
         l->setVisible(champ.Visible);
         l->setToolTip(champ.ToolTipText);
     }
-    for (const ChampCircuit& c : ChampsCircuits)
-        p.etiquettes[QString::fromLatin1(c.nom)]->setText((course.*c.champ).Caption);
+    for (const ChampCircuit& c : ChampsCircuits) {
+        // Un texte plus large que sa place est abrégé ; l'info-bulle le donne entier.
+        QLabel* l = p.etiquettes[QString::fromLatin1(c.nom)];
+        const QString& texte = (course.*c.champ).Caption;
+        const int place = l->width() - 2 * l->frameWidth() - 2 * l->margin() - 4;
+        const QString abrege = l->fontMetrics().elidedText(texte, Qt::ElideRight, place);
+        l->setText(abrege);
+        const QString bulle = QString::fromUtf16(c.bulle);
+        l->setToolTip(abrege == texte || texte == bulle ? bulle
+                                                        : bulle + QStringLiteral(" : ") + texte);
+    }
     for (const BoutonPanneau& b : BoutonsPanneau) {
         QWidget* w = p.boutons[QString::fromLatin1(b.nom)];
         const Bouton& etat = course.*b.bouton;
         FixerLegende(w, etat.Caption);
-        FixerActif(w, etat.Enabled);
+        // La couleur d'abord : la légende d'un bouton inactif se choisit lisible sur elle.
         if (etat.BackColor != 0)
             w->setProperty(Kelmor::Propriete::BackColor,
                            QVariant::fromValue(quint32(etat.BackColor)));
+        FixerActif(w, etat.Enabled);
     }
     // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.
     if (m_charge && p.F_Tours->sizeHint().width() > p.F_Tours->width()) placerPanneau(n);
@@ -471,10 +489,23 @@ void Frm_Chronometrage::placerPanneau(int n) {
 
 bool Frm_Chronometrage::retourDUneFenetreDuProgramme() const {
     if (!m_fenetrePrecedente) return false;
+    // La fenêtre principale reste utilisable pendant le chronométrage, elle n'est pas ouverte
+    // par-dessus : en revenir ne redispose rien (la taille choisie par l'opérateur reste).
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != this && w->windowHandle() == m_fenetrePrecedente)
-            return w->objectName().startsWith(QLatin1String("Frm_"));
+            return w->objectName().startsWith(QLatin1String("Frm_")) &&
+                   w->objectName() != QLatin1String("Frm_Transpondeur");
     return false;
+}
+
+void Frm_Chronometrage::disposerApresLeClic(int essais) {
+    // Un clic qui rend la fenêtre active ne doit pas voir ses contrôles bouger sous lui (il serait
+    // perdu) : la disposition attend que les boutons de la souris soient relâchés (10 s au plus).
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && essais < 200) {
+        QTimer::singleShot(50, this, [this, essais] { disposerApresLeClic(essais + 1); });
+        return;
+    }
+    DisposerFenetre(QStringLiteral("Init"));
 }
 
 void Frm_Chronometrage::changeEvent(QEvent* e) {
@@ -482,7 +513,7 @@ void Frm_Chronometrage::changeEvent(QEvent* e) {
         Form_Activate();
         // Disposée au retour d'une autre fenêtre du programme seulement : une boîte de message
         // fermée ou le retour d'un autre programme ne déplacent aucun contrôle.
-        if (retourDUneFenetreDuProgramme()) DisposerFenetre(QStringLiteral("Init"));
+        if (retourDUneFenetreDuProgramme()) disposerApresLeClic(0);
     }
     QWidget::changeEvent(e);
 }

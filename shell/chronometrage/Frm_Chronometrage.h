@@ -70,6 +70,7 @@ private:
     void placerPanneau(int n);
     double largeurMinimumTwips() const;
     bool retourDUneFenetreDuProgramme() const;
+    void disposerApresLeClic(int essais);
 
     std::array<Panneau, 4> m_panneaux;
     QGroupBox* m_fCourse = nullptr;

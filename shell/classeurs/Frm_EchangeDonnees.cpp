@@ -168,60 +168,78 @@ void Frm_EchangeDonnees::Echanger(Sens sens) {
     // Un tableur par course : l'instance chaude rend chaque action peu coûteuse, un soffice mort
     // pendant une course est remplacé pour la suivante, et entre deux courses aucun classeur n'est
     // tenu pendant que la boucle est servie (sauvegardes périodiques des courses en marche).
-    QString manquant;
-    // Une course qui n'a pas abouti a été signalée par son opération (ou faute de tableur) :
-    // les suivantes ne sont pas traitées et aucun message de fin ne la contredit.
-    bool auBout = true;
-    QString panne;
+    // Chaque course cochée est traitée : un refus est dit une fois, par son opération ou ici, et
+    // n'empêche pas les suivantes.
+    QStringList faites, refusees;
+    bool cochee = false;
+    for (size_t k = 1; k <= 4; ++k)
+        cochee = cochee || (C_Course[k]->isChecked() && !programme().CheminClasseur[k].isEmpty());
+    // Sans tableur, chaque course serait refusée pour la même cause : elle est dite une fois.
+    if (cochee && !TableurDisponible()) {
+        ActionTableur([](Tableur&) { return false; });
+        boutonsActifs(true);
+        m_occupee = false;
+        return;
+    }
     {
         Sablier sablier;
-        try {
-            for (size_t k = 1; k <= 4; ++k) {
-                const QString p =
-                    C_Course[k]->isChecked() ? programme().CheminClasseur[k] : QString();
-                if (p.isEmpty()) continue;
-                if (!FichierExiste(p, QString())) {
-                    manquant = p;
-                    break;
-                }
-                Course& course = programme().course(int(k));
-                const bool reussie = ActionTableur([&](Tableur& t) {
+        for (size_t k = 1; k <= 4; ++k) {
+            const QString p = C_Course[k]->isChecked() ? programme().CheminClasseur[k] : QString();
+            if (p.isEmpty()) continue;
+            const QString nom = programme().NomCourse[k].isEmpty()
+                                    ? QStringLiteral("course %1").arg(k)
+                                    : programme().NomCourse[k];
+            if (!FichierExiste(p, QString())) {
+                AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                                QStringLiteral("Tableau Excel ") + p +
+                                    QStringLiteral(" non trouvé"));
+                refusees << nom;
+                continue;
+            }
+            Course& course = programme().course(int(k));
+            QString panne;
+            bool reussie = false;
+            try {
+                reussie = ActionTableur([&](Tableur& t) {
                     return sens == Sens::Importation
                                ? ImporterInscrits(course, *m_barre, p, t)
                                : EnregistrerClassement(course, *m_barre, p, t);
                 });
-                course.signalerChangement();
-                if (!reussie) {
-                    auBout = false;
-                    break;
-                }
-                QCoreApplication::processEvents();
+            } catch (const Erreur& e) {
+                panne = e.description();
+            } catch (const std::exception& e) {
+                panne = QString::fromLocal8Bit(e.what());
             }
-        } catch (const Erreur& e) {
-            panne = e.description();
-        } catch (const std::exception& e) {
-            panne = QString::fromLocal8Bit(e.what());
+            course.signalerChangement();
+            if (!panne.isEmpty())
+                AfficherMessage(TitreProgramme, Boutons::Information, panne + QStringLiteral(" !"));
+            (reussie ? faites : refusees) << nom;
+            QCoreApplication::processEvents();
         }
     }
     boutonsActifs(true);
     m_occupee = false;
 
-    if (!panne.isEmpty()) {
-        AfficherMessage(TitreProgramme, Boutons::Information, panne + QStringLiteral(" !"));
-    } else if (!manquant.isEmpty()) {
-        // Les courses déjà traitées gardent leur résultat ; les suivantes ne sont pas traitées.
-        AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
-                        QStringLiteral("Tableau Excel ") + manquant +
-                            QStringLiteral(" non trouvé"));
-    } else if (auBout) {
+    const bool importation = sens == Sens::Importation;
+    const QString titre =
+        importation ? QStringLiteral("Fin d'importation") : QStringLiteral("Fin de mise à jour");
+    if (refusees.isEmpty()) {
         QString codes;
         int boutons = Boutons::Exclamation;
-        QString texte = sens == Sens::Importation
-                            ? QStringLiteral("L'importation est terminée !\r")
-                            : QStringLiteral("La mise à jour des données est terminée !\r");
-        AfficherMessage(codes,
-                        sens == Sens::Importation ? QStringLiteral("Fin d'importation")
-                                                  : QStringLiteral("Fin de mise à jour"),
-                        boutons, texte);
+        QString texte = importation ? QStringLiteral("L'importation est terminée !\r")
+                                    : QStringLiteral("La mise à jour des données est terminée !\r");
+        AfficherMessage(codes, titre, boutons, texte);
+        return;
     }
+    // Un seul bilan : ce qui a été fait, ce qui ne l'a pas été (la cause a été dite pour chacune).
+    const QString aucune = QStringLiteral("aucune");
+    const QString sep = QStringLiteral(", ");
+    AfficherMessage(TitreProgramme, Boutons::Ok | Boutons::Exclamation,
+                    (importation
+                         ? QStringLiteral("Importation inachevée.\r\nCourses chargées : %1\r\n"
+                                          "Courses non chargées : %2")
+                         : QStringLiteral("Mise à jour inachevée.\r\nCourses enregistrées : %1\r\n"
+                                          "Courses non enregistrées : %2"))
+                            .arg(faites.isEmpty() ? aucune : faites.join(sep), refusees.join(sep)) +
+                        QStringLiteral("\r\nLa cause de chaque refus vient d'être dite."));
 }

@@ -405,12 +405,11 @@ TEST(Bouton, LibelleCentreSouligneEtDecalQuandEnfonce) {
     b.bouton->SetEnabled(false);
     const QImage inactif = b.bouton->grab().toImage();
     EXPECT_TRUE(Etendue(inactif, rouge).isEmpty());
-    // Le gris des boutons inactifs, trop pâle sur cette face claire, y est foncé ; sur une face
-    // sombre, où il se lit, il est gardé.
-    EXPECT_TRUE(Etendue(inactif, Rgb(GXPCmdButton::DefautDisabledForeColor)).isEmpty());
-    b.bouton->SetBackColor(0);
-    EXPECT_FALSE(
-        Etendue(b.bouton->grab().toImage(), Rgb(GXPCmdButton::DefautDisabledForeColor)).isEmpty());
+    // La légende inactive est de la couleur DisabledForeColor, telle que l'appelant l'a choisie,
+    // même peu lisible sur cette face : la propriété est la couleur de la légende.
+    EXPECT_FALSE(Etendue(inactif, Rgb(GXPCmdButton::DefautDisabledForeColor)).isEmpty());
+    b.bouton->SetDisabledForeColor(0xFFFFFF);
+    EXPECT_FALSE(Etendue(b.bouton->grab().toImage(), Rgb(0xFFFFFF)).isEmpty());
 }
 
 TEST(Bouton, SurvolALaSouris) {
@@ -466,45 +465,4 @@ TEST(Bouton, CadreDetruitAvecLeFocusSurUnDeSesBoutons) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(d.isVisible());
     EXPECT_NE(saisie, nullptr);
-}
-
-namespace {
-
-double LuminanceRelative(QRgb c) {
-    const auto canal = [](int v) {
-        const double x = v / 255.0;
-        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
-}
-double RapportContraste(QRgb a, QRgb b) {
-    const double la = LuminanceRelative(a), lb = LuminanceRelative(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-} // namespace
-
-// La légende d'un bouton inactif se lit sur les couleurs des panneaux de chronométrage (vert,
-// rouge, magenta, cyan, bleu clair et jaune des boutons de course) et sur la face grise : le
-// point de la légende le plus contrasté atteint 4,5:1 contre la face dessinée.
-TEST(Bouton, LegendeInactiveLisibleSurLesCouleursDesPanneaux) {
-    const quint32 faces[] = {65280, 255, 16711935, 16776960, 15785682, 64250, Gris};
-    for (const quint32 couleur : faces) {
-        SCOPED_TRACE(couleur);
-        Banc b({{QStringLiteral("Enabled"), false},
-                {QStringLiteral("BackColor"), couleur},
-                {QStringLiteral("Caption"), QStringLiteral("Suspendre")}});
-        QFont police = QApplication::font();
-        police.setPointSize(8);
-        b.bouton->setFont(police);
-        b.bouton->setGeometry(20, 20, 90, 27);
-        const QImage img = b.bouton->grab().toImage();
-        const QRgb face = Adj(MAPI::AdjustColor(couleur, 48, 0), -24);
-        ASSERT_EQ(img.pixel(5, 5), face);
-        double meilleur = 1;
-        for (int y = 3; y < img.height() - 3; ++y)
-            for (int x = 3; x < img.width() - 3; ++x)
-                meilleur = std::max(meilleur, RapportContraste(img.pixel(x, y), face));
-        EXPECT_GE(meilleur, 4.5);
-    }
 }

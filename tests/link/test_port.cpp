@@ -7,6 +7,7 @@
 #include "timing/Programme.h"
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <atomic>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -157,6 +158,71 @@ TEST_F(BancLiaison, PortSansPermission) {
                                                       "l'utilisateur n'a pas la permission")))
         << description.toStdString();
     EXPECT_TRUE(description.contains(sim->chemin()));
+}
+
+// Le fichier verrou du port laissé par un processus tué d'un autre utilisateur : la couche série
+// ne peut pas l'effacer (dossier des verrous à sticky bit). Le message le dit, avec qui l'a posé et
+// quoi faire ; pas « déjà utilisé par un autre programme ».
+TEST_F(BancLiaison, VerrouDePortAbandonneParUnAutreUtilisateur) {
+    if (::geteuid() != 0) GTEST_SKIP() << "il faut un autre utilisateur que celui du test";
+    ::chmod(QFile::encodeName(dossier()).constData(), 0755);
+    ::chmod(QFile::encodeName(dossier() + QStringLiteral("/ports")).constData(), 0755);
+    ASSERT_EQ(::chmod(QFile::encodeName(sim->chemin()).constData(), 0666), 0);
+    // Un processus qui a existé et ne tourne plus.
+    const pid_t mort = ::fork();
+    if (mort == 0) ::_exit(0);
+    ::waitpid(mort, nullptr, 0);
+    QString nom = sim->chemin().mid(5);
+    nom.replace(u'/', u'_');
+    const QString verrou = QStringLiteral("/var/lock/LCK..") + nom;
+    {
+        QFile f(verrou);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << verrou.toStdString();
+        f.write(QByteArray::number(mort) + "\nminicom\n" + QSysInfo::machineHostName().toUtf8() +
+                "\n");
+    }
+    struct Effacer {
+        QString v;
+        ~Effacer() { QFile::remove(v); }
+    } effacer{verrou};
+
+    int tube[2];
+    ASSERT_EQ(::pipe(tube), 0);
+    const pid_t enfant = ::fork();
+    ASSERT_GE(enfant, 0);
+    if (enfant == 0) {
+        ::close(tube[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        PortSerie port;
+        port.setCommPort(1);
+        QString d = QStringLiteral("ouvert");
+        try {
+            port.setPortOpen(true);
+        } catch (const Erreur& e) {
+            d = e.description();
+        }
+        const QByteArray o = d.toUtf8();
+        ::_exit(::write(tube[1], o.constData(), size_t(o.size())) == o.size() ? 0 : 3);
+    }
+    ::close(tube[1]);
+    QByteArray lu;
+    char b[512];
+    for (ssize_t n; (n = ::read(tube[0], b, sizeof b)) > 0;)
+        lu.append(b, n);
+    ::close(tube[0]);
+    int etat = 0;
+    ::waitpid(enfant, &etat, 0);
+    ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0) << etat;
+    const QString description = QString::fromUtf8(lu);
+    EXPECT_FALSE(description.contains(QStringLiteral("déjà utilisé"))) << description.toStdString();
+    EXPECT_TRUE(description.contains(
+        QStringLiteral("est marqué comme utilisé par le fichier verrou %1, laissé par le processus "
+                       "%2 de l'utilisateur root, qui ne tourne plus")
+            .arg(verrou)
+            .arg(mort)))
+        << description.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("de supprimer %1").arg(verrou)));
+    EXPECT_TRUE(QFile::exists(verrou)); // le fichier n'est pas à lui : il est resté
 }
 
 TEST_F(BancLiaison, DemarrerEtArreterEnvoientLesOctetsExacts) {

@@ -1,13 +1,20 @@
 // resultats_pdf, l'outil de l'organisateur après l'épreuve : un vrai classeur .xls enregistré par
 // le programme (LibreOffice), relu et imprimé, dans l'ordre du classement.
 #include "base/Parametres.h"
+#include "link/Commandes.h"
+#include "link/Liaison.h"
+#include "publication/Instantane.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/ControleCourses.h"
 #include "tests/common/EnvironnementLibreOffice.h"
+#include "tests/common/LecteursExternes.h"
 #include "tests/link/Banc.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
+#include "workbooks/Classeurs.h"
+#include "workbooks/uno/ClasseurExemple.h"
+#include "workbooks/uno/TableurLibreOffice.h"
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -121,4 +128,189 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
                                  {QDir(dossier()).filePath(QStringLiteral("x.xls"))}, dossier());
     EXPECT_EQ(absent.code, 2);
     EXPECT_TRUE(absent.texte.contains(QStringLiteral("Classeur introuvable")));
+}
+
+// Une course jamais enregistrée (le programme s'est arrêté net) : rejouer_journal écrit dans son
+// classeur ce qu'« Arrêt » y aurait écrit (places à chaque tour, ordre du classement, heure de
+// départ du journal) ; les noms gardent leurs apostrophes et guillemets ; resultats_pdf imprime
+// la durée, la distance et la vitesse que le programme montre. Relu par xlrd et pdftotext.
+TEST_F(ResultatsDuClasseur, RejeuDUneCourseJamaisEnregistreeCommeALArret) {
+    const QDir d(dossier());
+    ASSERT_TRUE(d.mkpath(QStringLiteral("copie")));
+    const QString classeur = d.filePath(QStringLiteral("Course des Rives.xls"));
+    const QString nom = QStringLiteral("O'Brien \"Jo\"");
+    {
+        auto t = CreerTableur();
+        ModeleClasseur m;
+        m.inscrits = 4;
+        FabriquerClasseur(*t, classeur, m);
+        auto c = t->Ouvrir(classeur);
+        Feuille& emarg = c->feuille(FeuilleEmarg);
+        emarg.Deproteger();
+        EcrireValeurs(emarg, 7, 2, {{nom}}); // l'inscrit 1
+        emarg.Proteger();
+        c->Enregistrer();
+        c->Fermer();
+        t->Quitter();
+    }
+    const QDateTime avantDepart = QDateTime::currentDateTime().addSecs(-1);
+    Programme& p = programme();
+    p.CheminClasseur[1] = classeur;
+    p.NomCourse[1] = QStringLiteral("Course des Rives");
+    Course& c = p.course(1);
+    CadreProgressionMemoire cadre;
+    ASSERT_TRUE(controleCourses().ImporterCourse(c, cadre));
+    QList<QByteArray> codes{QByteArray()};
+    for (int r = 2; r < 6; ++r)
+        codes << c.MSFlexGrid.TextMatrix(r, 2).toLatin1();
+    controleCourses().DepartArret(c, cadre);
+    ASSERT_TRUE(liaison().MSComm.PortOpen());
+    const QString depart = c.L_HeureDebut.Caption;
+    // 1 et 2 à 40 ms l'un de l'autre, 2 devant au premier tour, 1 devant au second.
+    for (const auto& [inscrit, ms] : QList<std::pair<int, int64_t>>{
+             {1, 120040}, {2, 120000}, {3, 130000}, {1, 240000}, {2, 240040}}) {
+        const int avant = sim->acquittements();
+        sim->envoyer(Ligne(codes[inscrit], ms));
+        ASSERT_TRUE(AttendreQue([&] {
+            sim->commandes();
+            return sim->acquittements() > avant;
+        }));
+    }
+    // Le programme s'arrête net ici : son classeur n'a jamais reçu la course.
+    const QString copie = d.filePath(QStringLiteral("copie/Course des Rives.xls"));
+    ASSERT_TRUE(QFile::copy(classeur, copie));
+    const QString journal = liaison().Journal.chemin();
+    ASSERT_FALSE(journal.isEmpty());
+    // Dans ce programme-ci, l'arrêt : classement final et enregistrement.
+    controleCourses().DepartArret(c, cadre);
+    ASSERT_EQ(c.Bt_Depart_Arret.Caption, TexteDepart);
+    const InstantaneCourse programmeMontre = Photographier(p, 1);
+    FermerPort(liaison());
+    liaison().Journal.fermer();
+    ArreterTableur();
+
+    const Sortie rejeu = Lancer(QStringLiteral(REJOUER_JOURNAL),
+                                {QStringLiteral("--reglages"), dossier(), journal, copie,
+                                 avantDepart.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))},
+                                dossier());
+    ASSERT_EQ(rejeu.code, 0) << rejeu.texte.toStdString();
+    EXPECT_FALSE(rejeu.texte.contains(QStringLiteral("terminée"))) << rejeu.texte.toStdString();
+    const QStringList arret = LignesXlrd(classeur, FeuilleClassement);
+    const QStringList rejoue = LignesXlrd(copie, FeuilleClassement);
+    ASSERT_EQ(arret.size(), 6); // l'en-tête, puis les trois inscrits qui sont passés
+    EXPECT_EQ(rejoue.mid(3), arret.mid(3));
+    EXPECT_EQ(rejoue[2].split(u'\t').value(5), depart);
+    // Le premier au classement : l'inscrit 1, deuxième au premier tour, premier au second.
+    EXPECT_EQ(rejoue[3].split(u'\t').mid(2, 8),
+              (QStringList{QString::number(DossardExemple(1)), nom, "2", "00:04:00,000", "2",
+                           "00:02:00,040", "1", "00:01:59,960"}));
+    EXPECT_TRUE(CsvSsconvert(copie, FeuilleClassement, dossier())
+                    .contains(QStringLiteral("\"O'Brien \"\"Jo\"\"\"")));
+
+    // Les résultats relus du classeur arrêté : ceux que le programme montre.
+    const auto champ = [&](const char* titre) {
+        for (const auto& [t, v] : programmeMontre.champs)
+            if (t == QString::fromUtf8(titre)) return v;
+        return QString();
+    };
+    ASSERT_TRUE(champ("Durée").contains(u','));
+    ASSERT_FALSE(champ("Distance").isEmpty());
+    for (const QString& lu : {classeur, copie}) {
+        const QString pdf = lu + QStringLiteral(".pdf");
+        const Sortie s = Lancer(QStringLiteral(RESULTATS_PDF), {lu, pdf}, dossier());
+        ASSERT_EQ(s.code, 0) << s.texte.toStdString();
+        const QString t = TextePdftotext(pdf);
+        EXPECT_TRUE(t.contains(nom)) << t.toStdString();
+        EXPECT_TRUE(t.contains(
+            QRegularExpression(QStringLiteral("Distance du premier : %1\\s+Vitesse moyenne : %2")
+                                   .arg(QRegularExpression::escape(champ("Distance")),
+                                        QRegularExpression::escape(champ("Vitesse"))))))
+            << t.toStdString();
+        if (lu == classeur) {
+            EXPECT_TRUE(t.contains(QStringLiteral("Durée : ") + champ("Durée"))) << t.toStdString();
+        }
+    }
+    // Relire n'écrit rien.
+    const QByteArray empreinte = Empreinte(classeur);
+    ASSERT_EQ(
+        Lancer(QStringLiteral(RESULTATS_PDF), {classeur, classeur + ".2.pdf"}, dossier()).code, 0);
+    EXPECT_EQ(Empreinte(classeur), empreinte);
+}
+
+// Les outils de l'organisateur devant un classeur qu'ils ne peuvent pas traiter : leur message dit
+// la cause, jamais « terminée », et le classeur reste identique octet pour octet. Un classeur en
+// lecture seule, ou dont la feuille est protégée par un mot de passe, se relit quand même pour le
+// PDF.
+TEST_F(ResultatsDuClasseur, LesOutilsRefusentSansRienEcrire) {
+    struct Cas {
+        const char* nom;
+        std::function<void(const QString&)> preparer;
+        const char* attendu;
+        bool pdfEcrit = false;
+    };
+    const auto changer = [](const QString& chemin, const std::function<void(Feuille&)>& quoi) {
+        auto t = CreerTableur();
+        auto c = t->Ouvrir(chemin);
+        quoi(c->feuille(FeuilleClassement));
+        c->Enregistrer();
+        c->Fermer();
+        t->Quitter();
+    };
+    const std::vector<Cas> cas = {
+        {"feuille renommée",
+         [&](const QString& c) {
+             changer(c, [](Feuille& f) { RenommerFeuille(f, QStringLiteral("Classement")); });
+         },
+         "La feuille « Classement_Transpondeur » n'existe pas"},
+        {"mot de passe",
+         [&](const QString& c) {
+             changer(c, [](Feuille& f) {
+                 f.Deproteger();
+                 ProtegerAvecMotDePasse(f, QStringLiteral("secret"));
+             });
+         },
+         "protégée par un mot de passe", true},
+        {"lecture seule",
+         [](const QString& c) { QFile::setPermissions(c, QFile::ReadOwner | QFile::ReadGroup); },
+         "est en lecture seule", true},
+    };
+    const QDir d(dossier());
+    const QString journal = d.filePath(QStringLiteral("journal.txt"));
+    {
+        QFile f(journal);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("# journal vide\n");
+    }
+    int i = 0;
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        const QString classeur = d.filePath(QStringLiteral("course%1.xls").arg(++i));
+        {
+            auto t = CreerTableur();
+            ModeleClasseur m;
+            m.inscrits = 3;
+            FabriquerClasseur(*t, classeur, m);
+            t->Quitter();
+        }
+        c.preparer(classeur);
+        const QByteArray avant = Empreinte(classeur);
+        const Sortie rejeu = Lancer(QStringLiteral(REJOUER_JOURNAL),
+                                    {QStringLiteral("--reglages"), dossier(), journal, classeur,
+                                     QStringLiteral("2026-12-14 08:00:00")},
+                                    dossier());
+        EXPECT_EQ(rejeu.code, 2) << rejeu.texte.toStdString();
+        EXPECT_TRUE(rejeu.texte.contains(QString::fromUtf8(c.attendu)))
+            << rejeu.texte.toStdString();
+        EXPECT_TRUE(rejeu.texte.contains(QStringLiteral("n'est pas modifié")))
+            << rejeu.texte.toStdString();
+        EXPECT_FALSE(rejeu.texte.contains(QStringLiteral("terminée"))) << rejeu.texte.toStdString();
+        EXPECT_EQ(Empreinte(classeur), avant);
+
+        const QString pdf = classeur + QStringLiteral(".pdf");
+        const Sortie s = Lancer(QStringLiteral(RESULTATS_PDF), {classeur, pdf}, dossier());
+        EXPECT_EQ(s.code, c.pdfEcrit ? 0 : 2) << s.texte.toStdString();
+        EXPECT_EQ(QFile::exists(pdf), c.pdfEcrit);
+        EXPECT_FALSE(s.texte.contains(QStringLiteral("terminée"))) << s.texte.toStdString();
+        EXPECT_EQ(Empreinte(classeur), avant);
+    }
 }

@@ -11,6 +11,7 @@
 #include "racecontrol/ControleCourses.h"
 #include "racecontrol/Cycle.h"
 #include "tests/link/Banc.h"
+#include "timing/Classement.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "workbooks/uno/TableurLibreOffice.h"
@@ -260,12 +261,15 @@ TEST_F(ArretBrutal, RecupereEtRejoueCommeSansCoupure) {
     QDateTime depuisIci;
     chronometrer(sansCoupure, depuisIci);
     ASSERT_FALSE(HasFatalFailure());
-    const QStringList attendu = Tableau();
     ASSERT_EQ(Tours(1, 2), QStringLiteral("4"));
     int ligne5 = 0;
     for (int r = 2; r < 8; ++r)
         if (::programme().course(1).MSFlexGrid.TextMatrix(r, 2).toLatin1() == codes[5]) ligne5 = r;
     ASSERT_GT(Tours(1, ligne5).toInt(), 125) << "le 5 devait passer son 126e tour";
+    // Le rejeu classe la course avant de l'enregistrer, comme l'arrêt : places à chaque tour, tri.
+    ClassementPassage(::programme().course(1));
+    ClassementProvisoire(::programme().course(1).MSFlexGrid);
+    const QStringList attendu = Tableau();
     envoyer(Ensuite);
     const QStringList attenduEnsuite = Tableau();
     FermerPort(liaison());

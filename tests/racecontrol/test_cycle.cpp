@@ -64,3 +64,22 @@ TEST_F(CycleSauvegarde, PanneImprevueDiteUneFoisLeChronometrageContinue) {
     EXPECT_EQ(programme().course(1).L_Duree.Caption, QStringLiteral("00:12:00"));
     EXPECT_EQ(programme().course(2).L_Duree.Caption, QStringLiteral("00:12:00"));
 }
+
+// « Temp tour » juste après un départ (ou une récupération) : le temps depuis le départ, pas
+// l'heure du jour ; après le premier tour bouclé, le temps depuis son début.
+TEST_F(CycleSauvegarde, TempTourPartDuDepartAvantLePremierTour) {
+    PreparerCourse(1, {QStringLiteral("100001")});
+    Course& c = programme().course(1);
+    c.L_HeureDebut.Caption = QStringLiteral("09:58:30");
+    c.L_HeureDebutTour.Caption = QStringLiteral("00:00:00");
+    parametres().MMEnregt = QStringLiteral("0");
+    programme().ProchainClassementPassage = QStringLiteral("11:00:00");
+    programme().ProchainClassementProvisoire = QStringLiteral("11:00:00");
+    CadreProgressionMemoire cadre;
+    Cycle cycle(controleCourses(), cadre);
+    cycle.Timer1_Timer();
+    EXPECT_EQ(c.L_Ecart.Caption, QStringLiteral("00:01:30"));
+    c.L_HeureDebutTour.Caption = QStringLiteral("09:59:40");
+    cycle.Timer1_Timer();
+    EXPECT_EQ(c.L_Ecart.Caption, QStringLiteral("00:00:20"));
+}

@@ -12,6 +12,7 @@
 #include "tools/simulateur/Simulateur.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
@@ -270,6 +271,43 @@ TEST(FenetrePrincipale, SortieDemandeConfirmation) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(fins, 1);
     Frm_Transpondeur::FinProgramme() = ancienne;
+    AttendreFermeturePort();
+}
+
+// Pendant que la fenêtre de chronométrage est ouverte, la fenêtre principale attend (ses boutons
+// sont inactifs) sans être bloquée : sa fermeture demande confirmation et termine le programme.
+TEST(FenetrePrincipale, FermetureDuProgrammePendantLeChronometrage) {
+    DossierEssai dossier;
+    Repondeur repondeur;
+    int fins = 0;
+    auto ancienne = Frm_Transpondeur::FinProgramme();
+    programme().CheminClasseur[1] = QStringLiteral("/courses/a.xls");
+    Frm_Transpondeur f;
+    f.show();
+    QApplication::processEvents();
+    QWidget* chronometrage = Fenetre(QStringLiteral("Frm_Chronometrage"));
+    // La fin du programme ferme aussi la fenêtre de chronométrage (sa boucle d'attente finit).
+    Frm_Transpondeur::FinProgramme() = [&fins, chronometrage] {
+        ++fins;
+        chronometrage->hide();
+    };
+    bool bloquee = true, boutonsInactifs = false;
+    QTimer::singleShot(50, [&] {
+        bloquee = QGuiApplication::modalWindow() != nullptr;
+        boutonsInactifs =
+            !Actif(f.Bouton1) && !Actif(f.Bouton2) && !Actif(f.Bouton3) && !Actif(f.Bouton4);
+        repondeur.repondre(Reponse::Ok);
+        f.close();
+    });
+    CliquerControle(f.Bouton3);
+    EXPECT_FALSE(bloquee);
+    EXPECT_TRUE(boutonsInactifs);
+    EXPECT_EQ(fins, 1);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages().first().texte,
+              QStringLiteral("Etes-vous sur de vouloir sortir ?"));
+    Frm_Transpondeur::FinProgramme() = ancienne;
+    LibererFenetres();
     AttendreFermeturePort();
 }
 

@@ -213,12 +213,35 @@ TEST_F(Classeurs, CodesTranspondeurEtExclusion) {
               (QStringList{"1", "", ""}));
 }
 
-TEST_F(Classeurs, SansTranspondeurEnL7LeTableauResteVide) {
+// Le premier inscrit sans transpondeur n'est qu'un inscrit laissé hors du tableau : les autres
+// sont chargés.
+TEST_F(Classeurs, PremierInscritSansTranspondeurLesAutresCharges) {
     ModeleClasseur m;
     m.inscrits = 4;
     m.sansTranspondeur = {1};
     const QString chemin = banc->fabriquer(m);
+    EXPECT_TRUE(charger(course, chemin));
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(repondeur.messages()[0].texte,
+              "1 inscrit(s) sur 4 du classeur " + chemin +
+                  " ne sont pas dans le tableau de la course :\r\n"
+                  "- dossard 12 (DURAND) : sans code de transpondeur (colonne L)");
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    EXPECT_EQ(g.Rows(), 6);
+    EXPECT_EQ(ligne(g, 2, 2, 4), (QStringList{"004522", "13", "MARTIN"}));
+    EXPECT_EQ(ligne(g, 4, 3, 4), (QStringList{"15", "PETIT"}));
+    EXPECT_EQ(ligne(g, 5, 2, 4), (QStringList{"", "", ""})); // la ligne libre, en bas
+}
+
+// Aucun inscrit n'a de transpondeur : le refus de l'épreuve, le tableau mis en page et vide.
+TEST_F(Classeurs, AucunTranspondeurLeTableauResteVide) {
+    ModeleClasseur m;
+    m.inscrits = 4;
+    m.sansTranspondeur = {1, 2, 3, 4};
+    const QString chemin = banc->fabriquer(m);
+    const QByteArray empreinte = banc->empreinte(chemin);
     EXPECT_FALSE(charger(course, chemin));
+    EXPECT_EQ(banc->empreinte(chemin), empreinte);
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages()[0].texte,
               "Il n'y a pas de transpondeurs affecté à l'épreuve : \r\n" + chemin);
@@ -240,7 +263,6 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
-        bool enregistre = false;   // lu jusqu'au bout : "Emarg" protégée, classeur enregistré
         bool actualisable = false; // l'actualisation l'accepte (elle ne compte pas les inscrits)
     };
     const std::vector<Cas> cas = {
@@ -265,14 +287,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         {"dossard",
          {},
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
-         "Le dossard « 12a » de la ligne 8",
-         true},
-        {"aucun inscrit",
-         [](ModeleClasseur& m) { m.inscrits = 0; },
-         {},
-         "aucune ligne",
-         true,
-         true},
+         "Le dossard « 12a » de la ligne 8"},
+        {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
     };
     ModeleClasseur bon;
     bon.inscrits = 4;
@@ -293,11 +309,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         const QByteArray empreinte = banc->empreinte(chemin);
         EXPECT_FALSE(charger(course, chemin));
         EXPECT_EQ(PhotoCourse(course), avant);
-        if (c.enregistre) {
-            EXPECT_NE(banc->empreinte(chemin), empreinte);
-        } else {
-            EXPECT_EQ(banc->empreinte(chemin), empreinte);
-        }
+        // Refusé, le classeur n'est pas réécrit.
+        EXPECT_EQ(banc->empreinte(chemin), empreinte);
         ASSERT_EQ(repondeur.messages().size(), 1);
         EXPECT_TRUE(repondeur.messages()[0].texte.contains(c.attendu))
             << repondeur.messages()[0].texte.toStdString();
@@ -367,10 +380,11 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     course.L_HeureDebut.Caption = QStringLiteral("10:00:00");
     course.L_HeureDebutDecodeur.Caption = QStringLiteral("09:59:58,120");
     course.S_Duree.Caption = QStringLiteral("00:00:000000");
+    course.L_Duree.Caption = QStringLiteral("00:09:06,000");
     concurrent(course, 2,
                {"004521", "12", "O'Brien \"Jo\"", "2", "10:05:00,000", "1", "00:02:30,000", "1",
                 "00:02:30,000"});
-    concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02:40,000"});
+    concurrent(course, 3, {"", "13", "MARTIN", "1", "Abandon", "2", "00:02'40\"000"});
     concurrent(course, 4, {"004523", "14", "BERNARD", "0"}); // pas de temps : pas écrit
     concurrent(course, 5, {"004524", "15", "PETIT", "0", "10:03:00,000"});
     course.MSFlexGrid.setTextMatrix(1, 5, QStringLiteral("25,3")); // ligne de la course
@@ -384,8 +398,11 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     EXPECT_EQ(texte(3, 6), "10:00:00");
     EXPECT_EQ(texte(3, 8), "09:59:58,120");
     EXPECT_EQ(texte(3, 10), "00:00:000000");
+    EXPECT_EQ(texte(3, 12), "00:09:06,000"); // la durée, relue par les résultats
     EXPECT_EQ(texte(4, 2), "004521");
-    EXPECT_EQ(texte(4, 4), "O:Brien ,Jo,");
+    // Les séparateurs du décodeur sont changés dans les temps seulement ; un nom garde son texte.
+    EXPECT_EQ(texte(4, 4), "O'Brien \"Jo\"");
+    EXPECT_EQ(texte(5, 8), "00:02:40,000");
     EXPECT_EQ(texte(4, 8), "00:02:30,000");
     EXPECT_EQ(texte(4, 10), "00:02:30,000");
     EXPECT_EQ(texte(5, 2), "");
@@ -402,7 +419,7 @@ TEST_F(Classeurs, EnregistrementDesLignesAvecTemps) {
     const BlocCellules enteteApres = banc->lire(chemin, FeuilleClassement, 1, 1, 3, 14);
     for (int l = 1; l <= 3; ++l)
         for (int c = 1; c <= 14; ++c)
-            if (!(l == 3 && (c == 6 || c == 8 || c == 10))) {
+            if (!(l == 3 && (c == 6 || c == 8 || c == 10 || c == 12))) {
                 EXPECT_TRUE(enteteApres[size_t(l - 1)][size_t(c - 1)] ==
                             enteteAvant[size_t(l - 1)][size_t(c - 1)])
                     << l << "," << c;
@@ -667,6 +684,23 @@ TEST_F(Classeurs, LaFeuilleDeSuiteNaitAuCentVingtCinquiemeTour) {
                                                   : banc->valeur(chemin, suite, 4, 8));
         EXPECT_EQ(derniere, "00:02:00,000") << n;
     }
+}
+
+// Une course de 999 tours, le plus long possible : sa dernière feuille de suite s'arrête au tour
+// 999, de nom comme d'en-tête.
+TEST_F(Classeurs, LaDerniereFeuilleDeSuiteFinitAuTour999) {
+    const QString chemin = classeurDe(2, 999);
+    ASSERT_TRUE(charger(course, chemin));
+    course.MSFlexGrid.setTextMatrix(2, 5, QStringLiteral("1"));
+    course.MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("11:00:00,000"));
+    ASSERT_TRUE(enregistrer(course, chemin));
+    EXPECT_FALSE(banc->contient(chemin, QStringLiteral("Classement_Tours_876-1000")));
+    const QString derniere = QStringLiteral("Classement_Tours_876-999");
+    ASSERT_TRUE(banc->contient(chemin, derniere));
+    const BlocCellules entete = banc->lire(chemin, derniere, 2, 253, 2, 256);
+    EXPECT_EQ(TexteDe(entete[0][0]), "-Place-");
+    EXPECT_EQ(TexteDe(entete[0][1]), "Tour 999");
+    EXPECT_EQ(TexteDe(entete[0][2]) + TexteDe(entete[0][3]), "");
 }
 
 // Un classeur sans feuille de suite (écrit avant qu'elles existent) : la récupération d'une longue

@@ -44,7 +44,7 @@ void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClas
     EcrireValeurs(c, 1, 1, {{QStringLiteral("Classement transpondeur")}});
     EcrireValeurs(c, 3, 5,
                   {{QStringLiteral("Début"), QString(), QStringLiteral("Décodeur"), QString(),
-                    QStringLiteral("Décalage")}});
+                    QStringLiteral("Décalage"), QString(), QStringLiteral("Durée")}});
     c.Proteger();
 
     Feuille& n = classeur->feuille(QStringLiteral("Notes"));

@@ -3,15 +3,20 @@
 #include "base/Erreur.h"
 #include "base/Message.h"
 #include "base/Parametres.h"
+#include "link/Journal.h"
 #include "link/Liaison.h"
 #include "racecontrol/ActionTableur.h"
 #include "racecontrol/ControleCourses.h"
 #include "racecontrol/JournalRejeu.h"
+#include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "workbooks/Classeurs.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -26,9 +31,11 @@ const char* const Usage =
     "           tient le dernier enregistrement\n"
     "  DEPUIS   \"AAAA-MM-JJ hh:mm:ss\" : heure du poste au début de ce dernier enregistrement\n"
     "  COURSE   numéro de la course dans le programme (1 par défaut)\n"
-    "La course est importée puis récupérée du classeur (suspendue), les enregistrements justes\n"
-    "du journal reçus à DEPUIS ou après lui sont offerts à elle seule, puis le tableau est\n"
-    "enregistré dans le classeur ; « Récupération » le reprend ensuite dans le programme.\n"
+    "La course est relue du classeur (suspendue), sans l'écrire ; les enregistrements justes\n"
+    "du journal reçus à DEPUIS ou après lui sont offerts à elle seule, puis la course est\n"
+    "classée comme à son arrêt (places à chaque tour, tri) et enregistrée dans le classeur ;\n"
+    "« Récupération » la reprend ensuite dans le programme. Un classeur jamais enregistré\n"
+    "prend l'heure de départ (F3) du dernier départ de la course au journal.\n"
     "Règle : chaque passage reçu après l'enregistrement est compté une fois. Un passage déjà\n"
     "compté (pas plus récent que le dernier du concurrent) ne compte pas de nouveau : prendre\n"
     "DEPUIS un peu avant l'enregistrement ne change rien, et le rejeu peut être refait (il y\n"
@@ -37,6 +44,26 @@ const char* const Usage =
     "un passage d'une course plus ancienne, sur une autre remise à zéro du décodeur,\n"
     "compterait. Les départs, suspensions et reprises sont au journal : pendant une\n"
     "suspension rien ne compte, après une reprise les passages comptent avec son décalage.\n";
+
+// Le dernier départ de la course n au journal.
+std::optional<EvenementJournal> DernierDepart(const QString& journal, int n) {
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    std::optional<EvenementJournal> depart;
+    while (!f.atEnd()) {
+        QString texte = QString::fromUtf8(f.readLine());
+        if (texte.endsWith(u'\n')) texte.chop(1);
+        const std::optional<EvenementJournal> e = LireEvenementJournal(texte);
+        if (e && e->course == n && e->genre == u"départ") depart = e;
+    }
+    return depart;
+}
+
+// Une référence du classeur jamais écrite (vide, ou l'heure nulle).
+bool jamaisEcrite(const QString& texte) {
+    const QString t = texte.trimmed();
+    return t.isEmpty() || t == u"00:00:00";
+}
 
 int Echec(const QString& texte) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
@@ -93,11 +120,25 @@ int main(int argc, char** argv) {
     p.CheminClasseur[static_cast<size_t>(n)] = QFileInfo(args[1]).absoluteFilePath();
     Course& course = p.course(n);
     CadreProgressionMemoire cadre;
-    if (!controle.ImporterCourse(course, cadre) ||
-        !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
-        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : rien n'est changé."));
+    const QString chemin = p.CheminClasseur[static_cast<size_t>(n)];
+    // Relu sans rien écrire : un classeur refusé, ou un journal illisible, le laisse intact.
+    if (!ActionTableur([&](Tableur& t) { return RelireCourse(course, cadre, chemin, t); }))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : il n'est pas modifié."));
+    // Un classeur jamais enregistré n'a pas d'heure de départ : celle du départ au journal, et le
+    // décalage que la course a pris à ce départ quand le classeur n'en a pas non plus.
+    if (jamaisEcrite(course.L_HeureDebut.Caption)) {
+        if (const std::optional<EvenementJournal> depart = DernierDepart(args[0], n)) {
+            course.L_HeureDebut.Caption = depart->quand.time().toString(QStringLiteral("HH:mm:ss"));
+            if (course.S_Duree.Caption.trimmed().isEmpty())
+                course.S_Duree.Caption = depart->decalage;
+        }
+    }
     const ResultatRejeu r = RejouerJournal(p, args[0], depuis, {n});
-    if (!r.echec.isEmpty()) return Echec(r.echec);
+    if (!r.echec.isEmpty())
+        return Echec(r.echec + QStringLiteral(" : le classeur n'est pas modifié."));
+    // Le classement final, comme à l'arrêt d'une course : places à chaque tour, tri, numéros.
+    ClassementPassage(course);
+    ClassementProvisoire(course.MSFlexGrid);
     std::printf("%s\n", qUtf8Printable(QStringLiteral("%1 enregistrements rejoués, %2 reçus avant "
                                                       "DEPUIS, %3 endommagés, %4 lignes "
                                                       "illisibles, %5 refusés.")
@@ -107,6 +148,7 @@ int main(int argc, char** argv) {
                                            .arg(r.illisibles)
                                            .arg(r.erreurs)));
     if (!controle.ExporterCourse(course, cadre, QStringLiteral("Non")))
-        return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré."));
+        return Echec(QStringLiteral("Le classeur n'a pas pu être enregistré : il n'est pas "
+                                    "modifié."));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "racecontrol/ControleCourses.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "workbooks/Classeurs.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QDateTime>
 #include <QFileInfo>
@@ -55,7 +56,6 @@ int main(int argc, char** argv) {
         return Echec(QStringLiteral("Classeur introuvable : %1").arg(args[0]));
 
     PiecesDuControle pieces;
-    ControleCourses& controle = pieces.controle;
     InstallerAfficheur([](const QString& titre, const QString& texte, int) {
         std::fprintf(stderr, "%s : %s\n", qUtf8Printable(titre), qUtf8Printable(texte));
         return Reponse::Ok;
@@ -68,9 +68,11 @@ int main(int argc, char** argv) {
     p.NomCourse[1] = classeur.completeBaseName();
     Course& course = p.course(1);
     CadreProgressionMemoire cadre;
-    if (!controle.ImporterCourse(course, cadre) ||
-        !controle.RecupererCourse(course, cadre, QStringLiteral("Non")))
-        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
+    // Relu sans rien écrire : le classeur reste tel que le programme l'a enregistré.
+    if (!ActionTableur(
+            [&](Tableur& t) { return RelireCourse(course, cadre, p.CheminClasseur[1], t); }))
+        return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit, le "
+                                    "classeur n'est pas modifié."));
     ArreterTableur();
     // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses
     // lignes sont triées et numérotées comme à l'écran.

@@ -60,6 +60,14 @@ void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse) {
     });
 }
 
+void RenommerFeuille(Feuille& feuille, const QString& nom) {
+    auto* f = dynamic_cast<FeuilleLO*>(&feuille);
+    if (!f) throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));
+    Appeler(f->instance(), QStringLiteral("renommage"), [&] {
+        Reference<css::container::XNamed>(f->uno(), UNO_QUERY_THROW)->setName(versOU(nom));
+    });
+}
+
 void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes) {
     auto* f = dynamic_cast<FeuilleLO*>(&feuille);
     if (!f) throw Erreur(QStringLiteral("Feuille LibreOffice attendue"));

@@ -16,3 +16,5 @@ std::unique_ptr<Classeur> CreerClasseur(Tableur& tableur, const QString& chemin,
 void EcrireValeurs(Feuille& feuille, int ligne, int colonne, const QList<QVariantList>& lignes);
 // Protection avec mot de passe (les classeurs d'exemple d'un organisateur prudent).
 void ProtegerAvecMotDePasse(Feuille& feuille, const QString& motDePasse);
+// Renomme une feuille (ce qu'un organisateur fait parfois à son modèle).
+void RenommerFeuille(Feuille& feuille, const QString& nom);

@@ -79,8 +79,10 @@ void FeuilleLO::Deproteger() {
         try {
             p->unprotect({});
         } catch (const css::lang::IllegalArgumentException&) {
-            throw Erreur(
-                QStringLiteral("La feuille « %1 » est protégée par un mot de passe").arg(m_nom));
+            throw Erreur(QStringLiteral("La feuille « %1 » est protégée par un mot de passe : "
+                                        "ôtez ce mot de passe dans LibreOffice (Outils, Protéger "
+                                        "la feuille), puis recommencez")
+                             .arg(m_nom));
         }
     });
 }
@@ -221,7 +223,9 @@ Feuille& ClasseurLO::feuille(const QString& nom) {
             return Reference<css::sheet::XSpreadsheet>(feuilles->getByName(versOU(nom)),
                                                        UNO_QUERY_THROW);
         } catch (const css::container::NoSuchElementException&) {
-            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
+            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2 "
+                                        "(renommée ou supprimée ?) : rendez-lui ce nom dans "
+                                        "LibreOffice, puis recommencez")
                              .arg(nom, m_chemin));
         }
     });
@@ -292,6 +296,10 @@ void ClasseurLO::Enregistrer() {
 }
 
 void ClasseurLO::enregistrer() {
+    // Devenu impossible à écrire depuis son ouverture (droits changés, disque rempli) : rien
+    // n'est tenté, le classeur reste tel quel.
+    if (const QString cause = CauseEcritureImpossible(m_chemin); !cause.isEmpty())
+        throw Erreur(cause);
     AppelerLong(*m_inst, QStringLiteral("enregistrement de %1").arg(m_chemin), [&] {
         Reference<css::frame::XStorable> stockable(m_doc, UNO_QUERY_THROW);
         if (stockable->isReadonly())
@@ -299,6 +307,8 @@ void ClasseurLO::enregistrer() {
         try {
             stockable->store();
         } catch (const css::io::IOException& e) {
+            if (const QString plein = CauseDisquePlein(m_chemin); !plein.isEmpty())
+                throw Erreur(plein);
             throw Erreur(QStringLiteral("Impossible d'enregistrer le classeur %1 %2")
                              .arg(m_chemin, deOU(e.Message))
                              .trimmed());
@@ -341,12 +351,25 @@ TableurLO::~TableurLO() {
 }
 
 std::unique_ptr<Classeur> TableurLO::Ouvrir(const QString& chemin) {
+    return ouvrir(chemin, true);
+}
+
+std::unique_ptr<Classeur> TableurLO::OuvrirPourLire(const QString& chemin) {
+    return ouvrir(chemin, false);
+}
+
+std::unique_ptr<Classeur> TableurLO::ouvrir(const QString& chemin, bool pourEcrire) {
     const QString absolu = QFileInfo(chemin).absoluteFilePath();
     const QFileInfo info(absolu);
     EffacerRestesEnregistrement(absolu);
     if (!info.exists()) throw Erreur(QStringLiteral("Le fichier %1 est introuvable").arg(chemin));
     if (!info.isFile() || !info.isReadable())
         throw Erreur(QStringLiteral("Le fichier %1 ne peut pas être lu").arg(chemin));
+    // Un classeur qui ne pourra pas être enregistré est refusé avant d'être ouvert : il reste tel
+    // quel, et l'opérateur sait pourquoi.
+    if (pourEcrire)
+        if (const QString cause = CauseEcritureImpossible(chemin); !cause.isEmpty())
+            throw Erreur(cause);
     // La question est posée hors de la réservation : la boucle tourne pendant qu'elle attend.
     ProposerEffacerVerrouAbandonne(absolu);
     // Réservé avant le chargement : la boucle d'événements tourne pendant qu'il se fait, et une
@@ -362,7 +385,7 @@ std::unique_ptr<Classeur> TableurLO::Ouvrir(const QString& chemin) {
     }
     m_mesClasseurs.push_back(absolu);
     try {
-        return ouvrirReserve(chemin, absolu);
+        return ouvrirReserve(chemin, absolu, pourEcrire);
     } catch (...) {
         {
             std::lock_guard v(m_inst->mutexOuverts);
@@ -374,7 +397,8 @@ std::unique_ptr<Classeur> TableurLO::Ouvrir(const QString& chemin) {
     }
 }
 
-std::unique_ptr<Classeur> TableurLO::ouvrirReserve(const QString& chemin, const QString& absolu) {
+std::unique_ptr<Classeur> TableurLO::ouvrirReserve(const QString& chemin, const QString& absolu,
+                                                   bool pourEcrire) {
     auto doc = AppelerLong(*m_inst, QStringLiteral("ouverture de %1").arg(chemin), [&] {
         Reference<css::frame::XComponentLoader> chargeur(m_inst->bureau, UNO_QUERY_THROW);
         Sequence<css::beans::PropertyValue> args(4);
@@ -391,10 +415,14 @@ std::unique_ptr<Classeur> TableurLO::ouvrirReserve(const QString& chemin, const 
         } catch (const css::lang::IllegalArgumentException&) {
         } catch (const css::io::IOException&) {
         }
-        if (!composant.is())
+        if (!composant.is()) {
+            // LibreOffice n'ouvre rien quand il ne peut pas écrire son fichier verrou.
+            if (const QString plein = CauseDisquePlein(chemin); !plein.isEmpty())
+                throw Erreur(plein);
             throw Erreur(QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls) "
                                         "lisible")
                              .arg(chemin));
+        }
         // Sans ce contrôle, un texte nommé .xls s'ouvre en CSV et serait réécrit comme tel.
         QString filtre;
         Reference<css::frame::XModel> modele(composant, UNO_QUERY);
@@ -412,16 +440,24 @@ std::unique_ptr<Classeur> TableurLO::ouvrirReserve(const QString& chemin, const 
         const bool ancienFormat = filtre.startsWith(QStringLiteral("MS Excel 97")) ||
                                   filtre.startsWith(QStringLiteral("MS Excel 95")) ||
                                   filtre.startsWith(QStringLiteral("MS Excel 5.0"));
-        const bool lectureSeule = stockable.is() && stockable->isReadonly();
+        // Ouvert en lecture seule : il ne sera pas enregistré, la lecture seule lui suffit.
+        const bool lectureSeule = pourEcrire && stockable.is() && stockable->isReadonly();
         if (!tableur.is() || !ancienFormat || lectureSeule) {
             Reference<css::util::XCloseable> fermable(composant, UNO_QUERY);
             try {
                 if (fermable.is()) fermable->close(true);
             } catch (const css::util::CloseVetoException&) {
             }
-            if (lectureSeule && ancienFormat)
+            // LibreOffice ouvre en lecture seule un fichier qu'il ne peut pas écrire, ou que son
+            // fichier verrou dit ouvert ailleurs : la cause vue du système d'abord.
+            if (lectureSeule && ancienFormat) {
+                if (const QString cause = CauseEcritureImpossible(chemin); !cause.isEmpty())
+                    throw Erreur(cause);
+                if (const QString occupant = OccupantClasseur(absolu); !occupant.isEmpty())
+                    throw Erreur(occupant);
                 throw Erreur(QStringLiteral("Le classeur %1 est ouvert dans un autre programme")
                                  .arg(chemin));
+            }
             throw Erreur(
                 QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)").arg(chemin));
         }

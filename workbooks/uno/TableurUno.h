@@ -73,12 +73,15 @@ public:
     ~TableurLO() override;
 
     std::unique_ptr<Classeur> Ouvrir(const QString& chemin) override;
+    std::unique_ptr<Classeur> OuvrirPourLire(const QString& chemin) override;
     void Quitter() override;
 
     std::shared_ptr<Instance> instance() const { return m_inst; }
 
 private:
-    std::unique_ptr<Classeur> ouvrirReserve(const QString& chemin, const QString& absolu);
+    std::unique_ptr<Classeur> ouvrir(const QString& chemin, bool pourEcrire);
+    std::unique_ptr<Classeur> ouvrirReserve(const QString& chemin, const QString& absolu,
+                                            bool pourEcrire);
 
     std::shared_ptr<Instance> m_inst;
     std::vector<QString> m_mesClasseurs;

@@ -11,10 +11,12 @@
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/Frm_Chronometrage.h"
 #include "shell/chronometrage/Frm_Tours.h"
+#include "tests/common/LecteursExternes.h"
 #include "tests/link/Banc.h"
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "tools/simulateur/Enregistrement.h"
+#include "workbooks/Classeurs.h"
 #include "workbooks/MesureTexte.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QApplication>
@@ -197,4 +199,79 @@ TEST_F(BoutEnBout, quatreCoursesChargeesChronometreesEnregistreesPuisRecuperees)
         controleCourses().RecupererCourse(programme().course(1), cadre, QStringLiteral("Non")));
     EXPECT_EQ(tableau(1), enregistre);
     EXPECT_TRUE((programme().course(1)).suspendue());
+}
+
+namespace {
+
+// Où sont les six boutons du panneau de commande de la course n, dans la fenêtre.
+QList<QRect> PlacesBoutons(const Frm_Chronometrage& f, int n) {
+    QList<QRect> places;
+    for (const char* nom : {"Bt_Depart_Arret", "Bt_Suspendre", "Bt_Reinitialisation",
+                            "Bt_Importation", "Bt_Exportation", "Bt_Recuperation"}) {
+        const QWidget* b = f.bouton(n, QString::fromLatin1(nom));
+        places << QRect(b->mapTo(&f, QPoint()), b->size());
+    }
+    return places;
+}
+
+} // namespace
+
+// Après un redémarrage, "Exportation" sur une course pas encore chargée, puis chargée mais sans
+// temps : le classeur garde son classement, octet pour octet, et le refus dit pourquoi. Le panneau
+// a la même disposition, course vide ou chargée : un clic ne tombe pas sur le bouton voisin.
+TEST_F(BoutEnBout, exportationDUneCourseSansTempsLaisseLeClassementEnregistre) {
+    choisir();
+    {
+        Frm_Chronometrage f;
+        f.show();
+        CliquerControle(f.bouton(1, QStringLiteral("Bt_Importation")));
+        CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
+        passages({{code(1, DossardExemple(1)), 300000}, {code(1, DossardExemple(2)), 310000}});
+        CliquerControle(f.bouton(1, QStringLiteral("Bt_Depart_Arret")));
+        ASSERT_EQ(programme().course(1).Bt_Depart_Arret.Caption, TexteDepart);
+    }
+    const QStringList enregistre = LignesXlrd(chemins[1], FeuilleClassement);
+    ASSERT_GE(enregistre.size(), 5);
+    ASSERT_TRUE(enregistre[3].contains(QStringLiteral("00:05:00,000")));
+    const QString depart = enregistre[2].split(u'\t').value(5);
+    ASSERT_FALSE(depart.isEmpty());
+
+    // Le programme redémarre : la course 1 est choisie, pas chargée.
+    ReinitialiserProgramme();
+    choisir();
+    Frm_Chronometrage f;
+    f.resize(1100, 620);
+    f.show();
+    QCoreApplication::processEvents();
+    const QList<QRect> vide = PlacesBoutons(f, 1);
+    const QByteArray avant = Empreinte(chemins[1]);
+    repondeur.vider();
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Exportation")));
+    EXPECT_EQ(Empreinte(chemins[1]), avant);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(
+        QStringLiteral("La course 1 n'a aucun concurrent dans son tableau")))
+        << repondeur.messages()[0].texte.toStdString();
+
+    // Chargée (le chargement enregistre "Emarg"), toujours sans temps : même refus.
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Importation")));
+    ASSERT_EQ(programme().course(1).MSFlexGrid.Rows(), 8);
+    EXPECT_EQ(PlacesBoutons(f, 1), vide);
+    EXPECT_EQ(PlacesBoutons(f, 2), vide); // une course vide voisine : les mêmes places
+    const QByteArray charge = Empreinte(chemins[1]);
+    repondeur.vider();
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Exportation")));
+    EXPECT_EQ(Empreinte(chemins[1]), charge);
+    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_TRUE(repondeur.messages()[0].texte.contains(
+        QStringLiteral("tient le classement enregistré de 2 concurrent(s)")))
+        << repondeur.messages()[0].texte.toStdString();
+    const QStringList apres = LignesXlrd(chemins[1], FeuilleClassement);
+    EXPECT_EQ(apres.mid(2), enregistre.mid(2));
+
+    // La récupération rend ce classement.
+    CliquerControle(f.bouton(1, QStringLiteral("Bt_Recuperation")));
+    EXPECT_EQ(DernierPassage(1, ligneDe(1, DossardExemple(1))), QStringLiteral("00:05:00,000"));
+    EXPECT_EQ(programme().course(1).L_HeureDebut.Caption, depart);
+    EXPECT_EQ(PlacesBoutons(f, 1), vide);
 }

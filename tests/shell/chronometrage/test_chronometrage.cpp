@@ -1,3 +1,4 @@
+#include "base/Couleurs.h"
 #include "base/Message.h"
 #include "racecontrol/ControleCourses.h"
 #include "racecontrol/Cycle.h"
@@ -10,10 +11,13 @@
 #include "timing/Programme.h"
 #include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -147,11 +151,79 @@ TEST(Chronometrage, uneBoiteDeMessageFermeeNeDeplaceAucunControle) {
     EXPECT_TRUE(f.isActiveWindow());
     EXPECT_EQ(Geometries(f), avant);
 
-    // Le retour d'une autre fenêtre du programme la dispose de nouveau.
+    // Le retour de la fenêtre principale (restée utilisable) ne la redispose pas.
     QWidget principale;
     principale.setObjectName(QStringLiteral("Frm_Transpondeur"));
     principale.show();
     Activer(principale);
     Activer(f);
-    EXPECT_NE(f.size(), reduite);
+    EXPECT_EQ(f.size(), reduite);
+
+    // Le retour d'une fenêtre ouverte par-dessus la redispose, une fois le clic qui l'active
+    // relâché : ses contrôles ne bougent pas sous le pointeur.
+    QWidget tours;
+    tours.setObjectName(QStringLiteral("Frm_Tours"));
+    tours.show();
+    Activer(tours);
+    QTest::mousePress(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QGuiApplication::mouseButtons(), Qt::LeftButton);
+    Activer(f);
+    EXPECT_EQ(f.size(), reduite);
+    QTest::mouseRelease(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() != reduite; }, 2000));
+}
+
+namespace {
+
+double LuminanceRelative(QRgb c) {
+    const auto canal = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * canal(qRed(c)) + 0.7152 * canal(qGreen(c)) + 0.0722 * canal(qBlue(c));
+}
+
+// Le contraste de la couleur de légende inactive du bouton (que la bibliothèque dessine telle
+// quelle) contre la face dessinée (pixel (5, 5)).
+double ContrasteLegendeInactive(QWidget* bouton) {
+    const QImage img = bouton->grab().toImage();
+    const quint32 encre = bouton->property(Kelmor::Propriete::DisabledForeColor).toUInt();
+    const QRgb e = qRgb(int(encre & 0xFF), int((encre >> 8) & 0xFF), int((encre >> 16) & 0xFF));
+    const double l = LuminanceRelative(e), face = LuminanceRelative(img.pixel(5, 5));
+    return (std::max(l, face) + 0.05) / (std::min(l, face) + 0.05);
+}
+
+} // namespace
+
+// La légende d'un bouton inactif du programme se lit sur sa couleur (vert, rouge, magenta, cyan des
+// panneaux, bleu clair et jaune des boutons de course, gris) : le programme choisit sa couleur de
+// légende inactive, la bibliothèque la dessine telle quelle.
+TEST(Chronometrage, legendeDesBoutonsInactifsLisibleSurLeurCouleur) {
+    ReinitialiserProgramme();
+    QFont police = QApplication::font();
+    police.setPointSize(8);
+    QWidget fenetre;
+    for (const quint32 couleur :
+         {quint32(Couleur::Vert), quint32(Couleur::Rouge), quint32(Couleur::Magenta),
+          quint32(Couleur::Cyan), quint32(CouleurNormale), quint32(CouleurSelection), 0xC0C0C0u}) {
+        SCOPED_TRACE(couleur);
+        QWidget* b =
+            CreerBoutonCommande(&fenetre, QStringLiteral("Essai"), QStringLiteral("Arrêt"));
+        ASSERT_NE(b, nullptr);
+        b->setFont(police);
+        b->setGeometry(20, 20, 90, 27);
+        b->setProperty(Kelmor::Propriete::BackColor, QVariant::fromValue(couleur));
+        FixerActif(b, false);
+        EXPECT_GE(ContrasteLegendeInactive(b), 4.5);
+    }
+    // Dans la fenêtre : « Arrêt » d'une course suspendue, « Suspendre » d'une course arrêtée.
+    programme().course(1).setEtat(EtatCourse::Suspendue);
+    Frm_Chronometrage f;
+    f.show();
+    QWidget* arret = f.bouton(1, QStringLiteral("Bt_Depart_Arret"));
+    EXPECT_FALSE(Actif(arret));
+    EXPECT_GE(ContrasteLegendeInactive(arret), 4.5);
+    programme().course(1).setEtat(EtatCourse::Arretee);
+    programme().course(1).signalerChangement();
+    EXPECT_GE(ContrasteLegendeInactive(f.bouton(1, QStringLiteral("Bt_Suspendre"))), 4.5);
 }

@@ -148,30 +148,39 @@ TEST_F(Echange, ImportationDesCoursesCochees) {
     EXPECT_EQ(f.ProgressBar->property("Value").toFloat(), 0.0f);
 }
 
-TEST_F(Echange, ClasseurManquantArreteLaBoucleSansMessageDeFin) {
+// Un classeur manquant parmi les courses cochées : son avis une fois, les autres courses traitées,
+// puis un bilan à la place du message de fin.
+TEST_F(Echange, ClasseurManquantDitUneFoisLesAutresTraiteesPuisUnBilan) {
     const QString manquant = programme().CheminClasseur[3];
     QFile::remove(manquant);
-    const int avant4 = lignes(4);
     f.show();
     cocher({1, 3, 4});
     CliquerControle(f.Bt_Importation);
-    EXPECT_EQ(lignes(1), 3 + 2);  // chargée avant le manquant
-    EXPECT_EQ(lignes(4), avant4); // après : pas traitée
-    EXPECT_EQ(actions, 1);
-    ASSERT_EQ(repondeur.messages().size(), 1);
+    EXPECT_EQ(lignes(1), 3 + 2);
+    EXPECT_EQ(lignes(4), 6 + 2); // après le manquant : traitée aussi
+    EXPECT_EQ(actions, 2);
+    ASSERT_EQ(repondeur.messages().size(), 2);
     EXPECT_EQ(repondeur.messages()[0].titre, QStringLiteral("Vivozorozozuv"));
     EXPECT_EQ(repondeur.messages()[0].texte,
               QStringLiteral("Tableau Excel ") + manquant + QStringLiteral(" non trouvé"));
     EXPECT_EQ(repondeur.messages()[0].boutons, 48);
+    EXPECT_EQ(repondeur.messages()[1].texte,
+              QStringLiteral("Importation inachevée.\r\nCourses chargées : course1, course4\r\n"
+                             "Courses non chargées : course3\r\nLa cause de chaque refus vient "
+                             "d'être dite."));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // L'exportation s'arrête au même endroit.
+    // L'exportation de même.
     repondeur.vider();
-    const QByteArray empreinte1 = banc->empreinte(programme().CheminClasseur[1]);
+    const QByteArray empreinte4 = banc->empreinte(programme().CheminClasseur[4]);
+    programme().course(1).MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("00:05:00,000"));
+    programme().course(4).MSFlexGrid.setTextMatrix(2, 6, QStringLiteral("00:05:00,000"));
     CliquerControle(f.Bt_Mise_a_Jour);
-    EXPECT_NE(banc->empreinte(programme().CheminClasseur[1]), empreinte1);
-    EXPECT_EQ(titres(), QStringList({"Vivozorozozuv"}));
-    EXPECT_EQ(actions, 2);
+    EXPECT_NE(banc->empreinte(programme().CheminClasseur[4]), empreinte4);
+    ASSERT_EQ(titres(), QStringList({"Vivozorozozuv", "Vivozorozozuv"}));
+    EXPECT_TRUE(repondeur.messages()[1].texte.startsWith(
+        QStringLiteral("Mise à jour inachevée.\r\nCourses enregistrées : course1, course4\r\n")));
+    EXPECT_EQ(actions, 4);
 }
 
 // Une course qui tient des passages, ou qui est en marche, est actualisée : ses passages, ses
@@ -222,26 +231,25 @@ TEST_F(Echange, UneCourseQuiTientDesPassagesEstActualiseeNonRechargee) {
     EXPECT_EQ(programme().course(3).L_Toursfait.Caption, QStringLiteral("8"));
 }
 
-TEST_F(Echange, SansTableurLaBoucleSArreteApresLePremierAvis) {
+TEST_F(Echange, SansTableurUnSeulAvis) {
     InstallerServiceTableur({});
     f.show();
     cocher({1, 2});
     CliquerControle(f.Bt_Importation);
-    // Le seul avis : aucun tableur. Ni la course 2 ni le message de fin.
+    // Le seul avis : aucun tableur. Ni bilan ni message de fin.
     ASSERT_EQ(repondeur.messages().size(), 1);
     EXPECT_EQ(repondeur.messages()[0].texte, QStringLiteral("Aucun tableur n'est disponible !"));
     EXPECT_EQ(lignes(1), programme().course(2).MSFlexGrid.Rows());
 }
 
-// Un classeur refusé au milieu des courses cochées : son seul avis, aucun message de fin, sa
-// course telle qu'elle était (ici déjà chargée), les suivantes pas traitées.
-TEST_F(Echange, UnClasseurRefuseArreteLaBoucleSansMessageDeFin) {
+// Un classeur refusé au milieu des courses cochées : son seul avis, sa course telle qu'elle était
+// (ici déjà chargée), les suivantes traitées, puis le bilan.
+TEST_F(Echange, UnClasseurRefuseLesSuivantesTraiteesPuisUnBilan) {
     f.show();
     cocher({2});
     CliquerControle(f.Bt_Importation);
     ASSERT_EQ(titres(), QStringList({"Fin d'importation"}));
     const QStringList avant2 = PhotoCourse(programme().course(2));
-    const QStringList avant3 = PhotoCourse(programme().course(3));
     banc->ecrire(programme().CheminClasseur[2], QStringLiteral("Renseignements"), 16, 3,
                  QStringLiteral("dix"));
 
@@ -249,13 +257,15 @@ TEST_F(Echange, UnClasseurRefuseArreteLaBoucleSansMessageDeFin) {
     actions = 0;
     cocher({1, 2, 3});
     CliquerControle(f.Bt_Importation);
-    ASSERT_EQ(repondeur.messages().size(), 1);
+    ASSERT_EQ(repondeur.messages().size(), 2);
     EXPECT_TRUE(repondeur.messages()[0].texte.contains(QStringLiteral("C16")))
         << repondeur.messages()[0].texte.toStdString();
+    EXPECT_TRUE(repondeur.messages()[1].texte.contains(
+        QStringLiteral("Courses chargées : course1, course3\r\nCourses non chargées : course2")));
     EXPECT_EQ(lignes(1), 3 + 2);
     EXPECT_EQ(PhotoCourse(programme().course(2)), avant2);
-    EXPECT_EQ(PhotoCourse(programme().course(3)), avant3);
-    EXPECT_EQ(actions, 2);
+    EXPECT_EQ(lignes(3), 5 + 2);
+    EXPECT_EQ(actions, 3);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(Actif(f.Bt_Importation));
     EXPECT_FALSE(f.occupee());

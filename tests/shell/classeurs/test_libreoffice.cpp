@@ -10,6 +10,7 @@
 #include "shell/classeurs/Frm_EchangeDonnees.h"
 #include "shell/classeurs/Frm_SelectionClasseurEpreuves.h"
 #include "tests/common/EnvironnementLibreOffice.h"
+#include "tests/common/LecteursExternes.h"
 #include "tests/common/PhotoCourse.h"
 #include "tests/common/Repondeur.h"
 #include "tests/shell/classeurs/Outils.h"
@@ -66,8 +67,10 @@ protected:
         ReinitialiserProgramme();
         QLocale::setDefault(QLocale::c());
     }
-    // Le texte tel que l'enregistrement l'écrit (les séparateurs du décodeur changés).
-    static QString enregistre(QString t) {
+    // Le texte tel que l'enregistrement l'écrit (les séparateurs du décodeur changés dans les
+    // temps seulement).
+    static QString enregistre(QString t, int colonne) {
+        if (colonne < 6) return t;
         t.replace(u'\'', u':');
         t.replace(u'"', u',');
         return t;
@@ -164,7 +167,7 @@ TEST_F(ClasseursReels, QuatreClasseursChoisisImportesPuisExportes) {
             QStringList l;
             if (!g.TextMatrix(r, 6).isEmpty())
                 for (int c = 2; c < g.Cols(); ++c)
-                    l << enregistre(g.TextMatrix(r, c));
+                    l << enregistre(g.TextMatrix(r, c), c);
             t << l;
         }
         ASSERT_FALSE(t[0].isEmpty()) << n;
@@ -204,9 +207,9 @@ TEST_F(ClasseursReels, QuatreClasseursChoisisImportesPuisExportes) {
     }
 }
 
-// Un .csv choisi comme classeur de la course 1 : refusé par son seul avis, jamais suivi du
-// message de fin ; la place de la course reste comme elle était, la course 2 n'est pas traitée et
-// le fichier n'est pas touché. De même à l'exportation.
+// Un .csv choisi comme classeur de la course 1 : refusé par son seul avis, suivi du bilan et
+// jamais du message de fin ; la place de la course reste comme elle était, la course 2 est traitée
+// et le fichier n'est pas touché. De même à l'exportation.
 TEST_F(ClasseursReels, UnFichierQuiNestPasUnClasseurDeCourseNeFinitPas) {
     const QString csv = dossier.filePath(QStringLiteral("Inscrits.csv"));
     const QByteArray texte = "Dossard;Nom;Transpondeur\n12;DURAND;4521\n13;MARTIN;4522\n";
@@ -220,7 +223,6 @@ TEST_F(ClasseursReels, UnFichierQuiNestPasUnClasseurDeCourseNeFinitPas) {
     programme().CheminClasseur[2] = chemins[2];
     programme().NomCourse[2] = QString::fromUtf16(Noms[1]);
     const QStringList avant1 = PhotoCourse(programme().course(1));
-    const QStringList avant2 = PhotoCourse(programme().course(2));
 
     Frm_EchangeDonnees echange;
     echange.show();
@@ -229,13 +231,23 @@ TEST_F(ClasseursReels, UnFichierQuiNestPasUnClasseurDeCourseNeFinitPas) {
     for (QWidget* bouton : {echange.Bt_Importation, echange.Bt_Mise_a_Jour}) {
         repondeur.vider();
         CliquerControle(bouton);
-        ASSERT_EQ(repondeur.messages().size(), 1)
+        // Son refus, puis le bilan : la course 2 est traitée.
+        ASSERT_EQ(repondeur.messages().size(), 2)
             << repondeur.messages().last().texte.toStdString();
+        // L'exportation est refusée plus tôt : la course 1, pas chargée, n'a rien à écrire.
         EXPECT_TRUE(repondeur.messages()[0].texte.contains(
-            QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)").arg(csv)))
+            bouton == echange.Bt_Importation
+                ? QStringLiteral("Le fichier %1 n'est pas un classeur Excel (.xls)").arg(csv)
+                : QStringLiteral("La course 1 n'a aucun concurrent dans son tableau")))
             << repondeur.messages()[0].texte.toStdString();
+        EXPECT_TRUE(repondeur.messages()[1].texte.contains(
+            QStringLiteral("%1\r\nCourses non %2 : Inscrits.csv")
+                .arg(QString::fromUtf16(Noms[1]), bouton == echange.Bt_Importation
+                                                      ? QStringLiteral("chargées")
+                                                      : QStringLiteral("enregistrées"))))
+            << repondeur.messages()[1].texte.toStdString();
         EXPECT_EQ(PhotoCourse(programme().course(1)), avant1);
-        EXPECT_EQ(PhotoCourse(programme().course(2)), avant2);
+        EXPECT_EQ(programme().course(2).MSFlexGrid.TextMatrix(2, 4), NomExemple(1));
         QFile f(csv);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), texte);
@@ -289,4 +301,52 @@ TEST_F(ClasseursReels, VerrouAbandonneEffaceParOuiDansLaVraieBoite) {
                                  QStringLiteral("Fin d'importation : OK")}));
     EXPECT_FALSE(QFile::exists(verrou));
     EXPECT_EQ(programme().course(1).MSFlexGrid.TextMatrix(2, 4), NomExemple(1));
+}
+
+// Le premier inscrit sans transpondeur n'empêche pas sa course d'être chargée ; une course dont
+// aucun inscrit n'a de transpondeur est refusée sans empêcher la suivante ; un seul bilan.
+TEST_F(ClasseursReels, InscritsSansTranspondeurDansLaVraieFenetreDEchange) {
+    const auto refaire = [&](int n, const QSet<int>& sans) {
+        QFile::remove(chemins[n]);
+        ModeleClasseur m;
+        m.inscrits = 4;
+        m.sansTranspondeur = sans;
+        auto t = CreerTableur();
+        FabriquerClasseur(*t, chemins[n], m);
+        t->Quitter();
+    };
+    refaire(1, {1});
+    refaire(2, {1, 2, 3, 4});
+    for (int n = 1; n <= 3; ++n) {
+        programme().CheminClasseur[size_t(n)] = chemins[n];
+        programme().NomCourse[size_t(n)] = QString::fromUtf16(Noms[n - 1]);
+    }
+    const QByteArray sansCode = Empreinte(chemins[2]);
+    Frm_EchangeDonnees echange;
+    echange.show();
+    for (int n = 1; n <= 3; ++n)
+        echange.C_Course[size_t(n)]->setChecked(true);
+    CliquerControle(echange.Bt_Importation);
+
+    const QList<MessageMontre>& m = repondeur.messages();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0].texte, QStringLiteral("1 inscrit(s) sur 4 du classeur %1 ne sont pas dans le "
+                                         "tableau de la course :\r\n- dossard 12 (DURAND) : sans "
+                                         "code de transpondeur (colonne L)")
+                              .arg(chemins[1]));
+    EXPECT_EQ(m[1].texte,
+              QStringLiteral("Il n'y a pas de transpondeurs affecté à l'épreuve : \r\n") +
+                  chemins[2]);
+    EXPECT_EQ(m[2].texte,
+              QStringLiteral("Importation inachevée.\r\nCourses chargées : %1, %2\r\nCourses "
+                             "non chargées : %3\r\nLa cause de chaque refus vient d'être dite.")
+                  .arg(QString::fromUtf16(Noms[0]), QString::fromUtf16(Noms[2]),
+                       QString::fromUtf16(Noms[1])));
+    const GrilleConcurrents& g1 = programme().course(1).MSFlexGrid;
+    EXPECT_EQ(g1.TextMatrix(2, 4), NomExemple(2));
+    EXPECT_EQ(g1.TextMatrix(4, 4), NomExemple(4));
+    EXPECT_EQ(g1.TextMatrix(5, 3), QString()); // la ligne libre de l'inscrit 1
+    EXPECT_EQ(programme().course(3).MSFlexGrid.TextMatrix(2, 4), NomExemple(1));
+    // Refusé, le classeur sans aucun code n'est pas réécrit.
+    EXPECT_EQ(Empreinte(chemins[2]), sansCode);
 }
