@@ -121,13 +121,23 @@ void ControleCourses::DepartArret(Course& course, CadreProgression& cadre) {
         // Sur une horloge qui tourne déjà pour d'autres courses, la course part au clic et compte
         // les passages qui arrivent pendant la boîte ; sinon elle part à la remise à zéro.
         const bool surHorlogeEnMarche = horlogeTenue();
-        if (surHorlogeEnMarche) course.Horloge.partir(clic);
+        // Au journal dès maintenant : le rejeu compte comme la course ce qui arrive pendant la
+        // boîte.
+        if (surHorlogeEnMarche) {
+            course.Horloge.partir(clic);
+            noterHorloge(course, QStringLiteral("départ"));
+        }
         bool remiseAZero = false;
         const QString r = ouvrirDecodeur(remiseAZero);
         m_liaison.recevoir();
         // Le port n'a pas pu s'ouvrir : la course reste arrêtée, elle ne tient pas le décodeur.
         if (r == Erreur_) {
-            course.Horloge.effacer();
+            if (!course.Horloge.vide()) {
+                course.Horloge.effacer();
+                noterHorloge(course, QStringLiteral("arrêt"));
+            }
+            course.L_HeureDebutDecodeur.Caption = m_courses.HeureReferenceDecodeur;
+            course.S_Duree.Caption = m_courses.HeureReferenceDecodeur;
             course.signalerChangement();
             return;
         }
@@ -176,8 +186,10 @@ void ControleCourses::SuspendreReprendre(Course& course, CadreProgression& cadre
     // Une course récupérée en marche (son classeur a été enregistré pendant qu'elle tournait) n'a
     // jamais cessé de compter : sa reprise la remet seulement au décodeur.
     const bool dejaEnMarche = course.Horloge.enMarche();
-    if (!dejaEnMarche && surHorlogeEnMarche && !course.Horloge.vide())
+    if (!dejaEnMarche && surHorlogeEnMarche && !course.Horloge.vide()) {
         course.Horloge.reprendre(clic);
+        noterHorloge(course, QStringLiteral("reprise"));
+    }
     bool remiseAZero = false;
     ouvrirDecodeur(remiseAZero);
     m_liaison.recevoir();

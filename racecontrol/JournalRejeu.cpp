@@ -46,42 +46,37 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         return r;
     }
     const AutresCoursesDeCote deCote(courses, numeros);
-    QStringList lignes;
-    while (!f.atEnd()) {
-        QString texte = QString::fromUtf8(f.readLine());
-        if (texte.endsWith(u'\n')) texte.chop(1);
-        if (!texte.isEmpty() && !texte.startsWith(u'#')) lignes << texte;
-    }
-    // Chaque course rejouée prend la dernière horloge que le journal lui donne après son
-    // enregistrement (ses intervalles ne font que s'allonger) : un passage reçu avant la ligne
-    // de son départ (pendant la boîte de message du départ) tombe dans l'intervalle ouvert au
-    // clic. Un journal d'une version qui n'écrivait pas l'horloge laisse celle du classeur.
     // Un classeur qui ne porte pas d'horloge (jamais enregistré depuis le départ) prend aussi
     // celles d'avant depuis.
     std::array<bool, 5> sansHorloge{};
     for (int n = 1; n <= 4; ++n)
         sansHorloge[size_t(n)] = courses.course(n).Horloge.vide();
-    for (const QString& texte : lignes) {
-        const std::optional<EvenementJournal> e = LireEvenementJournal(texte);
-        if (!e || !numeros.contains(e->course) || e->horloge.isEmpty() ||
-            (e->quand < depuis && !sansHorloge[size_t(e->course)]))
-            continue;
-        Course& c = courses.course(e->course);
-        if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
-            c.Horloge = *h;
-            c.S_Duree.Caption = e->decalage;
-        }
-    }
     QString minimum;
     QDateTime lot;
     // L'époque de l'horloge du décodeur à la réception de chaque enregistrement.
     HorlogeDecodeur::Rejeu horloge;
-    for (const QString& texte : lignes) {
+    while (!f.atEnd()) {
+        QString texte = QString::fromUtf8(f.readLine());
+        if (texte.endsWith(u'\n')) texte.chop(1);
+        if (texte.isEmpty() || texte.startsWith(u'#')) continue;
         if (const std::optional<EpoqueJournal> e = LireEpoqueJournal(texte)) {
             horloge.nouvelleEpoque(e->epoque, e->quand.toMSecsSinceEpoch());
             continue;
         }
-        if (LireEvenementJournal(texte)) continue;
+        if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
+            // La course rejouée compte comme elle comptait : chaque passage sur l'horloge qu'elle
+            // avait à sa réception. Un journal d'une version qui n'écrivait pas l'horloge laisse
+            // celle du classeur.
+            if (!numeros.contains(e->course) || e->horloge.isEmpty() ||
+                (e->quand < depuis && !sansHorloge[size_t(e->course)]))
+                continue;
+            Course& c = courses.course(e->course);
+            if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
+                c.Horloge = *h;
+                c.S_Duree.Caption = e->decalage;
+            }
+            continue;
+        }
         const std::optional<LigneJournal> l = LireLigneJournal(texte);
         if (!l) {
             ++r.illisibles;

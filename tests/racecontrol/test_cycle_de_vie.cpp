@@ -212,9 +212,13 @@ protected:
         if (!journalTue.isEmpty() && !recuperees.isEmpty()) {
             const ResultatRejeu r = RejouerJournal(programme(), journalTue, depuis, recuperees);
             ASSERT_TRUE(r.echec.isEmpty()) << r.echec.toStdString();
-            for (int n : recuperees)
+            // Comme l'opérateur : rejouer_journal enregistre le classeur, puis « Récupération ».
+            for (int n : recuperees) {
                 ASSERT_TRUE(
                     controleCourses().ExporterCourse(course(n), cadre, QStringLiteral("Non")));
+                ASSERT_TRUE(
+                    controleCourses().RecupererCourse(course(n), cadre, QStringLiteral("Non")));
+            }
         }
         for (int n = 1; n <= nbCourses; ++n)
             if (modeles[size_t(n)].etat == CourseModele::EnMarche) reprendre(n);
