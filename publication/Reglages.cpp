@@ -32,7 +32,10 @@ ReglagesPublication LireReglagesPublication(const QString& chemin) {
     if (!adresse.isEmpty()) r.adresse = adresse;
     r.port = Entier(s, "port", r.port, 0, 65535);
     r.connexionsMax = Entier(s, "connexions", r.connexionsMax, 1, 900);
+    r.requetesMax = Entier(s, "requetes", r.requetesMax, 1, 900);
+    r.parAdresse = Entier(s, "par_adresse", r.parAdresse, 1, 900);
     r.delaiRequeteMs = Entier(s, "delai_ms", r.delaiRequeteMs, 500, 120000);
+    r.delaiInactifMs = Entier(s, "inactif_ms", r.delaiInactifMs, 200, 120000);
     r.periodeMs = Entier(s, "periode_ms", r.periodeMs, 100, 10000);
     return r;
 }

@@ -10,10 +10,19 @@ struct ReglagesPublication {
     QString adresse = QStringLiteral("127.0.0.1");
     // 0 : un port libre, choisi au lancement (l'adresse le dit).
     int port = 8080;
-    // Connexions tenues à la fois (pages et flux) ; au-delà, réponse 503 et fermeture.
+    // Lecteurs du flux tenus à la fois (un par navigateur ouvert sur une course) ; au-delà,
+    // réponse 503 et nouvel essai du navigateur.
     int connexionsMax = 200;
+    // Requêtes en cours à la fois (pages, données, requêtes pas encore lues) : un budget à part,
+    // que les lecteurs du flux n'entament pas.
+    int requetesMax = 64;
+    // Part d'une seule adresse dans chacun des deux budgets : une machine ne bloque pas les
+    // autres.
+    int parAdresse = 16;
     // Délai pour recevoir une requête entière, et pour qu'un lecteur lise la réponse.
     int delaiRequeteMs = 10000;
+    // Une connexion qui n'a encore rien envoyé après ce délai est fermée sans réponse.
+    int delaiInactifMs = 2000;
     // Écart le plus court entre deux annonces d'une même course aux lecteurs.
     int periodeMs = 250;
 };

@@ -84,21 +84,42 @@
     document.body.dataset.majs = String(majs);
   }
 
-  const flux = new EventSource("/flux/" + numero);
-  flux.addEventListener("complet", function (e) {
-    complet(JSON.parse(e.data));
-    compter();
-  });
-  flux.addEventListener("maj", function (e) {
-    maj(JSON.parse(e.data));
-    compter();
-  });
-  flux.onopen = function () {
-    liaison.textContent = "En direct";
-    liaison.className = "direct";
-  };
-  flux.onerror = function () {
+  // Le flux, repris après chaque perte : le navigateur se reconnecte seul après une coupure,
+  // mais abandonne pour de bon après un refus (503, serveur plein) ; la page recommence alors
+  // elle-même, de plus en plus espacé (1 s, 2 s, 4 s... jusqu'à 30 s), jusqu'à être servie.
+  let flux = null;
+  let essais = 0;
+  let relance = 0;
+  function perdue() {
     liaison.textContent = "Liaison perdue, nouvel essai…";
     liaison.className = "perdue";
-  };
+  }
+  function ouvrir() {
+    relance = 0;
+    flux = new EventSource(document.body.dataset.flux || "/flux/" + numero);
+    flux.addEventListener("complet", function (e) {
+      complet(JSON.parse(e.data));
+      compter();
+    });
+    flux.addEventListener("maj", function (e) {
+      maj(JSON.parse(e.data));
+      compter();
+    });
+    flux.onopen = function () {
+      essais = 0;
+      liaison.textContent = "En direct";
+      liaison.className = "direct";
+    };
+    flux.onerror = function () {
+      perdue();
+      if (flux.readyState !== EventSource.CLOSED || relance) return;
+      flux.close();
+      const attente = Math.min(30000, 1000 * Math.pow(2, essais));
+      essais += 1;
+      document.body.dataset.essais = String(essais);
+      // Un peu de hasard : les navigateurs refusés ensemble ne reviennent pas ensemble.
+      relance = setTimeout(ouvrir, attente * (0.75 + Math.random() / 2));
+    };
+  }
+  ouvrir();
 })();

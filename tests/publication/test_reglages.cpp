@@ -60,6 +60,19 @@ TEST(ReglagesPublication, FichierDuDossierDesReglages) {
         EXPECT_EQ(r.delaiRequeteMs, c.delai) << c.nom;
         EXPECT_EQ(r.periodeMs, c.periode) << c.nom;
     }
+    // Les deux budgets et la part d'une adresse.
+    ReglagesPublication r = Lire("[publication]\nrequetes=32\npar_adresse=4\ninactif_ms=900\n");
+    EXPECT_EQ(r.requetesMax, 32);
+    EXPECT_EQ(r.parAdresse, 4);
+    EXPECT_EQ(r.delaiInactifMs, 900);
+    r = Lire("[publication]\nrequetes=0\npar_adresse=9999\ninactif_ms=1\n");
+    EXPECT_EQ(r.requetesMax, 1);
+    EXPECT_EQ(r.parAdresse, 900);
+    EXPECT_EQ(r.delaiInactifMs, 200);
+    r = Lire(QByteArray());
+    EXPECT_EQ(r.requetesMax, 64);
+    EXPECT_EQ(r.parAdresse, 16);
+    EXPECT_EQ(r.delaiInactifMs, 2000);
 }
 
 // Une adresse qui n'en est pas une, un port déjà pris : la raison est dite, rien n'écoute.
