@@ -224,11 +224,13 @@ private:
         Diffusion& d = m_serveur.m_diffusion;
         Programme& prog = programme();
         const bool avecCorps = !tete;
-        if (chemin == "/") {
+        if (chemin == "/" || chemin == "/courses") {
             std::vector<const InstantaneCourse*> courses;
             for (int n = 1; n <= 4; ++n)
                 if (CoursePubliee(prog, n)) courses.push_back(&d.instantane(n));
-            ok(Reponse(200, "text/html; charset=utf-8", PageAccueil(courses), avecCorps));
+            ok(chemin == "/"
+                   ? Reponse(200, "text/html; charset=utf-8", PageAccueil(courses), avecCorps)
+                   : Reponse(200, "application/json", ListeCourses(courses), avecCorps));
             return;
         }
         if (const int n = NumeroDe(chemin, "/course/"); n && CoursePubliee(prog, n)) {

@@ -2,6 +2,51 @@
 // course. Un événement "complet" donne la course entière, un événement "maj" seulement les
 // champs et les lignes qui ont changé (par leur rang dans le classement).
 "use strict";
+
+// L'accueil : la liste des courses, relue toutes les 5 s (les courses choisies, leurs noms et
+// leurs états changent sans que l'on recharge la page).
+(function () {
+  const liste = document.body.dataset.liste;
+  if (!liste) return;
+  const ul = document.getElementById("courses");
+  const aucune = document.getElementById("aucune");
+  function poser(courses) {
+    while (ul.children.length > courses.length) ul.removeChild(ul.lastElementChild);
+    courses.forEach(function (c, i) {
+      let li = ul.children[i];
+      if (!li) {
+        li = document.createElement("li");
+        li.appendChild(document.createElement("a"));
+        li.appendChild(document.createTextNode(" "));
+        const etat = document.createElement("span");
+        etat.className = "etat";
+        li.appendChild(etat);
+        ul.appendChild(li);
+      }
+      const a = li.querySelector("a");
+      a.href = document.body.dataset.lien.replace("%", String(c.course));
+      if (a.textContent !== c.nom) a.textContent = c.nom;
+      const etat = li.querySelector(".etat");
+      if (etat.textContent !== c.etat) etat.textContent = c.etat;
+    });
+    aucune.hidden = courses.length > 0;
+    document.body.dataset.relues = String(Number(document.body.dataset.relues || 0) + 1);
+  }
+  function relire() {
+    fetch(liste, { cache: "no-store" })
+      .then(function (r) {
+        if (!r.ok) throw new Error(String(r.status));
+        return r.json();
+      })
+      .then(poser)
+      .catch(function () {})
+      .then(function () {
+        setTimeout(relire, 5000);
+      });
+  }
+  setTimeout(relire, 5000);
+})();
+
 (function () {
   const numero = document.body.dataset.course;
   if (!numero) return;
@@ -121,5 +166,24 @@
       relance = setTimeout(ouvrir, attente * (0.75 + Math.random() / 2));
     };
   }
-  ouvrir();
+  // Export statique : pas de flux, les données de la course sont relues toutes les 10 s.
+  function relire() {
+    fetch(document.body.dataset.donnees, { cache: "no-store" })
+      .then(function (r) {
+        if (!r.ok) throw new Error(String(r.status));
+        return r.json();
+      })
+      .then(function (d) {
+        complet(d);
+        compter();
+        liaison.textContent = "Mis à jour à " + new Date().toLocaleTimeString("fr-FR");
+        liaison.className = "direct";
+      })
+      .catch(perdue)
+      .then(function () {
+        setTimeout(relire, 10000);
+      });
+  }
+  if (document.body.dataset.donnees) relire();
+  else ouvrir();
 })();
