@@ -12,6 +12,7 @@ PAQUETS=(
   xvfb xauth socat
   clang libclang-rt-14-dev clang-format
   qt6-websockets-dev chromium poppler-utils
+  libqrencode-dev zbar-tools fonts-noto-color-emoji fonts-symbola
 )
 manquants=()
 for p in "${PAQUETS[@]}"; do

@@ -46,6 +46,8 @@ TEST_F(BancPublication, TableDesRequetes) {
         {"page de la course", Get("/course/1"), 200, "Coureur 2"},
         {"vue de l'annonceur", Get("/annonceur/1"), 200, "Tours restants"},
         {"données", Get("/donnees/1"), 200, "\"complet\":true"},
+        {"liste des courses", Get("/courses"), 200,
+         "[{\"course\":1,\"etat\":\"En marche\",\"nom\":\"Course A\""},
         {"script", Get("/resultats.js"), 200, "EventSource"},
         {"feuille de style", Get("/resultats.css?v=2"), 200, "@media print"},
         {"HTTP/1.0 sans Host", "GET / HTTP/1.0\r\n\r\n", 200, "Résultats en direct"},
