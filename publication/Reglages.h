@@ -5,6 +5,25 @@
 // 0.0.0.0, toutes ses adresses) pour que les téléphones et écrans de la salle la voient.
 #include <QString>
 
+// L'export en site statique et son envoi (groupe [export] de Publication.ini).
+struct ReglagesExport {
+    // Le dossier du site ; vide : pas d'export.
+    QString dossier;
+    // L'adresse publique du site (pour le code QR des PDF) ; vide : pas de code.
+    QString adresseSite;
+    // La cible de rsync (utilisateur@hôte:chemin/) ; vide : pas d'envoi.
+    QString cible;
+    // La clé privée SSH de l'envoi, le port SSH, et un fichier des hôtes connus (vide : celui de
+    // l'utilisateur ; un hôte inconnu y est ajouté au premier envoi).
+    QString cle;
+    int portSsh = 22;
+    QString hotesConnus;
+    // Écart le plus court entre deux exports ; premier délai de reprise d'un envoi échoué
+    // (doublé à chaque échec, jusqu'à 5 minutes).
+    int periodeMs = 5000;
+    int repriseMs = 5000;
+};
+
 struct ReglagesPublication {
     bool actif = false;
     QString adresse = QStringLiteral("127.0.0.1");
@@ -25,6 +44,7 @@ struct ReglagesPublication {
     int delaiInactifMs = 2000;
     // Écart le plus court entre deux annonces d'une même course aux lecteurs.
     int periodeMs = 250;
+    ReglagesExport site;
 };
 
 inline const QString FichierPublication = QStringLiteral("Publication.ini");

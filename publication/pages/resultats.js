@@ -7,7 +7,7 @@
 // leurs états changent sans que l'on recharge la page).
 (function () {
   const liste = document.body.dataset.liste;
-  if (!liste) return;
+  if (!liste || location.protocol === "file:") return;
   const ul = document.getElementById("courses");
   const aucune = document.getElementById("aucune");
   function poser(courses) {
@@ -184,6 +184,11 @@
         setTimeout(relire, 10000);
       });
   }
-  if (document.body.dataset.donnees) relire();
-  else ouvrir();
+  // Ouverte comme fichier (sans serveur), la page se lit telle qu'écrite.
+  if (document.body.dataset.donnees) {
+    if (location.protocol === "file:") liaison.textContent = "";
+    else relire();
+  } else {
+    ouvrir();
+  }
 })();

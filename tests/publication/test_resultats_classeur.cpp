@@ -9,6 +9,7 @@
 #include "timing/Programme.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -83,15 +84,23 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
     ArreterTableur();
 
     const QString pdf = QDir(dossier()).filePath(QStringLiteral("resultats.pdf"));
-    const Sortie s = Lancer(QStringLiteral(RESULTATS_PDF), {classeur, pdf}, dossier());
+    const QString adresse = QStringLiteral("https://resultats.exemple.fr/course-1.html");
+    const Sortie s =
+        Lancer(QStringLiteral(RESULTATS_PDF), {"--adresse", adresse, classeur, pdf}, dossier());
     ASSERT_EQ(s.code, 0) << s.texte.toStdString();
     EXPECT_TRUE(s.texte.contains(pdf));
     QProcess texte;
     texte.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
     ASSERT_TRUE(texte.waitForFinished(60000));
     const QString t = QString::fromUtf8(texte.readAllStandardOutput());
-    EXPECT_TRUE(t.startsWith(QStringLiteral("Résultats "))) << t.toStdString();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Classement officiel "))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("provisoires")));
+    // Le jour de la course : celui du dernier enregistrement du classeur.
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Course du %1")
+                       .arg(QFileInfo(classeur).lastModified().date().toString(u"dd/MM/yyyy"))));
+    EXPECT_TRUE(t.contains(QStringLiteral("Le juge-arbitre")));
+    EXPECT_TRUE(t.contains(adresse));
     EXPECT_TRUE(t.contains(QStringLiteral("Course des Rives — Arrêtée")));
     EXPECT_TRUE(t.contains(QStringLiteral("Page 1 / 1")));
     const QRegularExpression premier(

@@ -18,12 +18,14 @@
 namespace {
 
 const char* const Usage =
-    "Usage : resultats_pdf [--provisoire] CLASSEUR [SORTIE.pdf]\n"
+    "Usage : resultats_pdf [--provisoire] [--adresse URL] CLASSEUR [SORTIE.pdf]\n"
     "  CLASSEUR     classeur de la course (.xls), fermé, dont la feuille Classement_Transpondeur\n"
     "               tient le classement enregistré par le programme\n"
     "  SORTIE.pdf   fichier écrit ; par défaut NOM-resultats-AAAAMMJJ-hhmmss.pdf à côté du\n"
     "               classeur\n"
     "  --provisoire la course n'est pas finie : « PROVISOIRE » barre chaque page\n"
+    "  --adresse URL  l'adresse des résultats en ligne, imprimée avec son code QR\n"
+    "La date de la course est celle du dernier enregistrement du classeur.\n"
     "Le nom de la course est celui du classeur sans .xls. Le classement est relu comme\n"
     "« Récupération » le relit, puis imprimé trié (places, tours, temps, écarts, dernier et\n"
     "meilleur tour, tours restants). Rend 0 quand le PDF est écrit.\n";
@@ -46,6 +48,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     const bool provisoire = args.removeAll(QStringLiteral("--provisoire")) > 0;
+    QString adresse;
+    if (const qsizetype a = args.indexOf(QStringLiteral("--adresse")); a >= 0) {
+        if (a + 1 >= args.size()) {
+            std::fputs(Usage, stderr);
+            return 2;
+        }
+        adresse = args[a + 1];
+        args.remove(a, 2);
+    }
     if (args.isEmpty() || args.size() > 2 || args[0].startsWith(u'-') ||
         (args.size() == 2 && args[1].startsWith(u'-'))) {
         std::fputs(Usage, stderr);
@@ -77,11 +88,12 @@ int main(int argc, char** argv) {
     InstantaneCourse i = Photographier(p, 1);
     i.provisoire = provisoire;
     if (!provisoire) i.etat = QStringLiteral("Arrêtée");
+    i.jour = classeur.lastModified().date();
     const QDateTime maintenant = QDateTime::currentDateTime();
     const QString sortie = args.size() == 2
                                ? args[1]
                                : CheminResultatsPdf(classeur.absoluteFilePath(), i.nom, maintenant);
-    const QString echec = EcrireResultatsPdf(i, sortie, maintenant);
+    const QString echec = EcrireResultatsPdf(i, sortie, maintenant, adresse);
     if (!echec.isEmpty()) return Echec(echec);
     std::printf("%s\n", qUtf8Printable(sortie));
     return 0;
