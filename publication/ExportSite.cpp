@@ -92,8 +92,8 @@ ExportSite::~ExportSite() {
 }
 
 bool ExportSite::occupe() const {
-    return m_enExport || m_exportAttendu || m_minuteur.isActive() || m_rsync ||
-           m_envoiAttendu || m_reprise.isActive();
+    return m_enExport || m_exportAttendu || m_minuteur.isActive() || m_rsync || m_envoiAttendu ||
+           m_reprise.isActive();
 }
 
 void ExportSite::marquer() {
@@ -121,16 +121,17 @@ void ExportSite::exporter() {
     QPointer<ExportSite> moi(this);
     const QString dossier = m_reglages.dossier, adresse = m_reglages.adresseSite;
     const QDateTime quand = QDateTime::currentDateTime();
-    QThreadPool::globalInstance()->start([moi, courses = std::move(courses), dossier, adresse,
-                                          quand] {
-        const QString erreur = EcrireSite(courses, dossier, quand, adresse);
-        if (moi)
-            QMetaObject::invokeMethod(
-                moi.data(), [moi, erreur] {
-                    if (moi) moi->finExport(erreur);
-                },
-                Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [moi, courses = std::move(courses), dossier, adresse, quand] {
+            const QString erreur = EcrireSite(courses, dossier, quand, adresse);
+            if (moi)
+                QMetaObject::invokeMethod(
+                    moi.data(),
+                    [moi, erreur] {
+                        if (moi) moi->finExport(erreur);
+                    },
+                    Qt::QueuedConnection);
+        });
 }
 
 void ExportSite::finExport(const QString& erreur) {
@@ -170,7 +171,8 @@ void ExportSite::envoyer() {
         ssh << QStringLiteral("-i") << m_reglages.cle << QStringLiteral("-o")
             << QStringLiteral("IdentitiesOnly=yes");
     if (!m_reglages.hotesConnus.isEmpty())
-        ssh << QStringLiteral("-o") << QStringLiteral("UserKnownHostsFile=") + m_reglages.hotesConnus;
+        ssh << QStringLiteral("-o")
+            << QStringLiteral("UserKnownHostsFile=") + m_reglages.hotesConnus;
     // rsync découpe la commande aux espaces : chaque mot entre apostrophes.
     for (QString& mot : ssh)
         mot = u'\'' + mot.replace(u'\'', QStringLiteral("'\\''")) + u'\'';
@@ -212,8 +214,8 @@ void ExportSite::finEnvoi(int code, const QString& sortie) {
                         .arg(m_reglages.cible)
                         .arg(code)
                         .arg(sortie.right(300));
-    m_delaiReprise = m_delaiReprise == 0 ? m_reglages.repriseMs
-                                         : std::min(RepriseMaxMs, m_delaiReprise * 2);
+    m_delaiReprise =
+        m_delaiReprise == 0 ? m_reglages.repriseMs : std::min(RepriseMaxMs, m_delaiReprise * 2);
     m_envoiAttendu = false;
     m_reprise.start(m_delaiReprise);
 }

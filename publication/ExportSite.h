@@ -35,10 +35,10 @@ public:
     void exporterMaintenant();
 
     struct Etat {
-        int exports = 0;      // exports écrits
-        int envois = 0;       // envois réussis
-        int echecs = 0;       // envois échoués (chacun repris plus tard)
-        QString erreur;       // la dernière raison d'un échec d'export ou d'envoi, vide sinon
+        int exports = 0; // exports écrits
+        int envois = 0;  // envois réussis
+        int echecs = 0;  // envois échoués (chacun repris plus tard)
+        QString erreur;  // la dernière raison d'un échec d'export ou d'envoi, vide sinon
         QDateTime dernierEnvoi;
     };
     const Etat& etat() const { return m_etat; }

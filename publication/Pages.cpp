@@ -95,13 +95,15 @@ QByteArray PageCourse(const InstantaneCourse& c, bool annonceur, bool statique) 
     h += QStringLiteral("<header><a href=\"%5\">Courses</a>%1<h1 id=\"nom\">%2</h1>"
                         "<span id=\"etat\" class=\"etat\">%3</span>"
                         "<span id=\"provisoire\"%4>Résultats provisoires</span>"
-                        "<span id=\"liaison\">Connexion…</span></header>\n")
+                        "<span id=\"liaison\">%6</span></header>\n")
              .arg(annonceur
                       ? QStringLiteral(" <a href=\"%1\">Tableau</a>").arg(liens.course(c.numero))
                       : QStringLiteral(" <a href=\"%1\">Annonceur</a>")
                             .arg(liens.annonceur(c.numero)),
                   E(c.nom), E(c.etat), c.provisoire ? QString() : QStringLiteral(" hidden"),
-                  liens.racine());
+                  liens.racine(),
+                  // Un fichier exporté se lit tel qu'écrit : pas de liaison à annoncer.
+                  statique ? QString() : QStringLiteral("Connexion…"));
     // Ce que montre la page : le classement recalculé à chaque passage, pas l'ordre du tableau
     // du chronométreur (trié à intervalles).
     if (!annonceur)

@@ -7,10 +7,10 @@
 #include "tests/publication/BancPublication.h"
 #include "timing/Programme.h"
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -101,11 +101,11 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     const QString site = dossier() + QStringLiteral("/site");
     reglages.site.dossier = site;
     reglages.site.adresseSite = QStringLiteral("https://resultats.exemple.fr/");
-    reglages.site.cible = QStringLiteral("%1@127.0.0.1:%2/")
-                              .arg(QString::fromLocal8Bit(qgetenv("USER").isEmpty()
-                                                              ? QByteArray("root")
-                                                              : qgetenv("USER")),
-                                   distant.path());
+    reglages.site.cible =
+        QStringLiteral("%1@127.0.0.1:%2/")
+            .arg(QString::fromLocal8Bit(qgetenv("USER").isEmpty() ? QByteArray("root")
+                                                                  : qgetenv("USER")),
+                 distant.path());
     reglages.site.cle = hebergeur.chemin("cle");
     reglages.site.portSsh = hebergeur.port;
     reglages.site.hotesConnus = hebergeur.chemin("hotes_connus");
@@ -115,7 +115,8 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     PreparerCourseA(Inscrits);
     ExportSite* e = m_publication->exportSite();
     ASSERT_TRUE(e);
-    ASSERT_TRUE(AttendreQue([&] { return e->etat().envois >= 1; }, 20000)) << e->etat().erreur.toStdString();
+    ASSERT_TRUE(AttendreQue([&] { return e->etat().envois >= 1; }, 20000))
+        << e->etat().erreur.toStdString();
 
     // Le site entier chez l'hébergeur, octet pour octet.
     for (const char* nom : {"index.html", "courses.json", "course-1.html", "annonceur-1.html",
@@ -141,7 +142,8 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     AttendreQue([] { return false; }, 1500);
     // Des reprises doublées (0,2 s, 0,4 s, 0,8 s...) : une poignée, pas une toutes les 0,2 s.
     EXPECT_LE(e->etat().echecs, 7) << panne.elapsed() << " ms";
-    EXPECT_TRUE(e->etat().erreur.startsWith(QStringLiteral("Envoi vers "))) << e->etat().erreur.toStdString();
+    EXPECT_TRUE(e->etat().erreur.startsWith(QStringLiteral("Envoi vers ")))
+        << e->etat().erreur.toStdString();
     for (int i = 0; i < Inscrits; ++i)
         EXPECT_EQ(Tours(1, i + 2), QStringLiteral("3"));
 

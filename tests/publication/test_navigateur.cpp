@@ -13,6 +13,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 namespace {
 
@@ -279,4 +283,80 @@ TEST_F(BancPublication, PageRefuseeReessaie) {
         },
         20000));
     EXPECT_EQ(serveur().lecteursFlux(), 1);
+}
+
+// Le site statique exporté, servi par un serveur de fichiers ordinaire (celui de python3) comme
+// chez un hébergeur : la page d'une course se lit et se met à jour seule quand l'export change ;
+// ouverte comme fichier, sans aucun serveur, elle se lit aussi, et l'accueil mène aux courses.
+TEST_F(BancPublication, SiteStatiqueDansChromium) {
+    const QString site = dossier() + QStringLiteral("/site");
+    reglages.site.dossier = site;
+    reglages.site.periodeMs = 200;
+    constexpr int Inscrits = 6;
+    PreparerCourseA(Inscrits);
+    ExportSite* e = m_publication->exportSite();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(AttendreQue([&] { return e->etat().exports >= 1; }, 20000));
+
+    QTcpServer libre;
+    libre.listen(QHostAddress::LocalHost, 0);
+    const quint16 portSite = libre.serverPort();
+    libre.close();
+    QProcess fichiers;
+    fichiers.start(QStringLiteral("python3"), {"-m", "http.server", QString::number(portSite),
+                                               "--bind", "127.0.0.1", "--directory", site});
+    ASSERT_TRUE(AttendreQue(
+        [&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, portSite);
+            return s.waitForConnected(100);
+        },
+        10000));
+
+    Navigateur chromium;
+    ASSERT_EQ(chromium.lancer(390, 800), QString());
+    ASSERT_TRUE(chromium.ouvrir(QStringLiteral("http://127.0.0.1:%1/course-1.html").arg(portSite)));
+    ASSERT_TRUE(AttendreQue(
+        [&] { return Lignes(chromium.evaluer(LireTableau)).size() == size_t(Inscrits); }, 20000));
+
+    // Un tour de chacun : l'export change, la page le relit seule.
+    const int exports = e->etat().exports;
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+    for (int i = 0; i < Inscrits; ++i)
+        sim->envoyer(Passage(i, 1) + "\r\n");
+    ASSERT_TRUE(AttendreQue([] { return Tours(1, Inscrits + 1) == u"1"; }));
+    ASSERT_TRUE(AttendreQue([&] { return e->etat().exports > exports && !e->occupe(); }, 20000));
+    QJsonValue v;
+    EXPECT_TRUE(AttendreQue(
+        [&] {
+            v = chromium.evaluer(LireTableau);
+            return Lignes(v) == Photographier(programme(), 1).lignes;
+        },
+        30000));
+    EXPECT_TRUE(v["liaison"].toString().startsWith(QStringLiteral("Mis à jour à ")))
+        << v["liaison"].toString().toStdString();
+    fichiers.kill();
+    fichiers.waitForFinished(5000);
+
+    // Sans serveur : le fichier de l'accueil et celui de la course.
+    ASSERT_TRUE(
+        chromium.ouvrir(QUrl::fromLocalFile(site + QStringLiteral("/index.html")).toString()));
+    const QString lire = QStringLiteral(
+        "JSON.stringify({v: Array.from(document.querySelectorAll('#courses li')).map("
+        "l => l.querySelector('a').getAttribute('href') + ' ' + l.textContent)})");
+    EXPECT_TRUE(AttendreQue(
+        [&] {
+            return chromium.evaluer(lire).toArray() ==
+                   QJsonArray{QStringLiteral("course-1.html Course A En marche")};
+        },
+        10000));
+    ASSERT_TRUE(
+        chromium.ouvrir(QUrl::fromLocalFile(site + QStringLiteral("/course-1.html")).toString()));
+    EXPECT_TRUE(AttendreQue(
+        [&] {
+            v = chromium.evaluer(LireTableau);
+            return Lignes(v) == Photographier(programme(), 1).lignes;
+        },
+        10000));
+    EXPECT_EQ(v["liaison"].toString(), QString());
 }
