@@ -1,7 +1,7 @@
 // Du passage au navigateur : le décodeur simulé écrit N enregistrements (4 000 par défaut) au
 // rythme réel de 57 600 bauds (6,94 ms chacun) sur le pseudo-terminal du port Com1 pendant que
-// quatre courses de 190 concurrents (124 tours à faire) tournent et que 50 lecteurs, sur ce poste,
-// suivent le flux d'une course chacun (12 ou 13 par course), comme autant de navigateurs. Les
+// quatre courses de 190 concurrents (124 tours à faire) tournent et que 500 lecteurs, sur ce poste,
+// suivent le flux d'une course chacun (125 par course), comme autant de navigateurs. Les
 // courses sont classées toutes les deux secondes : presque toutes leurs lignes changent de rang.
 //
 // Chaque concurrent passe toutes les 760 lignes (un tour de 5,28 s, au-dessus du minimum de 3 s) :
@@ -10,10 +10,10 @@
 // Mesures : envoyés, tours comptés, perdus ; pour chaque passage et chaque lecteur de sa course, le
 // temps de l'écriture par le décodeur à la réception par le lecteur de la ligne qui porte le
 // nouveau tour (médiane, p95, p99, plus long) ; tours jamais vus ; événements et octets du flux ;
-// plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 < 500 ms.
+// plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 <= 200 ms.
 // Sort en échec quand un passage est perdu ou qu'un lecteur ne voit pas un tour.
 //
-//   bench_publication [ENREGISTREMENTS] [LECTEURS]
+//   bench_publication [ENREGISTREMENTS] [LECTEURS] [PERIODE_MS]
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -177,8 +178,14 @@ int64_t Centile(std::vector<int64_t>& v, double c) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // Deux descripteurs par lecteur (le sien et celui du serveur) : au-delà de la borne par
+    // défaut de 1024.
+    rlimit r{};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &r);
     const int total = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
-    const int nbLecteurs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    const int nbLecteurs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
@@ -196,6 +203,10 @@ int main(int argc, char** argv) {
     ReglagesPublication reglages;
     reglages.port = 0;
     reglages.connexionsMax = nbLecteurs + 10;
+    // Tous les lecteurs du banc viennent de ce poste, et se connectent ensemble.
+    reglages.requetesMax = nbLecteurs + 10;
+    reglages.parAdresse = nbLecteurs + 10;
+    if (argc > 3) reglages.periodeMs = std::max(10, std::atoi(argv[3]));
     Publication publication(programme(), reglages);
     if (const QString e = publication.demarrer(); !e.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e));
@@ -304,9 +315,9 @@ int main(int argc, char** argv) {
     std::printf("  tours vus par les lecteurs %d sur %d (%d jamais vus)\n", vusParLecteurs,
                 attendusParLecteurs, attendusParLecteurs - vusParLecteurs);
     std::printf("  passage -> lecteur : médiane %.1f ms, p95 %.1f ms, p99 %.1f ms, plus long %.1f "
-                "ms (%zu mesures) ; objectif p99 < 500 ms : %s\n",
+                "ms (%zu mesures) ; objectif p99 <= 200 ms : %s\n",
                 ms(p50), ms(p95), ms(p99), ms(max), lat.size(),
-                p99 < 500000000 ? "tenu" : "MANQUÉ");
+                p99 <= 200000000 ? "tenu" : "MANQUÉ");
     std::printf("  flux : %lld événements reçus (%lld entiers), %.1f Mo ; annonces %d\n",
                 static_cast<long long>(lecteurs.evenements),
                 static_cast<long long>(lecteurs.complets), double(lecteurs.octets) / 1e6,

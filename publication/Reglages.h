@@ -42,8 +42,9 @@ struct ReglagesPublication {
     int delaiRequeteMs = 10000;
     // Une connexion qui n'a encore rien envoyé après ce délai est fermée sans réponse.
     int delaiInactifMs = 2000;
-    // Écart le plus court entre deux annonces d'une même course aux lecteurs.
-    int periodeMs = 250;
+    // Écart le plus court entre deux annonces d'une même course aux lecteurs (un passage est à
+    // l'écran au plus une période après, plus le trajet).
+    int periodeMs = 100;
     ReglagesExport site;
 };
 
