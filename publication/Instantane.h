@@ -24,6 +24,11 @@ struct InstantaneCourse {
     // Le jour de la course quand on le connaît (relue d'un classeur) ; sinon, celui de
     // l'impression.
     QDate jour;
+    // Une colonne de plus pour la feuille imprimée (le club ou la catégorie, quand la feuille
+    // des inscrits du classeur en a une) : son titre (vide : pas de colonne) et sa valeur pour
+    // chaque ligne, dans l'ordre des lignes.
+    QString titreEnPlus;
+    QStringList enPlus;
     // Les colonnes publiées (EntetesPubliees).
     QStringList entetes;
     // Une ligne par concurrent (les lignes sans dossard ne sont pas publiées), dans l'ordre du

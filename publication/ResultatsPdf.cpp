@@ -15,10 +15,11 @@ namespace {
 // Colonnes imprimées : leur rang dans les lignes publiées, leur titre et leur alignement. Chacune
 // prend la largeur de son texte le plus long (titre compris) ; le nom prend le reste.
 struct ColonnePdf {
-    int rang;
+    int rang; // RangEnPlus : la colonne de plus de la course
     const char16_t* titre;
     Qt::Alignment alignement;
 };
+constexpr int RangEnPlus = -1;
 constexpr int RangNom = 2;
 const ColonnePdf Colonnes[] = {
     {0, u"Place", Qt::AlignCenter},
@@ -151,7 +152,7 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
     sousTitre.setPointSizeF(13);
     QFont petit = texte;
     petit.setPointSizeF(6.5);
-    const QFontMetricsF fmTexte(texte, &pdf), fmGras(gras, &pdf);
+    const QFontMetricsF fmTexte(texte, &pdf);
     const double ligne = fmTexte.height() * 1.35;
     const double interligneNom = fmTexte.height() * 1.1;
 
@@ -178,18 +179,42 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
                  .arg(k.classes)
                  .arg(k.partants - k.classes);
 
-    // Les largeurs : chaque colonne celle de son texte le plus long, le nom le reste.
+    // Les colonnes : celles des pages, et après le nom celle que la course a en plus.
+    std::vector<ColonnePdf> colonnes(std::begin(Colonnes), std::end(Colonnes));
+    if (!c.titreEnPlus.isEmpty())
+        colonnes.insert(colonnes.begin() + RangNom + 1,
+                        {RangEnPlus, nullptr, Qt::AlignLeft | Qt::AlignVCenter});
+    const auto titreDe = [&](const ColonnePdf& col) {
+        return col.rang == RangEnPlus ? c.titreEnPlus : QString::fromUtf16(col.titre);
+    };
+    const auto valeur = [&](const ColonnePdf& col, size_t r) {
+        return col.rang == RangEnPlus ? c.enPlus.value(qsizetype(r)) : c.lignes[r].value(col.rang);
+    };
+    // Les largeurs : chaque colonne celle de son texte le plus long (le club au plus un
+    // cinquième de la page), le nom le reste, au moins le quart de la page : le tableau passe à
+    // un corps plus petit (jusqu'à 6,5 points) quand il le faut pour cela.
+    QFont texteTableau = texte, grasTableau = gras;
     std::vector<double> largeurs;
     double prises = 0;
-    for (const ColonnePdf& col : Colonnes) {
-        double w = fmGras.horizontalAdvance(QString::fromUtf16(col.titre));
-        if (col.rang != RangNom)
-            for (const QStringList& l : c.lignes)
-                w = std::max(w, fmTexte.horizontalAdvance(l.value(col.rang)));
-        w += 2.5 * mm;
-        largeurs.push_back(w);
-        if (col.rang != RangNom) prises += w;
+    for (double taille = 8; taille >= 6.5; taille -= 0.5) {
+        texteTableau.setPointSizeF(taille);
+        grasTableau.setPointSizeF(taille);
+        const QFontMetricsF fmT(texteTableau, &pdf), fmG(grasTableau, &pdf);
+        largeurs.clear();
+        prises = 0;
+        for (const ColonnePdf& col : colonnes) {
+            double w = fmG.horizontalAdvance(titreDe(col));
+            if (col.rang != RangNom)
+                for (size_t r = 0; r < c.lignes.size(); ++r)
+                    w = std::max(w, fmT.horizontalAdvance(valeur(col, r)));
+            w += 2.2 * mm;
+            if (col.rang == RangEnPlus) w = std::min(w, page.width() / 5);
+            largeurs.push_back(w);
+            if (col.rang != RangNom) prises += w;
+        }
+        if (prises <= page.width() * 0.75) break;
     }
+    const QFontMetricsF fmTab(texteTableau, &pdf), fmTabGras(grasTableau, &pdf);
     largeurs[RangNom] = std::max(page.width() * 0.22, page.width() - prises);
     // Des valeurs démesurées (un dossard de 40 caractères) : tout est ramené à la page.
     const double total = prises + largeurs[RangNom];
@@ -201,7 +226,7 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
     std::vector<QStringList> noms;
     std::vector<double> hauteurs;
     for (const QStringList& l : c.lignes) {
-        noms.push_back(LignesDuNom(l.value(RangNom), fmTexte, largeurs[RangNom] - 2 * mm));
+        noms.push_back(LignesDuNom(l.value(RangNom), fmTab, largeurs[RangNom] - 2 * mm));
         hauteurs.push_back(ligne + (noms.back().size() - 1) * interligneNom);
     }
 
@@ -279,26 +304,25 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
         y = debutTableau;
 
         // En-tête du tableau.
-        p.setFont(gras);
+        p.setFont(grasTableau);
         p.fillRect(QRectF(0, y, page.width(), ligne), QColor(205, 221, 238));
         double x = 0;
-        for (size_t k = 0; k < std::size(Colonnes); ++k) {
+        for (size_t k = 0; k < colonnes.size(); ++k) {
             const double w = largeurs[k];
-            p.drawText(QRectF(x + mm, y, w - 2 * mm, ligne), Colonnes[k].alignement,
-                       QString::fromUtf16(Colonnes[k].titre));
+            p.drawText(QRectF(x + mm, y, w - 2 * mm, ligne), colonnes[k].alignement,
+                       fmTabGras.elidedText(titreDe(colonnes[k]), Qt::ElideRight, w - 2 * mm));
             x += w;
         }
         y += ligne;
-        p.setFont(texte);
+        p.setFont(texteTableau);
         const int premiere = debuts[size_t(numeroPage - 1)];
         for (int r = premiere; r < debuts[size_t(numeroPage)]; ++r) {
             const double h = hauteurs[size_t(r)];
             if ((r - premiere) % 2 == 1)
                 p.fillRect(QRectF(0, y, page.width(), h), QColor(242, 246, 250));
-            const QStringList& l = c.lignes[size_t(r)];
             x = 0;
-            for (size_t k = 0; k < std::size(Colonnes); ++k) {
-                const ColonnePdf& col = Colonnes[k];
+            for (size_t k = 0; k < colonnes.size(); ++k) {
+                const ColonnePdf& col = colonnes[k];
                 const double w = largeurs[k];
                 if (col.rang == RangNom) {
                     const QStringList& n = noms[size_t(r)];
@@ -309,7 +333,7 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
                     const QRectF cellule(x + mm, y, w - 2 * mm, ligne);
                     p.drawText(
                         cellule, col.alignement,
-                        fmTexte.elidedText(l.value(col.rang), Qt::ElideRight, cellule.width()));
+                        fmTab.elidedText(valeur(col, size_t(r)), Qt::ElideRight, cellule.width()));
                 }
                 x += w;
             }

@@ -197,6 +197,10 @@ TEST(ResultatsPdf, FeuilleOfficielle) {
     g.setTextMatrix(1, 5, QStringLiteral("24,3"));
     InstantaneCourse c = Photographier(programme(), 1);
     c.jour = QDate(2026, 6, 12);
+    // La catégorie, quand la feuille des inscrits en a une.
+    c.titreEnPlus = QStringLiteral("Catégorie");
+    for (size_t r = 0; r < c.lignes.size(); ++r)
+        c.enPlus << (r % 2 ? QStringLiteral("Vétéran 2") : QStringLiteral("Espoir"));
     ASSERT_FALSE(c.provisoire);
 
     QTemporaryDir dossier;
@@ -219,6 +223,10 @@ TEST(ResultatsPdf, FeuilleOfficielle) {
     EXPECT_TRUE(pages.last().contains(
         QRegularExpression(QStringLiteral("Le juge-arbitre : _{20,}\\s+Signature : _{20,}"))));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("juge-arbitre")));
+    EXPECT_TRUE(pages[0].contains(
+        QRegularExpression(QStringLiteral("Nom du coureur\\s+Catégorie\\s+Tours"))));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(
+        QStringLiteral("\\n\\s*5\\s+204\\s+Coureur Numéro 5\\s+Espoir\\s+0\\s+10\\s*\\n"))));
 
     // Chaque nom entier, mot à mot dans l'ordre ; les emoji aussi.
     const QString brut = Lancer(QStringLiteral("pdftotext"), {"-raw", chemin, "-"}).simplified();

@@ -101,17 +101,20 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
                        .arg(QFileInfo(classeur).lastModified().date().toString(u"dd/MM/yyyy"))));
     EXPECT_TRUE(t.contains(QStringLiteral("Le juge-arbitre")));
     EXPECT_TRUE(t.contains(adresse));
+    // La colonne « Club » de la feuille des inscrits, après le nom.
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("Nom du coureur\\s+Club\\s+Tours"))));
     EXPECT_TRUE(t.contains(QStringLiteral("Course des Rives — Arrêtée")));
     EXPECT_TRUE(t.contains(QStringLiteral("Page 1 / 1")));
     const QRegularExpression premier(
-        QStringLiteral("\\n\\s*1\\s+%1\\s+%2\\s+3\\s+00:03:03,000\\s+00:01:02,000\\s+"
+        QStringLiteral("\\n\\s*1\\s+%1\\s+%2\\s+Club 1\\s+3\\s+00:03:03,000\\s+00:01:02,000\\s+"
                        "00:01:00,000\\s+\\d+\\s*\\n")
             .arg(DossardExemple(3))
             .arg(QRegularExpression::escape(NomExemple(3))));
     EXPECT_TRUE(t.contains(premier)) << t.toStdString();
     const QRegularExpression second(
-        QStringLiteral("\\n\\s*2\\s+%1\\s+%2\\s+2\\s+00:02:15,000\\s+-1 tour\\s+00:01:05,000\\s+"
-                       "00:01:05,000")
+        QStringLiteral(
+            "\\n\\s*2\\s+%1\\s+%2\\s+Club 2\\s+2\\s+00:02:15,000\\s+-1 tour\\s+00:01:05,000\\s+"
+            "00:01:05,000")
             .arg(DossardExemple(1))
             .arg(QRegularExpression::escape(NomExemple(1))));
     EXPECT_TRUE(t.contains(second)) << t.toStdString();

@@ -13,6 +13,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -25,10 +27,45 @@ const char* const Usage =
     "               classeur\n"
     "  --provisoire la course n'est pas finie : « PROVISOIRE » barre chaque page\n"
     "  --adresse URL  l'adresse des résultats en ligne, imprimée avec son code QR\n"
-    "La date de la course est celle du dernier enregistrement du classeur.\n"
+    "La date de la course est celle du dernier enregistrement du classeur. Une colonne Club,\n"
+    "Catégorie ou Équipe de la feuille Emarg (titre en ligne 6) est imprimée après le nom.\n"
     "Le nom de la course est celui du classeur sans .xls. Le classement est relu comme\n"
     "« Récupération » le relit, puis imprimé trié (places, tours, temps, écarts, dernier et\n"
     "meilleur tour, tours restants). Rend 0 quand le PDF est écrit.\n";
+
+// La colonne du club ou de la catégorie des inscrits, quand la feuille "Emarg" en a une (son
+// titre en ligne 6, entre les colonnes C et G) : son titre et la valeur de chaque dossard. Le
+// classeur est lu, refermé sans être enregistré.
+struct ColonneEnPlus {
+    QString titre;
+    QHash<QString, QString> parDossard;
+};
+
+ColonneEnPlus LireColonneEnPlus(const QString& chemin) {
+    ColonneEnPlus c;
+    AvecTableur([&](Tableur& t) {
+        auto classeur = t.Ouvrir(chemin);
+        Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
+        const int inscrits = emarg.LignesUtilisees() - 7;
+        if (inscrits <= 0) return true;
+        const BlocCellules b = emarg.Lire(6, 1, 6 + inscrits, 7);
+        for (int k = 2; k < 7 && c.titre.isEmpty(); ++k) {
+            const QString titre = TexteDe(b[0][size_t(k)]).simplified();
+            const QString cle = titre.toLower()
+                                    .normalized(QString::NormalizationForm_D)
+                                    .remove(QRegularExpression(QStringLiteral("[^a-z]")));
+            if (cle.startsWith(u"club") || cle.startsWith(u"cat") || cle.startsWith(u"equipe")) {
+                c.titre = titre;
+                for (int i = 1; i <= inscrits; ++i)
+                    c.parDossard.insert(TexteDe(b[size_t(i)][0]).trimmed(),
+                                        TexteDe(b[size_t(i)][size_t(k)]).simplified());
+            }
+        }
+        classeur->Fermer();
+        return true;
+    });
+    return c;
+}
 
 int Echec(const QString& texte) {
     std::fprintf(stderr, "%s\n", qUtf8Printable(texte));
@@ -80,6 +117,7 @@ int main(int argc, char** argv) {
     CadreProgressionMemoire cadre;
     if (!ImporterCourse(course, cadre) || !RecupererCourse(course, cadre, QStringLiteral("Non")))
         return Echec(QStringLiteral("Le classeur n'a pas pu être lu : aucun PDF n'est écrit."));
+    const ColonneEnPlus enPlus = LireColonneEnPlus(classeur.absoluteFilePath());
     ArreterTableur();
     // Relu d'un classeur, le classement est celui d'une course arrêtée sauf avis contraire ; ses
     // lignes sont triées et numérotées comme à l'écran.
@@ -89,6 +127,9 @@ int main(int argc, char** argv) {
     i.provisoire = provisoire;
     if (!provisoire) i.etat = QStringLiteral("Arrêtée");
     i.jour = classeur.lastModified().date();
+    i.titreEnPlus = enPlus.titre;
+    for (const QStringList& l : i.lignes)
+        i.enPlus << enPlus.parDossard.value(l.value(1).trimmed());
     const QDateTime maintenant = QDateTime::currentDateTime();
     const QString sortie = args.size() == 2
                                ? args[1]
