@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QPointer>
 #include <QSaveFile>
-#include <QThreadPool>
 #include <algorithm>
 
 namespace {
@@ -70,6 +69,7 @@ QString EcrireSite(const std::vector<InstantaneCourse>& courses, const QString& 
 ExportSite::ExportSite(Programme& prog, Diffusion& diffusion, const ReglagesExport& reglages,
                        QObject* parent)
     : QObject(parent), m_prog(prog), m_reglages(reglages) {
+    m_fil.setMaxThreadCount(1);
     m_minuteur.setSingleShot(true);
     m_minuteur.setInterval(reglages.periodeMs);
     connect(&m_minuteur, &QTimer::timeout, this, &ExportSite::exporter);
@@ -87,8 +87,8 @@ ExportSite::~ExportSite() {
         m_rsync->kill();
         m_rsync->waitForFinished(2000);
     }
-    // Un export en cours finit sur son fil ; il ne touche plus à cet objet (QPointer).
-    QThreadPool::globalInstance()->waitForDone(10000);
+    // Un export en cours finit sur son fil avant que cet objet ne disparaisse.
+    m_fil.waitForDone();
 }
 
 bool ExportSite::occupe() const {
@@ -121,17 +121,16 @@ void ExportSite::exporter() {
     QPointer<ExportSite> moi(this);
     const QString dossier = m_reglages.dossier, adresse = m_reglages.adresseSite;
     const QDateTime quand = QDateTime::currentDateTime();
-    QThreadPool::globalInstance()->start(
-        [moi, courses = std::move(courses), dossier, adresse, quand] {
-            const QString erreur = EcrireSite(courses, dossier, quand, adresse);
-            if (moi)
-                QMetaObject::invokeMethod(
-                    moi.data(),
-                    [moi, erreur] {
-                        if (moi) moi->finExport(erreur);
-                    },
-                    Qt::QueuedConnection);
-        });
+    m_fil.start([moi, courses = std::move(courses), dossier, adresse, quand] {
+        const QString erreur = EcrireSite(courses, dossier, quand, adresse);
+        if (moi)
+            QMetaObject::invokeMethod(
+                moi.data(),
+                [moi, erreur] {
+                    if (moi) moi->finExport(erreur);
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 void ExportSite::finExport(const QString& erreur) {

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QProcess>
+#include <QThreadPool>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -59,6 +60,8 @@ private:
     ReglagesExport m_reglages;
     QTimer m_minuteur;
     QTimer m_reprise;
+    // Le fil des écritures (un seul : un export à la fois).
+    QThreadPool m_fil;
     bool m_enExport = false;
     bool m_exportAttendu = false;
     std::unique_ptr<QProcess> m_rsync;
