@@ -1,6 +1,7 @@
-// La page d'une course : le tableau écrit par le serveur, puis tenu à jour par le flux de la
-// course. Un événement "complet" donne la course entière, un événement "maj" seulement les
-// champs et les lignes qui ont changé (par leur rang dans le classement).
+// L'accueil (sa liste des courses relue de temps en temps) et la page d'une course : le tableau
+// écrit par le serveur, puis tenu à jour par le flux de la course. Un événement "complet" donne
+// la course entière, un événement "maj" seulement les champs et les lignes qui ont changé (par
+// leur rang dans le classement). Exportée en site statique, la page relit ses données.
 "use strict";
 
 // L'accueil : la liste des courses, relue toutes les 5 s (les courses choisies, leurs noms et

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -417,6 +418,8 @@ TEST_F(BancPublication, UneMachineNeBloquePasLesAutres) {
     for (const QByteArray& cible : {QByteArray("/"), QByteArray("/course/1"),
                                     QByteArray("/donnees/1"), QByteArray("/resultats.css")}) {
         const auto [statut, ms] = PageDepuis(port(), 50, cible);
+        std::printf("  %s servie en %lld ms pendant la foule\n", cible.constData(),
+                    static_cast<long long>(ms));
         EXPECT_EQ(statut, 200) << cible.toStdString();
         EXPECT_LT(ms, 1000) << cible.toStdString();
     }
