@@ -20,11 +20,14 @@ QString Publication::demarrer() {
     }
     if (!m_reglages.site.dossier.isEmpty())
         m_export = std::make_unique<ExportSite>(m_prog, *m_diffusion, m_reglages.site);
+    if (m_quandChange) m_quandChange();
     return {};
 }
 
 void Publication::arreter() {
+    const bool enMarche = enService();
     m_export.reset();
     m_serveur.reset();
     m_diffusion.reset();
+    if (enMarche && m_quandChange) m_quandChange();
 }

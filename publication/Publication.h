@@ -6,6 +6,7 @@
 #include "publication/ExportSite.h"
 #include "publication/Reglages.h"
 #include "publication/Serveur.h"
+#include <functional>
 #include <memory>
 
 class Publication {
@@ -20,6 +21,9 @@ public:
     // "http://adresse:port/" en service, vide sinon.
     QString adresse() const { return enService() ? m_serveur->adresseLecteurs() : QString(); }
     const ReglagesPublication& reglages() const { return m_reglages; }
+    // Appelée quand la publication est lancée ou arrêtée (la fenêtre qui montre son adresse) ;
+    // nulle : personne.
+    void quandChange(std::function<void()> f) { m_quandChange = std::move(f); }
     Diffusion& diffusion() { return *m_diffusion; }
     ServeurResultats* serveur() { return m_serveur.get(); }
     // L'export en site statique (nul sans dossier d'export, ou hors service).
@@ -31,4 +35,5 @@ private:
     std::unique_ptr<Diffusion> m_diffusion;
     std::unique_ptr<ServeurResultats> m_serveur;
     std::unique_ptr<ExportSite> m_export;
+    std::function<void()> m_quandChange;
 };

@@ -188,6 +188,7 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
 }
 
 Frm_Chronometrage::~Frm_Chronometrage() {
+    if (m_publication) m_publication->quandChange(nullptr);
     if (QApplication::overrideCursor() && m_cadre && m_cadre->F_ProgressBar->isVisible())
         QApplication::restoreOverrideCursor();
     DetruireControles(this);
@@ -326,11 +327,9 @@ QMenu* Frm_Chronometrage::menuPanneau(int n) {
         ExecuterClic(QStringLiteral("Chronométrage"), [this, publier] {
             if (!publier) {
                 m_publication->arreter();
-                DisposerFenetre(QString());
                 return;
             }
             const QString echec = m_publication->demarrer();
-            DisposerFenetre(QString());
             if (echec.isEmpty())
                 AfficherMessage(NomTitre, Boutons::Ok | Boutons::Information,
                                 QStringLiteral("Les résultats sont publiés à l'adresse %1")
@@ -500,6 +499,21 @@ void Frm_Chronometrage::placerPanneau(int n) {
     const double hauteurTours = EnTwips(voulu.height());
     Placer(p.F_Tours, (largeur - largeurTours) / 2 + 120, 240, largeurTours, hauteurTours);
     Placer(p.grille, 120, hauteurTours + 360, largeur - 240, hauteur - (hauteurTours + 480));
+}
+
+void Frm_Chronometrage::setPublication(Publication* p) {
+    if (m_publication) m_publication->quandChange(nullptr);
+    m_publication = p;
+    // Lancée ou arrêtée (par le menu, au démarrage, par la démonstration) : la barre des courses
+    // montre ou retire son adresse.
+    if (m_publication)
+        m_publication->quandChange([this] {
+            if (m_charge)
+                DisposerFenetre(QString());
+            else
+                montrerPublication();
+        });
+    montrerPublication();
 }
 
 void Frm_Chronometrage::montrerPublication() {

@@ -41,10 +41,7 @@ public:
     QLabel* etiquette(int n, const QString& nom) const;
 
     // La publication des résultats du programme (nulle : le menu du panneau ne la propose pas).
-    void setPublication(Publication* p) {
-        m_publication = p;
-        montrerPublication();
-    }
+    void setPublication(Publication* p);
     // En service, l'adresse des pages et son code QR, dans la barre des courses.
     QWidget* bandeauPublication() const { return m_bandeauPublication; }
     // Le menu d'un clic droit sur le panneau de commande de la course n (hors du tableau, dont le
