@@ -198,8 +198,17 @@ private:
             return;
         }
         const QString chemin = QDir(m_captures).filePath(nom + QStringLiteral(".png"));
-        const bool recue =
-            chromium.ouvrir(adresse) &&
+        bool recue = chromium.ouvrir(adresse);
+        // La fenêtre sans écran de Chromium ne descend pas sous 500 pixels : la largeur d'un
+        // téléphone est imposée à la page.
+        if (recue)
+            chromium.commande(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                              {{QStringLiteral("width"), largeur},
+                               {QStringLiteral("height"), hauteur},
+                               {QStringLiteral("deviceScaleFactor"), 1},
+                               {QStringLiteral("mobile"), largeur < 800}});
+        recue =
+            recue &&
             Navigateur::Attendre(
                 [&] {
                     return chromium
