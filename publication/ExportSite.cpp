@@ -150,12 +150,14 @@ void ExportSite::finExport(const QString& erreur) {
 
 void ExportSite::envoyer() {
     if (m_reglages.cible.isEmpty()) return;
+    // Une reprise attendue (l'hébergeur manquait) : c'est elle qui enverra le dossier, tel qu'il
+    // sera alors ; un export de plus ne la devance pas.
+    if (m_reprise.isActive()) return;
     // Un envoi à la fois ; ce qui change pendant ce temps part à l'envoi suivant, un seul.
     if (m_rsync || m_enExport) {
         m_envoiAttendu = true;
         return;
     }
-    m_reprise.stop();
     m_envoiAttendu = false;
     QStringList ssh{QStringLiteral("ssh"),
                     QStringLiteral("-p"),
