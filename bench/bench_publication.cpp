@@ -13,16 +13,22 @@
 // plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 <= 200 ms.
 // Sort en échec quand un passage est perdu ou qu'un lecteur ne voit pas un tour.
 //
-//   bench_publication [ENREGISTREMENTS] [LECTEURS] [PERIODE_MS]
+// Avec --navigateur, un vrai Chromium sans écran ouvre de plus la page de la course 1 : le temps
+// de l'écriture par le décodeur au changement du tableau de la page (son DOM, relevé par la page
+// elle-même sur la même horloge murale) est mesuré à part.
+//
+//   bench_publication [ENREGISTREMENTS] [LECTEURS] [PERIODE_MS] [--navigateur]
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "publication/Publication.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "tools/navigateur/Navigateur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "tools/simulateur/Simulateur.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,14 +184,16 @@ int64_t Centile(std::vector<int64_t>& v, double c) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    const bool avecNavigateur = args.removeAll(QStringLiteral("--navigateur")) > 0;
     // Deux descripteurs par lecteur (le sien et celui du serveur) : au-delà de la borne par
     // défaut de 1024.
     rlimit r{};
     ::getrlimit(RLIMIT_NOFILE, &r);
     r.rlim_cur = std::min<rlim_t>(r.rlim_max, 8192);
     ::setrlimit(RLIMIT_NOFILE, &r);
-    const int total = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
-    const int nbLecteurs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 500;
+    const int total = args.size() > 1 ? std::max(1, args[1].toInt()) : 4000;
+    const int nbLecteurs = args.size() > 2 ? std::max(1, args[2].toInt()) : 500;
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
@@ -206,7 +214,7 @@ int main(int argc, char** argv) {
     // Tous les lecteurs du banc viennent de ce poste, et se connectent ensemble.
     reglages.requetesMax = nbLecteurs + 10;
     reglages.parAdresse = nbLecteurs + 10;
-    if (argc > 3) reglages.periodeMs = std::max(10, std::atoi(argv[3]));
+    if (args.size() > 3) reglages.periodeMs = std::max(10, args[3].toInt());
     Publication publication(programme(), reglages);
     if (const QString e = publication.demarrer(); !e.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e));
@@ -245,6 +253,41 @@ int main(int argc, char** argv) {
     while (publication.serveur()->lecteursFlux() < nbLecteurs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
+    // Le navigateur : la page de la course 1, qui note elle-même (horloge murale) chaque tour
+    // nouveau de chaque dossard dans son tableau.
+    std::unique_ptr<Navigateur> chromium;
+    if (avecNavigateur) {
+        chromium = std::make_unique<Navigateur>();
+        const QString echec = chromium->lancer(1280, 900);
+        if (!echec.isEmpty() ||
+            !chromium->ouvrir(publication.adresse() + QStringLiteral("course/1")) ||
+            !Navigateur::Attendre(
+                [&] {
+                    return chromium
+                               ->evaluer(QStringLiteral(
+                                   "JSON.stringify({v: Number(document.body.dataset.majs||0)})"))
+                               .toInt() >= 1;
+                },
+                60000)) {
+            std::fprintf(stderr, "navigateur : %s\n", qUtf8Printable(echec));
+            return 1;
+        }
+        chromium->evaluer(QStringLiteral(R"(JSON.stringify({v: (function () {
+  const corps = document.querySelector('#tableau tbody');
+  const tours = {};
+  window.vus = [];
+  new MutationObserver(function () {
+    const t = Date.now();
+    for (const r of corps.rows) {
+      const d = r.cells[1].textContent, n = Number(r.cells[3].textContent);
+      if (n > (tours[d] || 0)) { tours[d] = n; window.vus.push([Number(d), n, t]); }
+    }
+  }).observe(corps, {subtree: true, childList: true, characterData: true});
+  return 1;
+})()}))"));
+    }
+    std::vector<std::atomic<int64_t>> ecritsMur(static_cast<size_t>(total));
+
     // La sonde de la boucle et le classement des courses toutes les deux secondes.
     int64_t attenteMaxNs = 0, dernierNs = maintenantNs();
     QTimer sonde;
@@ -272,6 +315,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
                 std::chrono::nanoseconds(origine + int64_t(j + 1) * IntervalleNs)));
             ecrits[size_t(j)].store(maintenantNs(), std::memory_order_release);
+            ecritsMur[size_t(j)].store(QDateTime::currentMSecsSinceEpoch(),
+                                       std::memory_order_release);
             sim.envoyer(lignes[size_t(j)]);
             sim.commandes();
         }
@@ -323,6 +368,25 @@ int main(int argc, char** argv) {
                 static_cast<long long>(lecteurs.complets), double(lecteurs.octets) / 1e6,
                 publication.diffusion().annonces());
     std::printf("  plus longue attente de la boucle : %.1f ms\n", ms(attenteMaxNs));
+    if (chromium) {
+        // Les tours nouveaux vus par la page : dossard, tours, heure murale (ms).
+        std::vector<int64_t> ecran;
+        int vusEcran = 0;
+        for (const QJsonValue& v :
+             chromium->evaluer(QStringLiteral("JSON.stringify({v: window.vus})")).toArray()) {
+            const QJsonArray a = v.toArray();
+            const int dossard = a.at(0).toInt(), tours = a.at(1).toInt();
+            if (dossard < 1 || dossard > Inscrits || tours < 1) continue;
+            const size_t j = size_t(tours - 1) * Concurrents + size_t(dossard - 1);
+            if (j >= ecritsMur.size() || ecritsMur[j].load() == 0) continue;
+            ++vusEcran;
+            ecran.push_back((int64_t(a.at(2).toDouble()) - ecritsMur[j].load()) * 1000000);
+        }
+        std::printf("  passage -> tableau de la page dans Chromium (course 1) : médiane %.1f ms, "
+                    "p95 %.1f ms, p99 %.1f ms (%d tours vus) ; objectif p99 <= 200 ms : %s\n",
+                    ms(Centile(ecran, 0.5)), ms(Centile(ecran, 0.95)), ms(Centile(ecran, 0.99)),
+                    vusEcran, Centile(ecran, 0.99) <= 200000000 ? "tenu" : "MANQUÉ");
+    }
     liaison().MSComm.setPortOpen(false);
     // Le code de sortie dit les pertes ; l'objectif de temps est dit en clair ci-dessus.
     return comptes == total && vusParLecteurs == attendusParLecteurs ? 0 : 1;
