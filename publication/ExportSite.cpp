@@ -78,7 +78,8 @@ ExportSite::ExportSite(Programme& prog, Diffusion& diffusion, const ReglagesExpo
     // Chaque annonce de la diffusion (une course a changé) appelle un export, regroupé avec
     // les suivants de la période.
     connect(&diffusion, &Diffusion::evenement, this, &ExportSite::marquer);
-    marquer();
+    // Le premier export tout de suite : le site existe dès le lancement.
+    exporter();
 }
 
 ExportSite::~ExportSite() {
@@ -137,11 +138,13 @@ void ExportSite::finExport(const QString& erreur) {
     m_enExport = false;
     if (erreur.isEmpty()) {
         ++m_etat.exports;
+        m_etat.dernierExport = QDateTime::currentDateTime();
         emit exporte();
         envoyer();
     } else {
         m_etat.erreur = erreur;
     }
+    emit etatChange();
     if (m_exportAttendu) {
         m_exportAttendu = false;
         marquer();
@@ -206,6 +209,7 @@ void ExportSite::finEnvoi(int code, const QString& sortie) {
         m_etat.dernierEnvoi = QDateTime::currentDateTime();
         m_delaiReprise = 0;
         emit envoye();
+        emit etatChange();
         if (m_envoiAttendu) envoyer();
         return;
     }
@@ -219,4 +223,17 @@ void ExportSite::finEnvoi(int code, const QString& sortie) {
         m_delaiReprise == 0 ? m_reglages.repriseMs : std::min(RepriseMaxMs, m_delaiReprise * 2);
     m_envoiAttendu = false;
     m_reprise.start(m_delaiReprise);
+    emit etatChange();
+}
+
+QString ExportSite::resume() const {
+    if (m_etat.echecs > 0 && !m_etat.erreur.isEmpty() && m_reprise.isActive())
+        return QStringLiteral("Envoi du site impossible, nouvel essai dans %1 s")
+            .arg((m_delaiReprise + 999) / 1000);
+    if (!m_etat.erreur.isEmpty()) return QStringLiteral("Export du site impossible");
+    if (m_etat.dernierEnvoi.isValid())
+        return QStringLiteral("Site envoyé à %1").arg(m_etat.dernierEnvoi.toString(u"HH:mm:ss"));
+    if (m_etat.dernierExport.isValid())
+        return QStringLiteral("Site exporté à %1").arg(m_etat.dernierExport.toString(u"HH:mm:ss"));
+    return QStringLiteral("Site en préparation");
 }

@@ -41,13 +41,19 @@ public:
         int echecs = 0;  // envois échoués (chacun repris plus tard)
         QString erreur;  // la dernière raison d'un échec d'export ou d'envoi, vide sinon
         QDateTime dernierEnvoi;
+        QDateTime dernierExport;
     };
     const Etat& etat() const { return m_etat; }
     bool occupe() const;
 
+    // Ce qu'en dit la fenêtre de l'opérateur : dernier export ou envoi, ou l'envoi en échec.
+    QString resume() const;
+
 signals:
     void exporte();
     void envoye();
+    // L'état a changé (export écrit ou manqué, envoi fait ou manqué).
+    void etatChange();
 
 private:
     void marquer();

@@ -525,13 +525,29 @@ void Frm_Chronometrage::montrerPublication() {
         m_adressePublication->clear();
         return;
     }
-    if (m_adressePublication->text().endsWith(adresse) && !m_bandeauPublication->isHidden()) return;
+    // L'export en site statique, s'il y en a un : son état sous l'adresse, tenu à jour.
+    ExportSite* site = m_publication->exportSite();
+    if (site && m_exportSuivi != site) {
+        m_exportSuivi = site;
+        connect(site, &ExportSite::etatChange, m_adressePublication, [this] {
+            if (m_exportSuivi) montrerPublication();
+        });
+    }
+    QString texte = QStringLiteral("Résultats en direct :\n%1").arg(adresse);
+    if (site) texte += u'\n' + site->resume();
+    // La largeur du plus long état : la barre ne change pas de taille à chaque envoi.
+    m_adressePublication->setMinimumWidth(
+        site ? m_adressePublication->fontMetrics().horizontalAdvance(
+                   QStringLiteral("Envoi du site impossible, nouvel essai dans 300 s"))
+             : 0);
+    const bool nouvelle = m_codeQr->toolTip() != adresse || m_bandeauPublication->isHidden();
+    m_adressePublication->setText(texte);
+    if (!nouvelle) return;
     // Trois pixels par module au moins : lisible sur l'écran par un téléphone.
     const int modules = ImageCodeQr(adresse, 1).width();
     m_codeQr->setPixmap(QPixmap::fromImage(
         ImageCodeQr(adresse, std::max(3, EnPixels(1440) / std::max(modules, 1)))));
     m_codeQr->setToolTip(adresse);
-    m_adressePublication->setText(QStringLiteral("Résultats en direct :\n%1").arg(adresse));
     m_bandeauPublication->show();
 }
 

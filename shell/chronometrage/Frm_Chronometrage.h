@@ -82,6 +82,7 @@ private:
     QWidget* m_bandeauPublication = nullptr;
     QLabel* m_codeQr = nullptr;
     QLabel* m_adressePublication = nullptr;
+    QPointer<QObject> m_exportSuivi;
     QPointer<QWindow> m_fenetrePrecedente;
     std::unique_ptr<Cadre> m_cadre;
     Cycle* m_cycle = nullptr;

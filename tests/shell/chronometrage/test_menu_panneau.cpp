@@ -43,6 +43,7 @@ TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
     programme().course(1).MSFlexGrid.setTextMatrix(2, 3, QStringLiteral("7"));
     ReglagesPublication reglages;
     reglages.port = 0;
+    reglages.site.dossier = QDir(dossier()).filePath(QStringLiteral("site"));
     Publication publication(programme(), reglages);
     Frm_Chronometrage f;
     f.setPublication(&publication);
@@ -86,8 +87,13 @@ TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
     ASSERT_TRUE(bandeau);
     EXPECT_TRUE(bandeau->isVisible());
     auto* adresse = bandeau->findChild<QLabel*>(QStringLiteral("L_AdressePublication"));
-    EXPECT_EQ(adresse->text(),
-              QStringLiteral("Résultats en direct :\n%1").arg(publication.adresse()));
+    EXPECT_TRUE(adresse->text().startsWith(
+        QStringLiteral("Résultats en direct :\n%1\n").arg(publication.adresse())));
+    // L'état du site statique exporté, sous l'adresse, tenu à jour.
+    EXPECT_TRUE(AttendreQue(
+        [&] { return adresse->text().contains(QStringLiteral("\nSite exporté à ")); }, 20000))
+        << adresse->text().toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(dossier()).filePath(QStringLiteral("site/course-1.pdf"))));
     const QString image = QDir(dossier()).filePath(QStringLiteral("bandeau.png"));
     ASSERT_TRUE(bandeau->grab().save(image));
     QProcess zbar;
