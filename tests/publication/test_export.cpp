@@ -142,6 +142,9 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     AttendreQue([] { return false; }, 1500);
     // Des reprises doublées (0,2 s, 0,4 s, 0,8 s...) : une poignée, pas une toutes les 0,2 s.
     EXPECT_LE(e->etat().echecs, 7) << panne.elapsed() << " ms";
+    EXPECT_TRUE(
+        e->resume().startsWith(QStringLiteral("Envoi du site impossible, nouvel essai dans ")))
+        << e->resume().toStdString();
     EXPECT_TRUE(e->etat().erreur.startsWith(QStringLiteral("Envoi vers ")))
         << e->etat().erreur.toStdString();
     for (int i = 0; i < Inscrits; ++i)
@@ -155,4 +158,5 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     EXPECT_EQ(Contenu(distant.filePath(QStringLiteral("course-1.json"))),
               JsonComplet(Photographier(programme(), 1)));
     EXPECT_TRUE(e->etat().erreur.isEmpty());
+    EXPECT_TRUE(e->resume().startsWith(QStringLiteral("Site envoyé à ")));
 }
