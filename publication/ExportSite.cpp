@@ -139,6 +139,8 @@ void ExportSite::finExport(const QString& erreur) {
     if (erreur.isEmpty()) {
         ++m_etat.exports;
         m_etat.dernierExport = QDateTime::currentDateTime();
+        // Une erreur d'export passée est oubliée ; celle d'un envoi attend la reprise.
+        if (!m_reprise.isActive()) m_etat.erreur.clear();
         emit exporte();
         envoyer();
     } else {

@@ -160,3 +160,16 @@ TEST_F(BancPublication, SiteExporteEtEnvoyeParRsync) {
     EXPECT_TRUE(e->etat().erreur.isEmpty());
     EXPECT_TRUE(e->resume().startsWith(QStringLiteral("Site envoyé à ")));
 }
+
+// Un dossier d'export impossible (sous un fichier) : la raison est dite, rien n'est écrit.
+TEST(ExportSite, DossierImpossibleDit) {
+    QTemporaryDir d;
+    QFile f(d.filePath(QStringLiteral("fichier")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString dossier = d.filePath(QStringLiteral("fichier/site"));
+    EXPECT_EQ(EcrireSite({}, dossier, QDateTime::currentDateTime()),
+              QStringLiteral("Le dossier %1 ne peut pas être créé.").arg(dossier));
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{QStringLiteral("fichier")});
+}
