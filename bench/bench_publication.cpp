@@ -1,7 +1,7 @@
 // Du passage au navigateur : le décodeur simulé écrit N enregistrements (4 000 par défaut) au
 // rythme réel de 57 600 bauds (6,94 ms chacun) sur le pseudo-terminal du port Com1 pendant que
-// quatre courses de 190 concurrents (124 tours à faire) tournent et que 50 lecteurs, sur ce poste,
-// suivent le flux d'une course chacun (12 ou 13 par course), comme autant de navigateurs. Les
+// quatre courses de 190 concurrents (124 tours à faire) tournent et que 500 lecteurs, sur ce poste,
+// suivent le flux d'une course chacun (125 par course), comme autant de navigateurs. Les
 // courses sont classées toutes les deux secondes : presque toutes leurs lignes changent de rang.
 //
 // Chaque concurrent passe toutes les 760 lignes (un tour de 5,28 s, au-dessus du minimum de 3 s) :
@@ -10,10 +10,14 @@
 // Mesures : envoyés, tours comptés, perdus ; pour chaque passage et chaque lecteur de sa course, le
 // temps de l'écriture par le décodeur à la réception par le lecteur de la ligne qui porte le
 // nouveau tour (médiane, p95, p99, plus long) ; tours jamais vus ; événements et octets du flux ;
-// plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 < 500 ms.
+// plus longue attente de la boucle d'événements (sonde de 2 ms). Objectif : p99 <= 200 ms.
 // Sort en échec quand un passage est perdu ou qu'un lecteur ne voit pas un tour.
 //
-//   bench_publication [ENREGISTREMENTS] [LECTEURS]
+// Avec --navigateur, un vrai Chromium sans écran ouvre de plus la page de la course 1 : le temps
+// de l'écriture par le décodeur au changement du tableau de la page (son DOM, relevé par la page
+// elle-même sur la même horloge murale) est mesuré à part.
+//
+//   bench_publication [ENREGISTREMENTS] [LECTEURS] [PERIODE_MS] [--navigateur]
 #include "base/Parametres.h"
 #include "link/Commandes.h"
 #include "link/Liaison.h"
@@ -21,9 +25,11 @@
 #include "racecontrol/ControleCourses.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
+#include "tools/navigateur/Navigateur.h"
 #include "tools/simulateur/Enregistrement.h"
 #include "tools/simulateur/Simulateur.h"
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,6 +43,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -179,8 +186,16 @@ int64_t Centile(std::vector<int64_t>& v, double c) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int total = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4000;
-    const int nbLecteurs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    QStringList args = app.arguments();
+    const bool avecNavigateur = args.removeAll(QStringLiteral("--navigateur")) > 0;
+    // Deux descripteurs par lecteur (le sien et celui du serveur) : au-delà de la borne par
+    // défaut de 1024.
+    rlimit r{};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    r.rlim_cur = std::min<rlim_t>(r.rlim_max, 8192);
+    ::setrlimit(RLIMIT_NOFILE, &r);
+    const int total = args.size() > 1 ? std::max(1, args[1].toInt()) : 4000;
+    const int nbLecteurs = args.size() > 2 ? std::max(1, args[2].toInt()) : 500;
     QTemporaryDir dossier;
     QDir(dossier.path()).mkdir(QStringLiteral("ports"));
     DefinirDossierProgramme(dossier.path());
@@ -198,6 +213,10 @@ int main(int argc, char** argv) {
     ReglagesPublication reglages;
     reglages.port = 0;
     reglages.connexionsMax = nbLecteurs + 10;
+    // Tous les lecteurs du banc viennent de ce poste, et se connectent ensemble.
+    reglages.requetesMax = nbLecteurs + 10;
+    reglages.parAdresse = nbLecteurs + 10;
+    if (args.size() > 3) reglages.periodeMs = std::max(10, args[3].toInt());
     Publication publication(programme(), reglages);
     if (const QString e = publication.demarrer(); !e.isEmpty()) {
         std::fprintf(stderr, "%s\n", qUtf8Printable(e));
@@ -236,6 +255,41 @@ int main(int argc, char** argv) {
     while (publication.serveur()->lecteursFlux() < nbLecteurs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
+    // Le navigateur : la page de la course 1, qui note elle-même (horloge murale) chaque tour
+    // nouveau de chaque dossard dans son tableau.
+    std::unique_ptr<Navigateur> chromium;
+    if (avecNavigateur) {
+        chromium = std::make_unique<Navigateur>();
+        const QString echec = chromium->lancer(1280, 900);
+        if (!echec.isEmpty() ||
+            !chromium->ouvrir(publication.adresse() + QStringLiteral("course/1")) ||
+            !Navigateur::Attendre(
+                [&] {
+                    return chromium
+                               ->evaluer(QStringLiteral(
+                                   "JSON.stringify({v: Number(document.body.dataset.majs||0)})"))
+                               .toInt() >= 1;
+                },
+                60000)) {
+            std::fprintf(stderr, "navigateur : %s\n", qUtf8Printable(echec));
+            return 1;
+        }
+        chromium->evaluer(QStringLiteral(R"(JSON.stringify({v: (function () {
+  const corps = document.querySelector('#tableau tbody');
+  const tours = {};
+  window.vus = [];
+  new MutationObserver(function () {
+    const t = Date.now();
+    for (const r of corps.rows) {
+      const d = r.cells[1].textContent, n = Number(r.cells[3].textContent);
+      if (n > (tours[d] || 0)) { tours[d] = n; window.vus.push([Number(d), n, t]); }
+    }
+  }).observe(corps, {subtree: true, childList: true, characterData: true});
+  return 1;
+})()}))"));
+    }
+    std::vector<std::atomic<int64_t>> ecritsMur(static_cast<size_t>(total));
+
     // La sonde de la boucle et le classement des courses toutes les deux secondes.
     int64_t attenteMaxNs = 0, dernierNs = maintenantNs();
     QTimer sonde;
@@ -263,6 +317,8 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
                 std::chrono::nanoseconds(origine + int64_t(j + 1) * IntervalleNs)));
             ecrits[size_t(j)].store(maintenantNs(), std::memory_order_release);
+            ecritsMur[size_t(j)].store(QDateTime::currentMSecsSinceEpoch(),
+                                       std::memory_order_release);
             sim.envoyer(lignes[size_t(j)]);
             sim.commandes();
         }
@@ -306,14 +362,33 @@ int main(int argc, char** argv) {
     std::printf("  tours vus par les lecteurs %d sur %d (%d jamais vus)\n", vusParLecteurs,
                 attendusParLecteurs, attendusParLecteurs - vusParLecteurs);
     std::printf("  passage -> lecteur : médiane %.1f ms, p95 %.1f ms, p99 %.1f ms, plus long %.1f "
-                "ms (%zu mesures) ; objectif p99 < 500 ms : %s\n",
+                "ms (%zu mesures) ; objectif p99 <= 200 ms : %s\n",
                 ms(p50), ms(p95), ms(p99), ms(max), lat.size(),
-                p99 < 500000000 ? "tenu" : "MANQUÉ");
+                p99 <= 200000000 ? "tenu" : "MANQUÉ");
     std::printf("  flux : %lld événements reçus (%lld entiers), %.1f Mo ; annonces %d\n",
                 static_cast<long long>(lecteurs.evenements),
                 static_cast<long long>(lecteurs.complets), double(lecteurs.octets) / 1e6,
                 publication.diffusion().annonces());
     std::printf("  plus longue attente de la boucle : %.1f ms\n", ms(attenteMaxNs));
+    if (chromium) {
+        // Les tours nouveaux vus par la page : dossard, tours, heure murale (ms).
+        std::vector<int64_t> ecran;
+        int vusEcran = 0;
+        for (const QJsonValue& v :
+             chromium->evaluer(QStringLiteral("JSON.stringify({v: window.vus})")).toArray()) {
+            const QJsonArray a = v.toArray();
+            const int dossard = a.at(0).toInt(), tours = a.at(1).toInt();
+            if (dossard < 1 || dossard > Inscrits || tours < 1) continue;
+            const size_t j = size_t(tours - 1) * Concurrents + size_t(dossard - 1);
+            if (j >= ecritsMur.size() || ecritsMur[j].load() == 0) continue;
+            ++vusEcran;
+            ecran.push_back((int64_t(a.at(2).toDouble()) - ecritsMur[j].load()) * 1000000);
+        }
+        std::printf("  passage -> tableau de la page dans Chromium (course 1) : médiane %.1f ms, "
+                    "p95 %.1f ms, p99 %.1f ms (%d tours vus) ; objectif p99 <= 200 ms : %s\n",
+                    ms(Centile(ecran, 0.5)), ms(Centile(ecran, 0.95)), ms(Centile(ecran, 0.99)),
+                    vusEcran, Centile(ecran, 0.99) <= 200000000 ? "tenu" : "MANQUÉ");
+    }
     liaison().MSComm.setPortOpen(false);
     // Le code de sortie dit les pertes ; l'objectif de temps est dit en clair ci-dessus.
     return comptes == total && vusParLecteurs == attendusParLecteurs ? 0 : 1;

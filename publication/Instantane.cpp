@@ -83,7 +83,7 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         {QStringLiteral("Vitesse"), g.TextMatrix(1, 5)},
         {QStringLiteral("Distance"), g.TextMatrix(1, 6)},
     };
-    i.circuits = QStringLiteral("circuit 1 : %1 tour(s) de %2 ; circuit 2 : %3 tour(s) de %4")
+    i.circuits = QStringLiteral("circuit 1 : %1 tour(s) de %2 km ; circuit 2 : %3 tour(s) de %4 km")
                      .arg(c.L_NbrTourCircuitA.Caption, c.L_TailleCircuitA.Caption,
                           c.L_NbrTourCircuitB.Caption, c.L_TailleCircuitB.Caption);
     i.entetes = EntetesPubliees();

@@ -2,6 +2,7 @@
 // La photographie d'une course pour la publication : une valeur prise sur le fil de l'interface
 // dans le modèle de la course, qu'elle ne fait que lire. Le serveur et le PDF ne voient qu'elle.
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -20,6 +21,14 @@ struct InstantaneCourse {
     std::vector<std::pair<QString, QString>> champs;
     // Les deux circuits (tours et longueur du tour), pour l'en-tête des résultats imprimés.
     QString circuits;
+    // Le jour de la course quand on le connaît (relue d'un classeur) ; sinon, celui de
+    // l'impression.
+    QDate jour;
+    // Une colonne de plus pour la feuille imprimée (le club ou la catégorie, quand la feuille
+    // des inscrits du classeur en a une) : son titre (vide : pas de colonne) et sa valeur pour
+    // chaque ligne, dans l'ordre des lignes.
+    QString titreEnPlus;
+    QStringList enPlus;
     // Les colonnes publiées (EntetesPubliees).
     QStringList entetes;
     // Une ligne par concurrent (les lignes sans dossard ne sont pas publiées), dans l'ordre du

@@ -59,7 +59,7 @@ LectureRequete Analyser(const QByteArray& entetes) {
                          false, "Allow: GET, HEAD\r\n");
         return Refus(501, QStringLiteral("Méthode inconnue."));
     }
-    bool hote = false;
+    int hotes = 0;
     for (qsizetype i = 1; i < lignes.size(); ++i) {
         QByteArray l = lignes[i];
         if (!l.endsWith('\r'))
@@ -71,18 +71,31 @@ LectureRequete Analyser(const QByteArray& entetes) {
             return Refus(400, QStringLiteral("En-tête illisible."), tete);
         const QByteArray nom = l.left(deux).toLower();
         const QByteArray valeur = l.mid(deux + 1).trimmed();
-        if (nom == "host") hote = true;
+        // Un octet de contrôle (NUL compris) dans une valeur : deux lecteurs de la requête ne la
+        // comprendraient pas de la même façon.
+        for (char x : valeur)
+            if ((static_cast<unsigned char>(x) < 0x20 && x != '\t') || x == 0x7F)
+                return Refus(400, QStringLiteral("Caractère de contrôle dans un en-tête."), tete);
+        if (nom == "host") ++hotes;
         if (nom == "transfer-encoding" || (nom == "content-length" && valeur != "0"))
             return Refus(413, QStringLiteral("Une lecture n'a pas de corps."), tete);
     }
-    if (version == "HTTP/1.1" && !hote)
+    if (hotes > 1) return Refus(400, QStringLiteral("En-tête Host en double."), tete);
+    if (version == "HTTP/1.1" && hotes == 0)
         return Refus(400, QStringLiteral("En-tête Host manquant."), tete);
-    if (!cible.startsWith('/') || !EstCheminLisible(cible))
+    // Forme absolue (http://hôte/chemin), celle des mandataires : seul le chemin compte.
+    QByteArray chemin = cible;
+    if (chemin.size() > 7 && chemin.first(7).toLower() == "http://") {
+        const qsizetype barre = chemin.indexOf('/', 7);
+        chemin = barre < 0 ? QByteArray("/") : chemin.mid(barre);
+        if (barre == 7) return Refus(400, QStringLiteral("Adresse illisible."), tete);
+    }
+    if (!chemin.startsWith('/') || !EstCheminLisible(cible))
         return Refus(400, QStringLiteral("Adresse illisible."), tete);
     LectureRequete l;
     l.etat = LectureRequete::Acceptee;
     l.tete = tete;
-    l.chemin = cible;
+    l.chemin = chemin;
     const qsizetype q = l.chemin.indexOf('?');
     if (q >= 0) l.chemin.truncate(q);
     return l;
@@ -90,7 +103,11 @@ LectureRequete Analyser(const QByteArray& entetes) {
 
 } // namespace
 
-LectureRequete LireRequete(const QByteArray& recu) {
+LectureRequete LireRequete(const QByteArray& tout) {
+    // Seule la première requête est lue : ce qu'un client envoie à la suite (requêtes en
+    // file) ne la fait pas refuser.
+    const qsizetype finPremiere = tout.indexOf("\r\n\r\n");
+    const QByteArray recu = finPremiere < 0 ? tout : tout.left(finPremiere + 4);
     const qsizetype finLigne = recu.indexOf("\r\n");
     if ((finLigne < 0 && recu.size() > LectureRequete::LigneMax) ||
         finLigne > LectureRequete::LigneMax)

@@ -3,8 +3,10 @@
 #include "publication/Pages.h"
 #include "publication/Requete.h"
 #include "timing/Programme.h"
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QTcpSocket>
+#include <algorithm>
 #include <sys/socket.h>
 
 namespace {
@@ -78,6 +80,20 @@ void FermerEnDouceur(QTcpSocket* s) {
     fermer();
 }
 
+QString TexteTropDeLecteurs() {
+    return QStringLiteral("Trop de lecteurs à la fois : réessayez dans un instant.");
+}
+
+// La clé d'une machine : son adresse IPv4, ou le préfixe /64 d'une IPv6 (une machine y change
+// d'adresse à volonté).
+quint32 CleAdresse(const QHostAddress& a) {
+    bool v4 = false;
+    const quint32 ip = a.toIPv4Address(&v4);
+    if (v4) return ip;
+    const Q_IPV6ADDR v6 = a.toIPv6Address();
+    return quint32(qHash(QByteArrayView(reinterpret_cast<const char*>(v6.c), 8)));
+}
+
 } // namespace
 
 // Une connexion : la requête lue dans un tampon borné, puis une réponse et la fermeture, ou le
@@ -86,14 +102,21 @@ class ServeurResultats::Connexion : public QObject {
 public:
     enum class Etat { Lecture, Reponse, Flux };
 
-    Connexion(ServeurResultats& serveur, QTcpSocket* s) : QObject(&serveur), m_serveur(serveur) {
+    Connexion(ServeurResultats& serveur, QTcpSocket* s, quint32 cle)
+        : QObject(&serveur), adresse(cle), arrivee(++serveur.m_arrivees), m_serveur(serveur) {
         socket = s;
         socket->setParent(this);
         // Jamais plus que cela lu d'un coup : la mémoire tenue par un client reste bornée.
         socket->setReadBufferSize(LectureRequete::EntetesMax * 2);
         m_delai.setSingleShot(true);
         connect(&m_delai, &QTimer::timeout, this, [this] {
-            if (etat == Etat::Lecture) {
+            if (etat == Etat::Lecture && m_tampon.isEmpty()) {
+                // Rien reçu : une connexion ouverte d'avance ou tenue pour rien, fermée sans
+                // réponse (un navigateur en ouvre une autre quand il en a besoin).
+                ++m_serveur.m_compteurs.muettes;
+                m_serveur.compter(this, Aucun);
+                socket->abort();
+            } else if (etat == Etat::Lecture) {
                 ++m_serveur.m_compteurs.delais;
                 repondre(Erreur(408, QStringLiteral("La requête n'est pas arrivée à temps.")));
             } else {
@@ -101,11 +124,27 @@ public:
                 socket->abort();
             }
         });
-        m_delai.start(serveur.m_reglages.delaiRequeteMs);
+        m_horloge.start();
+        m_delai.start(
+            std::min(serveur.m_reglages.delaiInactifMs, serveur.m_reglages.delaiRequeteMs));
         connect(socket, &QTcpSocket::readyRead, this, &Connexion::lire);
         connect(socket, &QTcpSocket::disconnected, this, &Connexion::fin);
         connect(socket, &QAbstractSocket::errorOccurred, this, [this] {
             if (socket->state() == QAbstractSocket::UnconnectedState) fin();
+        });
+        // La réponse entière écrite : la connexion sort du budget des requêtes et n'attend plus
+        // que la fermeture du client, peu de temps.
+        connect(socket, &QTcpSocket::bytesWritten, this, [this] {
+            if (etat != Etat::Reponse || socket->bytesToWrite() > 0 || m_enFermeture) return;
+            m_serveur.compter(this, Aucun);
+            m_enFermeture = true;
+            if (m_serveur.m_fermetures >= FermeturesMax) {
+                socket->abort();
+                return;
+            }
+            ++m_serveur.m_fermetures;
+            m_compteFermeture = true;
+            m_delai.start(AttenteFermetureMs);
         });
     }
 
@@ -118,8 +157,23 @@ public:
         socket->write(texte);
     }
 
+    // Coupée pour laisser sa place à une autre adresse : un 503, comme un refus.
+    void ceder() {
+        ++m_serveur.m_compteurs.cedees;
+        m_serveur.compter(this, Aucun);
+        if (etat == Etat::Flux) {
+            m_serveur.m_flux[size_t(flux - 1)].erase(this);
+            socket->abort();
+            return;
+        }
+        repondre(Erreur(503, TexteTropDeLecteurs(), true, "Retry-After: 5\r\n"));
+    }
+
     QTcpSocket* socket = nullptr;
     Etat etat = Etat::Lecture;
+    Budget budget = Aucun;
+    const quint32 adresse;
+    const qint64 arrivee;
     int flux = 0;
 
 private:
@@ -127,6 +181,7 @@ private:
         if (m_fini) return;
         m_fini = true;
         m_delai.stop();
+        if (m_compteFermeture) --m_serveur.m_fermetures;
         m_serveur.oublier(this);
         deleteLater();
     }
@@ -137,7 +192,12 @@ private:
             socket->skip(socket->bytesAvailable());
             return;
         }
+        const bool premier = m_tampon.isEmpty();
         m_tampon += socket->read(LectureRequete::EntetesMax + 1 - m_tampon.size());
+        if (premier && !m_tampon.isEmpty())
+            // Le premier octet reçu : le reste du délai de la requête entière.
+            m_delai.start(
+                std::max<qint64>(1, m_serveur.m_reglages.delaiRequeteMs - m_horloge.elapsed()));
         const LectureRequete l = LireRequete(m_tampon);
         if (l.etat == LectureRequete::Refusee)
             refuser(l.statut, l.raison, !l.tete, l.autres);
@@ -164,11 +224,13 @@ private:
         Diffusion& d = m_serveur.m_diffusion;
         Programme& prog = programme();
         const bool avecCorps = !tete;
-        if (chemin == "/") {
+        if (chemin == "/" || chemin == "/courses") {
             std::vector<const InstantaneCourse*> courses;
             for (int n = 1; n <= 4; ++n)
                 if (CoursePubliee(prog, n)) courses.push_back(&d.instantane(n));
-            ok(Reponse(200, "text/html; charset=utf-8", PageAccueil(courses), avecCorps));
+            ok(chemin == "/"
+                   ? Reponse(200, "text/html; charset=utf-8", PageAccueil(courses), avecCorps)
+                   : Reponse(200, "application/json", ListeCourses(courses), avecCorps));
             return;
         }
         if (const int n = NumeroDe(chemin, "/course/"); n && CoursePubliee(prog, n)) {
@@ -210,6 +272,14 @@ private:
             ok(entetes + "Connection: close\r\n\r\n");
             return;
         }
+        // Le lecteur passe du budget des requêtes à celui du flux, s'il y a une place.
+        if (!m_serveur.placePour(Flux, adresse, this)) {
+            ++m_serveur.m_compteurs.refusPlein;
+            m_serveur.compter(this, Aucun);
+            repondre(Erreur(503, TexteTropDeLecteurs(), true, "Retry-After: 5\r\n"));
+            return;
+        }
+        m_serveur.compter(this, Flux);
         ++m_serveur.m_compteurs.requetes;
         etat = Etat::Flux;
         flux = n;
@@ -223,7 +293,10 @@ private:
     ServeurResultats& m_serveur;
     QByteArray m_tampon;
     QTimer m_delai;
+    QElapsedTimer m_horloge;
     bool m_fini = false;
+    bool m_enFermeture = false;
+    bool m_compteFermeture = false;
 };
 
 ServeurResultats::ServeurResultats(Diffusion& diffusion, const ReglagesPublication& reglages,
@@ -294,25 +367,64 @@ int ServeurResultats::lecteursFlux() const {
 }
 
 void ServeurResultats::incomingConnection(qintptr descripteur) {
-    if (int(m_connexions.size()) >= m_reglages.connexionsMax) {
-        refuserPlein(descripteur);
-        return;
-    }
-    auto* s = new QTcpSocket;
-    if (!s->setSocketDescriptor(descripteur)) {
-        delete s;
-        return;
-    }
-    m_connexions.insert(new Connexion(*this, s));
-}
-
-void ServeurResultats::refuserPlein(qintptr descripteur) {
-    ++m_compteurs.refusPlein;
     auto* s = new QTcpSocket(this);
     if (!s->setSocketDescriptor(descripteur)) {
         delete s;
         return;
     }
+    const quint32 cle = CleAdresse(s->peerAddress());
+    if (!placePour(Requetes, cle, nullptr)) {
+        refuserPlein(s);
+        return;
+    }
+    auto* c = new Connexion(*this, s, cle);
+    m_connexions.insert(c);
+    compter(c, Requetes);
+}
+
+bool ServeurResultats::placePour(Budget b, quint32 a, const Connexion* sauf) {
+    const int max = b == Requetes ? m_reglages.requetesMax : m_reglages.connexionsMax;
+    const int siennes = m_parAdresse.value(a)[b] - (sauf && sauf->budget == b);
+    if (siennes >= m_reglages.parAdresse) return false;
+    if (m_tenues[b] - (sauf && sauf->budget == b) < max) return true;
+    // Plein : l'adresse qui en tient le plus cède sa plus vieille connexion, si elle en tient
+    // plus que celle qui arrive n'en aurait.
+    quint32 lourde = a;
+    int plus = 0;
+    for (auto it = m_parAdresse.cbegin(); it != m_parAdresse.cend(); ++it)
+        if (it.key() != a && it.value()[b] > plus) {
+            plus = it.value()[b];
+            lourde = it.key();
+        }
+    if (plus <= siennes + 1) return false;
+    Connexion* victime = nullptr;
+    for (Connexion* c : m_connexions)
+        if (c != sauf && c->adresse == lourde && c->budget == b &&
+            (b == Flux || c->etat == Connexion::Etat::Lecture) &&
+            (!victime || c->arrivee < victime->arrivee))
+            victime = c;
+    if (!victime) return false;
+    victime->ceder();
+    return true;
+}
+
+void ServeurResultats::compter(Connexion* c, Budget b) {
+    if (c->budget == b) return;
+    if (c->budget != Aucun) {
+        --m_tenues[c->budget];
+        auto it = m_parAdresse.find(c->adresse);
+        if (it != m_parAdresse.end() && --(*it)[c->budget] == 0 && (*it)[1 - c->budget] == 0)
+            m_parAdresse.erase(it);
+    }
+    c->budget = b;
+    if (b != Aucun) {
+        ++m_tenues[b];
+        ++m_parAdresse[c->adresse][b];
+    }
+}
+
+void ServeurResultats::refuserPlein(QTcpSocket* s) {
+    ++m_compteurs.refusPlein;
     // Trop de refus en cours (une attaque) : fermé sans réponse, rien ne s'accumule.
     if (m_refusEnCours >= RefusEnCoursMax) {
         s->abort();
@@ -320,8 +432,7 @@ void ServeurResultats::refuserPlein(qintptr descripteur) {
         return;
     }
     ++m_refusEnCours;
-    s->write(Erreur(503, QStringLiteral("Trop de lecteurs à la fois : réessayez dans un instant."),
-                    true, "Retry-After: 5\r\n"));
+    s->write(Erreur(503, TexteTropDeLecteurs(), true, "Retry-After: 5\r\n"));
     const auto fin = [this, s] {
         if (s->property("fini").toBool()) return;
         s->setProperty("fini", true);
@@ -330,11 +441,12 @@ void ServeurResultats::refuserPlein(qintptr descripteur) {
     };
     connect(s, &QTcpSocket::disconnected, this, fin);
     // Un client qui ne lit pas le refus ne garde pas la connexion.
-    QTimer::singleShot(2000, s, [s] { s->abort(); });
+    QTimer::singleShot(AttenteFermetureMs, s, [s] { s->abort(); });
     FermerEnDouceur(s);
 }
 
 void ServeurResultats::oublier(Connexion* c) {
+    compter(c, Aucun);
     m_connexions.erase(c);
     if (c->flux) m_flux[size_t(c->flux - 1)].erase(c);
 }

@@ -13,6 +13,8 @@ PAQUETS=(
   clang libclang-rt-14-dev clang-format
   qt6-websockets-dev chromium poppler-utils
   gnumeric python3-xlrd
+  libqrencode-dev zbar-tools fonts-noto-color-emoji fonts-symbola
+  rsync openssh-client openssh-server python3
 )
 manquants=()
 for p in "${PAQUETS[@]}"; do

@@ -2,6 +2,7 @@
 #include "base/Couleurs.h"
 #include "base/Erreur.h"
 #include "base/Message.h"
+#include "publication/CodeQr.h"
 #include "publication/Publication.h"
 #include "publication/ResultatsPdf.h"
 #include "racecontrol/ControleCourses.h"
@@ -162,6 +163,20 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
     m_heureFin->setObjectName(QStringLiteral("L_HeureFin"));
     Placer(m_heureFin, 120 + 5 * 2040, 470, 1400, 240);
     Placer(m_fCourse, 0, 0, 120 + 5 * 2040 + 1500, 800);
+    // L'adresse des pages des résultats et son code QR, à montrer aux spectateurs : un téléphone
+    // qui le vise ouvre la page.
+    m_bandeauPublication = new QWidget(m_fCourse);
+    m_bandeauPublication->setObjectName(QStringLiteral("F_Publication"));
+    auto* ligne = new QHBoxLayout(m_bandeauPublication);
+    ligne->setContentsMargins(0, 0, 0, 0);
+    m_codeQr = new QLabel(m_bandeauPublication);
+    m_codeQr->setObjectName(QStringLiteral("Img_CodeQr"));
+    m_adressePublication = new QLabel(m_bandeauPublication);
+    m_adressePublication->setObjectName(QStringLiteral("L_AdressePublication"));
+    m_adressePublication->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    ligne->addWidget(m_codeQr);
+    ligne->addWidget(m_adressePublication);
+    m_bandeauPublication->hide();
 
     m_cadre = std::make_unique<Cadre>(this);
     m_cycle = new Cycle(controleCourses(), *m_cadre, this);
@@ -178,6 +193,7 @@ Frm_Chronometrage::Frm_Chronometrage(QWidget* parent) : QWidget(parent) {
 }
 
 Frm_Chronometrage::~Frm_Chronometrage() {
+    if (m_publication) m_publication->quandChange(nullptr);
     if (QApplication::overrideCursor() && m_cadre && m_cadre->F_ProgressBar->isVisible())
         QApplication::restoreOverrideCursor();
     DetruireControles(this);
@@ -298,11 +314,16 @@ QMenu* Frm_Chronometrage::menuPanneau(int n) {
     menu->setObjectName(QStringLiteral("MenuPanneau%1").arg(n));
     QAction* pdf = menu->addAction(QStringLiteral("Résultats de la course en PDF"));
     pdf->setEnabled(!programme().CheminClasseur[size_t(n)].isEmpty());
-    connect(pdf, &QAction::triggered, this, [n] {
-        ExecuterClic(QStringLiteral("Chronométrage"), [n] {
+    connect(pdf, &QAction::triggered, this, [this, n] {
+        ExecuterClic(QStringLiteral("Chronométrage"), [this, n] {
             QString chemin;
-            const QString echec =
-                ResultatsPdfDeLaCourse(programme(), n, QDateTime::currentDateTime(), chemin);
+            // En publication, le code QR de la page de la course sur la feuille.
+            const QString adresse =
+                m_publication && m_publication->enService()
+                    ? m_publication->adresse() + QStringLiteral("course/%1").arg(n)
+                    : QString();
+            const QString echec = ResultatsPdfDeLaCourse(
+                programme(), n, QDateTime::currentDateTime(), chemin, adresse);
             if (echec.isEmpty())
                 AfficherMessage(NomTitre, Boutons::Ok | Boutons::Information,
                                 QStringLiteral("Résultats enregistrés dans %1").arg(chemin));
@@ -465,9 +486,25 @@ void Frm_Chronometrage::DisposerFenetre(const QString& mode) {
             60);
     Placer(m_titreHeure, gauche, 230, heure, 240);
     Placer(m_heureFin, gauche, 470, heure, 240);
-    const double largeurCourses = gauche + heure + 100;
+    double largeurCourses = gauche + heure + 100;
+    // En publication, la barre s'agrandit pour un code QR qu'un téléphone lit sur l'écran.
+    double hauteurCourses = 800;
+    montrerPublication();
+    if (!m_bandeauPublication->isHidden()) {
+        const QSize voulu = m_bandeauPublication->sizeHint();
+        const double hauteurBandeau = EnTwips(voulu.height());
+        hauteurCourses = std::max(800.0, hauteurBandeau + 300);
+        const double largeurBandeau = EnTwips(voulu.width()) + 60;
+        Placer(m_bandeauPublication, largeurCourses, 200, largeurBandeau, hauteurBandeau);
+        largeurCourses += largeurBandeau + 100;
+    }
     const double largeurFenetre = EnTwips(width());
-    Placer(m_fCourse, (largeurFenetre - largeurCourses) / 2, 0, largeurCourses, 800);
+    Placer(m_fCourse, std::max(0.0, (largeurFenetre - largeurCourses) / 2), 0, largeurCourses,
+           hauteurCourses);
+    // Le code QR ajouté ne laisse pas la barre dépasser la fenêtre : elle s'élargit (et se
+    // redispose).
+    if (largeurCourses + 240 > largeurFenetre && !isMaximized() && !isFullScreen())
+        resize(EnPixels(largeurCourses + 240), height());
     for (int n = 1; n <= 4; ++n)
         placerPanneau(n);
 }
@@ -485,6 +522,56 @@ void Frm_Chronometrage::placerPanneau(int n) {
     const double hauteurTours = EnTwips(voulu.height());
     Placer(p.F_Tours, (largeur - largeurTours) / 2 + 120, 240, largeurTours, hauteurTours);
     Placer(p.grille, 120, hauteurTours + 360, largeur - 240, hauteur - (hauteurTours + 480));
+}
+
+void Frm_Chronometrage::setPublication(Publication* p) {
+    if (m_publication) m_publication->quandChange(nullptr);
+    m_publication = p;
+    // Lancée ou arrêtée (par le menu, au démarrage, par la démonstration) : la barre des courses
+    // montre ou retire son adresse.
+    if (m_publication)
+        m_publication->quandChange([this] {
+            if (m_charge)
+                DisposerFenetre(QString());
+            else
+                montrerPublication();
+        });
+    montrerPublication();
+}
+
+void Frm_Chronometrage::montrerPublication() {
+    if (!m_bandeauPublication) return;
+    const QString adresse =
+        m_publication && m_publication->enService() ? m_publication->adresse() : QString();
+    if (adresse.isEmpty()) {
+        m_bandeauPublication->hide();
+        m_adressePublication->clear();
+        return;
+    }
+    // L'export en site statique, s'il y en a un : son état sous l'adresse, tenu à jour.
+    ExportSite* site = m_publication->exportSite();
+    if (site && m_exportSuivi != site) {
+        m_exportSuivi = site;
+        connect(site, &ExportSite::etatChange, m_adressePublication, [this] {
+            if (m_exportSuivi) montrerPublication();
+        });
+    }
+    QString texte = QStringLiteral("Résultats en direct :\n%1").arg(adresse);
+    if (site) texte += u'\n' + site->resume();
+    // La largeur du plus long état : la barre ne change pas de taille à chaque envoi.
+    m_adressePublication->setMinimumWidth(
+        site ? m_adressePublication->fontMetrics().horizontalAdvance(
+                   QStringLiteral("Envoi du site impossible, nouvel essai dans 300 s"))
+             : 0);
+    const bool nouvelle = m_codeQr->toolTip() != adresse || m_bandeauPublication->isHidden();
+    m_adressePublication->setText(texte);
+    if (!nouvelle) return;
+    // Trois pixels par module au moins : lisible sur l'écran par un téléphone.
+    const int modules = ImageCodeQr(adresse, 1).width();
+    m_codeQr->setPixmap(QPixmap::fromImage(
+        ImageCodeQr(adresse, std::max(3, EnPixels(1440) / std::max(modules, 1)))));
+    m_codeQr->setToolTip(adresse);
+    m_bandeauPublication->show();
 }
 
 bool Frm_Chronometrage::retourDUneFenetreDuProgramme() const {

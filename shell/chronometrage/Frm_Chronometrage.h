@@ -41,7 +41,9 @@ public:
     QLabel* etiquette(int n, const QString& nom) const;
 
     // La publication des résultats du programme (nulle : le menu du panneau ne la propose pas).
-    void setPublication(Publication* p) { m_publication = p; }
+    void setPublication(Publication* p);
+    // En service, l'adresse des pages et son code QR, dans la barre des courses.
+    QWidget* bandeauPublication() const { return m_bandeauPublication; }
     // Le menu d'un clic droit sur le panneau de commande de la course n (hors du tableau, dont le
     // clic droit ouvre l'ajustement des tours) : résultats en PDF, publication sur le réseau.
     QMenu* menuPanneau(int n);
@@ -68,6 +70,7 @@ private:
     void creerPanneau(int n);
     void afficherCourse(int n);
     void placerPanneau(int n);
+    void montrerPublication();
     double largeurMinimumTwips() const;
     bool retourDUneFenetreDuProgramme() const;
     void disposerApresLeClic(int essais);
@@ -77,6 +80,10 @@ private:
     QWidget* m_btActualisation = nullptr;
     QLabel* m_titreHeure = nullptr;
     QLabel* m_heureFin = nullptr;
+    QWidget* m_bandeauPublication = nullptr;
+    QLabel* m_codeQr = nullptr;
+    QLabel* m_adressePublication = nullptr;
+    QPointer<QObject> m_exportSuivi;
     QPointer<QWindow> m_fenetrePrecedente;
     std::unique_ptr<Cadre> m_cadre;
     Cycle* m_cycle = nullptr;

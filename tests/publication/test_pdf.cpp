@@ -94,7 +94,7 @@ TEST(ResultatsPdf, ProvisoirePuisDefinitif) {
                       enMarche ? QStringLiteral("PROVISOIRE") : QString())
                 << k;
             EXPECT_TRUE(page.contains(enMarche ? QStringLiteral("Résultats provisoires")
-                                               : QStringLiteral("Résultats")));
+                                               : QStringLiteral("Classement officiel")));
             EXPECT_TRUE(page.contains(QStringLiteral("Grand Prix des Écoles")));
             EXPECT_TRUE(page.contains(QStringLiteral("Édité le 13/06/2026 à 15:42")));
             EXPECT_TRUE(page.contains(QStringLiteral("Page %1 / 3").arg(k + 1))) << k;
@@ -151,4 +151,130 @@ TEST(ResultatsPdf, AcoteDuClasseur) {
     EXPECT_FALSE(EcrireResultatsPdf(Photographier(programme(), 1),
                                     QStringLiteral("/sans/dossier/x.pdf"), quand)
                      .isEmpty());
+}
+
+namespace {
+
+struct Mot {
+    QRectF boite;
+    QString texte;
+};
+
+// Les mots d'une page et leur boîte (pdftotext -bbox).
+std::vector<Mot> Mots(const QString& pdf, int page) {
+    const QString bbox =
+        Lancer(QStringLiteral("pdftotext"),
+               {"-bbox", "-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+    static const QRegularExpression Expr(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
+        "([^<]*)</word>"));
+    std::vector<Mot> mots;
+    for (const QRegularExpressionMatch& m : Expr.globalMatch(bbox))
+        mots.push_back({QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                        m.captured(5)});
+    return mots;
+}
+
+} // namespace
+
+// La feuille officielle d'une course arrêtée, avec des noms difficiles (très long, avec un saut
+// de ligne, avec des emoji) : date de la course, unités, comptes, mention et heure du classement
+// officiel, ligne de signature, code QR lisible de l'adresse ; aucun mot n'en chevauche un autre
+// (un nom sur deux lignes ne déborde pas sur la ligne suivante, « Dossard » tient dans sa
+// colonne) et chaque nom se lit en entier.
+TEST(ResultatsPdf, FeuilleOfficielle) {
+    CourseConnue(false);
+    GrilleConcurrents& g = programme().course(1).MSFlexGrid;
+    const QString longNom = QStringLiteral("Marie-Amélie de La Tour-Saint-Jean-Baptiste "
+                                           "Vandervoorde-Kowalczykowska (Entente Athlétique)");
+    g.setTextMatrix(2, 4, longNom);
+    g.setTextMatrix(3, 4, QStringLiteral("Jean\nPierre Dupont-Durand"));
+    g.setTextMatrix(4, 4, QStringLiteral("Zoé 🚴 Équipe 🏁"));
+    // Un abandon : parti, non classé.
+    g.setTextMatrix(5, 5, QStringLiteral("1"));
+    g.setTextMatrix(5, 6, QStringLiteral("Abandon"));
+    g.setTextMatrix(1, 5, QStringLiteral("24,3"));
+    InstantaneCourse c = Photographier(programme(), 1);
+    c.jour = QDate(2026, 6, 12);
+    // La catégorie, quand la feuille des inscrits en a une.
+    c.titreEnPlus = QStringLiteral("Catégorie");
+    for (size_t r = 0; r < c.lignes.size(); ++r)
+        c.enPlus << (r % 2 ? QStringLiteral("Vétéran 2") : QStringLiteral("Espoir"));
+    ASSERT_FALSE(c.provisoire);
+
+    QTemporaryDir dossier;
+    const QString chemin = dossier.filePath(QStringLiteral("officiel.pdf"));
+    const QString adresse = QStringLiteral("http://192.168.1.20:8080/course/1");
+    ASSERT_EQ(
+        EcrireResultatsPdf(c, chemin, QDateTime(QDate(2026, 6, 13), QTime(15, 42, 10)), adresse),
+        QString());
+    const QString texte = Lancer(QStringLiteral("pdftotext"), {"-layout", chemin, "-"});
+    const QStringList pages = texte.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    for (const char* attendu :
+         {"Classement officiel", "Course du 12/06/2026", "Distance du premier : 12,5 km",
+          "Vitesse moyenne : 24,3 km/h", "Inscrits : 130", "Partants : 4", "Classés : 3",
+          "Non classés : 1", "10 tour(s) de 1 km"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(attendu))) << attendu;
+    EXPECT_TRUE(pages.last().contains(
+        QStringLiteral("Classement officiel établi le 13/06/2026 à 15:42:10.")))
+        << pages.last().toStdString();
+    EXPECT_TRUE(pages.last().contains(
+        QRegularExpression(QStringLiteral("Le juge-arbitre : _{20,}\\s+Signature : _{20,}"))));
+    EXPECT_FALSE(pages[0].contains(QStringLiteral("juge-arbitre")));
+    EXPECT_TRUE(pages[0].contains(
+        QRegularExpression(QStringLiteral("Nom du coureur\\s+Catégorie\\s+Tours"))));
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(
+        QStringLiteral("\\n\\s*5\\s+204\\s+Coureur Numéro 5\\s+Espoir\\s+0\\s+10\\s*\\n"))));
+
+    // Chaque nom entier, mot à mot dans l'ordre ; les emoji aussi.
+    const QString brut = Lancer(QStringLiteral("pdftotext"), {"-raw", chemin, "-"}).simplified();
+    // (Un nom coupé après un trait d'union se relit avec une espace de plus.)
+    EXPECT_TRUE(QString(brut).remove(u' ').contains(QString(longNom).remove(u' ')));
+    EXPECT_TRUE(brut.contains(QStringLiteral("Jean Pierre Dupont-Durand")));
+    EXPECT_TRUE(brut.contains(QStringLiteral("Zoé Équipe")));
+    // Les emoji ont leur police, incluse dans le PDF (le texte extrait ne les redonne pas : leur
+    // encre se voit entre les mots).
+    EXPECT_TRUE(Lancer(QStringLiteral("pdffonts"), {chemin}).contains(QStringLiteral("Symbola")));
+
+    // Aucun chevauchement sur la première page, en-tête du tableau compris.
+    const std::vector<Mot> mots = Mots(chemin, 1);
+    ASSERT_GT(mots.size(), 200u);
+    for (size_t a = 0; a < mots.size(); ++a)
+        for (size_t b = a + 1; b < mots.size(); ++b) {
+            const QRectF commun = mots[a].boite.intersected(mots[b].boite);
+            EXPECT_FALSE(commun.width() > 0.3 && commun.height() > 0.3)
+                << mots[a].texte.toStdString() << " / " << mots[b].texte.toStdString();
+        }
+    const auto boite = [&](const QString& t) {
+        for (const Mot& m : mots)
+            if (m.texte == t) return m.boite;
+        return QRectF();
+    };
+    EXPECT_LT(boite(QStringLiteral("Dossard")).right() + 2, boite(QStringLiteral("Nom")).left());
+
+    // Le code QR se lit avec un lecteur ordinaire et donne l'adresse.
+    const QString image = dossier.filePath(QStringLiteral("page"));
+    Lancer(QStringLiteral("pdftoppm"), {"-r", "150", "-f", "1", "-l", "1", "-png", chemin, image});
+    const QString lu = Lancer(QStringLiteral("zbarimg"),
+                              {"--quiet", "--raw", QStringLiteral("%1-1.png").arg(image)});
+    EXPECT_EQ(lu.trimmed(), adresse);
+
+    const QImage rendu(QStringLiteral("%1-1.png").arg(image));
+    ASSERT_FALSE(rendu.isNull());
+    // La première page (dans VIVO_CAPTURES quand il est donné, pour la documentation).
+    if (const QString captures = qEnvironmentVariable("VIVO_CAPTURES"); !captures.isEmpty()) {
+        QDir().mkpath(captures);
+        rendu.save(QDir(captures).filePath(QStringLiteral("feuille-officielle.png")));
+        QFile::copy(chemin, QDir(captures).filePath(QStringLiteral("feuille-officielle.pdf")));
+    }
+    const QRectF zoe = boite(QStringLiteral("Zoé")), equipe = boite(QStringLiteral("Équipe"));
+    ASSERT_FALSE(zoe.isNull() || equipe.isNull());
+    const double echelle = 150.0 / 72;
+    int encre = 0;
+    for (int x = int((zoe.right() + 1) * echelle); x < int((equipe.left() - 1) * echelle); ++x)
+        for (int y = int(zoe.top() * echelle); y < int(zoe.bottom() * echelle); ++y)
+            encre += qGray(rendu.pixel(x, y)) < 128;
+    EXPECT_GT(encre, 15);
 }

@@ -35,21 +35,21 @@ TEST(ReglagesPublication, FichierDuDossierDesReglages) {
         int port, connexions, delai, periode;
     };
     const Cas cas[] = {
-        {"sans fichier", QByteArray(), false, "127.0.0.1", 8080, 200, 10000, 250},
-        {"vide", "", false, "127.0.0.1", 8080, 200, 10000, 250},
+        {"sans fichier", QByteArray(), false, "127.0.0.1", 8080, 200, 10000, 100},
+        {"vide", "", false, "127.0.0.1", 8080, 200, 10000, 100},
         {"tout écrit",
          "[publication]\nactif=oui\nadresse=0.0.0.0\nport=8123\nconnexions=50\ndelai_ms=4000\n"
          "periode_ms=500\n",
          true, "0.0.0.0", 8123, 50, 4000, 500},
-        {"port libre", "[publication]\nactif=1\nport=0\n", true, "127.0.0.1", 0, 200, 10000, 250},
+        {"port libre", "[publication]\nactif=1\nport=0\n", true, "127.0.0.1", 0, 200, 10000, 100},
         {"illisibles",
          "[publication]\nactif=peut-être\nadresse=\nport=huit\nconnexions=\ndelai_ms=x\n", false,
-         "127.0.0.1", 8080, 200, 10000, 250},
+         "127.0.0.1", 8080, 200, 10000, 100},
         {"hors bornes",
          "[publication]\nactif=non\nport=70000\nconnexions=5000\ndelai_ms=1\nperiode_ms=5\n", false,
          "127.0.0.1", 65535, 900, 500, 100},
         {"autre groupe", "[reseau]\nactif=oui\nport=9000\n", false, "127.0.0.1", 8080, 200, 10000,
-         250},
+         100},
     };
     for (const Cas& c : cas) {
         const ReglagesPublication r = Lire(c.contenu);
@@ -60,6 +60,30 @@ TEST(ReglagesPublication, FichierDuDossierDesReglages) {
         EXPECT_EQ(r.delaiRequeteMs, c.delai) << c.nom;
         EXPECT_EQ(r.periodeMs, c.periode) << c.nom;
     }
+    // Les deux budgets et la part d'une adresse.
+    ReglagesPublication r = Lire("[publication]\nrequetes=32\npar_adresse=4\ninactif_ms=900\n");
+    EXPECT_EQ(r.requetesMax, 32);
+    EXPECT_EQ(r.parAdresse, 4);
+    EXPECT_EQ(r.delaiInactifMs, 900);
+    r = Lire("[publication]\nrequetes=0\npar_adresse=9999\ninactif_ms=1\n");
+    EXPECT_EQ(r.requetesMax, 1);
+    EXPECT_EQ(r.parAdresse, 900);
+    EXPECT_EQ(r.delaiInactifMs, 200);
+    // L'export en site statique et son envoi.
+    r = Lire("[export]\ndossier=/srv/site\nadresse_site=https://r.exemple.fr/\n"
+             "cible=moi@hote:www/\ncle=/home/moi/.ssh/envoi\nport_ssh=2222\nperiode_ms=1\n");
+    EXPECT_EQ(r.site.dossier, QStringLiteral("/srv/site"));
+    EXPECT_EQ(r.site.adresseSite, QStringLiteral("https://r.exemple.fr/"));
+    EXPECT_EQ(r.site.cible, QStringLiteral("moi@hote:www/"));
+    EXPECT_EQ(r.site.cle, QStringLiteral("/home/moi/.ssh/envoi"));
+    EXPECT_EQ(r.site.portSsh, 2222);
+    EXPECT_EQ(r.site.periodeMs, 500);
+    EXPECT_EQ(r.site.repriseMs, 5000);
+    r = Lire(QByteArray());
+    EXPECT_TRUE(r.site.dossier.isEmpty());
+    EXPECT_EQ(r.requetesMax, 64);
+    EXPECT_EQ(r.parAdresse, 16);
+    EXPECT_EQ(r.delaiInactifMs, 2000);
 }
 
 // Une adresse qui n'en est pas une, un port déjà pris : la raison est dite, rien n'écoute.

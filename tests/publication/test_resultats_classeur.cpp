@@ -16,6 +16,7 @@
 #include "workbooks/uno/ClasseurExemple.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -90,26 +91,37 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
     ArreterTableur();
 
     const QString pdf = QDir(dossier()).filePath(QStringLiteral("resultats.pdf"));
-    const Sortie s = Lancer(QStringLiteral(RESULTATS_PDF), {classeur, pdf}, dossier());
+    const QString adresse = QStringLiteral("https://resultats.exemple.fr/course-1.html");
+    const Sortie s =
+        Lancer(QStringLiteral(RESULTATS_PDF), {"--adresse", adresse, classeur, pdf}, dossier());
     ASSERT_EQ(s.code, 0) << s.texte.toStdString();
     EXPECT_TRUE(s.texte.contains(pdf));
     QProcess texte;
     texte.start(QStringLiteral("pdftotext"), {"-layout", pdf, "-"});
     ASSERT_TRUE(texte.waitForFinished(60000));
     const QString t = QString::fromUtf8(texte.readAllStandardOutput());
-    EXPECT_TRUE(t.startsWith(QStringLiteral("Résultats "))) << t.toStdString();
+    EXPECT_TRUE(t.startsWith(QStringLiteral("Classement officiel "))) << t.toStdString();
     EXPECT_FALSE(t.contains(QStringLiteral("provisoires")));
+    // Le jour de la course : celui du dernier enregistrement du classeur.
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("Course du %1")
+                       .arg(QFileInfo(classeur).lastModified().date().toString(u"dd/MM/yyyy"))));
+    EXPECT_TRUE(t.contains(QStringLiteral("Le juge-arbitre")));
+    EXPECT_TRUE(t.contains(adresse));
+    // La colonne « Club » de la feuille des inscrits, après le nom.
+    EXPECT_TRUE(t.contains(QRegularExpression(QStringLiteral("Nom du coureur\\s+Club\\s+Tours"))));
     EXPECT_TRUE(t.contains(QStringLiteral("Course des Rives — Arrêtée")));
     EXPECT_TRUE(t.contains(QStringLiteral("Page 1 / 1")));
     const QRegularExpression premier(
-        QStringLiteral("\\n\\s*1\\s+%1\\s+%2\\s+3\\s+00:03:03,000\\s+00:01:02,000\\s+"
+        QStringLiteral("\\n\\s*1\\s+%1\\s+%2\\s+Club 1\\s+3\\s+00:03:03,000\\s+00:01:02,000\\s+"
                        "00:01:00,000\\s+\\d+\\s*\\n")
             .arg(DossardExemple(3))
             .arg(QRegularExpression::escape(NomExemple(3))));
     EXPECT_TRUE(t.contains(premier)) << t.toStdString();
     const QRegularExpression second(
-        QStringLiteral("\\n\\s*2\\s+%1\\s+%2\\s+2\\s+00:02:15,000\\s+-1 tour\\s+00:01:05,000\\s+"
-                       "00:01:05,000")
+        QStringLiteral(
+            "\\n\\s*2\\s+%1\\s+%2\\s+Club 2\\s+2\\s+00:02:15,000\\s+-1 tour\\s+00:01:05,000\\s+"
+            "00:01:05,000")
             .arg(DossardExemple(1))
             .arg(QRegularExpression::escape(NomExemple(1))));
     EXPECT_TRUE(t.contains(second)) << t.toStdString();

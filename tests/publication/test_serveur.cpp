@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <cstdio>
 #include <sys/resource.h>
 
 namespace {
@@ -46,6 +47,8 @@ TEST_F(BancPublication, TableDesRequetes) {
         {"page de la course", Get("/course/1"), 200, "Coureur 2"},
         {"vue de l'annonceur", Get("/annonceur/1"), 200, "Tours restants"},
         {"données", Get("/donnees/1"), 200, "\"complet\":true"},
+        {"liste des courses", Get("/courses"), 200,
+         "[{\"course\":1,\"etat\":\"En marche\",\"nom\":\"Course A\""},
         {"script", Get("/resultats.js"), 200, "EventSource"},
         {"feuille de style", Get("/resultats.css?v=2"), 200, "@media print"},
         {"HTTP/1.0 sans Host", "GET / HTTP/1.0\r\n\r\n", 200, "Résultats en direct"},
@@ -57,7 +60,14 @@ TEST_F(BancPublication, TableDesRequetes) {
         {"traversée sous un fichier", Get("/resultats.js/../../Setup.ini"), 404, ""},
         {"double barre", Get("//etc/passwd"), 404, ""},
         {"barre inverse", Get("/..\\..\\Setup.ini"), 404, ""},
-        {"forme absolue", Get("http://essai/etc/passwd"), 400, ""},
+        {"forme absolue", Get("http://essai/course/1"), 200, "Coureur 2"},
+        {"forme absolue, capitales", Get("HTTP://essai:8080/donnees/1?x"), 200, "\"complet\""},
+        {"forme absolue sans chemin", Get("http://essai"), 200, "Résultats en direct"},
+        {"forme absolue hors des pages", Get("http://essai/etc/passwd"), 404, ""},
+        {"forme absolue d'un autre schéma", Get("https://essai/"), 400, ""},
+        {"NUL dans un en-tête", QByteArray("GET / HTTP/1.1\r\nHost: e\r\nX-A: a\0b\r\n\r\n", 37),
+         400, "contrôle"},
+        {"Host en double", "GET / HTTP/1.1\r\nHost: e\r\nHost: f\r\n\r\n", 400, "double"},
         {"POST", "POST / HTTP/1.1\r\nHost: e\r\nContent-Length: 0\r\n\r\n", 405,
          "Allow: GET, HEAD"},
         {"DELETE", "DELETE /course/1 HTTP/1.1\r\nHost: e\r\n\r\n", 405, ""},
@@ -108,10 +118,32 @@ TEST_F(BancPublication, TableDesRequetes) {
     EXPECT_GT(serveur().compteurs().erreurs, 20);
 }
 
+// Des requêtes envoyées à la suite sur une connexion : la première reçoit sa réponse entière, qui
+// dit « Connection: close », puis la connexion se ferme proprement (sans remise à zéro qui
+// effacerait la réponse) ; ce qui suit, même illisible, ne change pas la première réponse.
+TEST_F(BancPublication, RequetesALaSuite) {
+    PreparerCourseA(3);
+    const QByteArray suites[] = {Get("/donnees/1"), "GET /x HTTP/1.1\nHost: e\n\n",
+                                 QByteArray(9000, 'x')};
+    for (const QByteArray& suite : suites) {
+        const ReponseBrute r = Echanger(port(), Get("/course/1") + suite);
+        EXPECT_EQ(r.statut, 200);
+        EXPECT_TRUE(r.ferme);
+        EXPECT_TRUE(r.entetes.contains("Connection: close"));
+        EXPECT_TRUE(r.entetes.contains("Content-Length: " + QByteArray::number(r.corps.size())));
+        EXPECT_TRUE(r.corps.endsWith("</html>\n"));
+        EXPECT_FALSE(r.corps.contains("HTTP/1.1"));
+    }
+}
+
 TEST_F(BancPublication, ClientsLentsCoupesAuDelai) {
     PreparerCourseA(3);
-    // Rien envoyé, puis goutte à goutte (un octet toutes les 100 ms, jamais la fin des en-têtes) :
-    // 408 au bout du délai de la requête entière, pas du silence.
+    // Rien envoyé : fermée sans réponse au bout du court délai d'inactivité. Goutte à goutte (un
+    // octet toutes les 100 ms, jamais la fin des en-têtes) : 408 au bout du délai de la requête
+    // entière, pas du silence.
+    reglages.delaiInactifMs = 300;
+    m_publication = std::make_unique<Publication>(programme(), reglages);
+    ASSERT_EQ(m_publication->demarrer(), QString());
     auto muet = Connecter(port());
     auto goutte = Connecter(port());
     QElapsedTimer t;
@@ -119,8 +151,11 @@ TEST_F(BancPublication, ClientsLentsCoupesAuDelai) {
     QByteArray recuMuet, recuGoutte;
     const QByteArray requete = "GET / HTTP/1.1\r\nHost: e\r\nX-Lent: ";
     int envoyes = 0;
+    qint64 muetFerme = -1;
     ASSERT_TRUE(AttendreQue(
         [&] {
+            if (muetFerme < 0 && muet->state() == QAbstractSocket::UnconnectedState)
+                muetFerme = t.elapsed();
             if (goutte->state() == QAbstractSocket::ConnectedState && t.elapsed() > envoyes * 100)
                 goutte->write(requete.mid(envoyes++ % requete.size(), 1));
             recuMuet += muet->readAll();
@@ -130,10 +165,13 @@ TEST_F(BancPublication, ClientsLentsCoupesAuDelai) {
         },
         5000));
     EXPECT_GE(t.elapsed(), reglages.delaiRequeteMs - 100);
-    EXPECT_EQ(Decouper(recuMuet).statut, 408);
+    EXPECT_GE(muetFerme, reglages.delaiInactifMs - 50);
+    EXPECT_LT(muetFerme, reglages.delaiRequeteMs - 200);
+    EXPECT_TRUE(recuMuet.isEmpty());
     EXPECT_EQ(Decouper(recuGoutte).statut, 408);
     EXPECT_GE(envoyes, 8);
-    EXPECT_EQ(serveur().compteurs().delais, 2);
+    EXPECT_EQ(serveur().compteurs().delais, 1);
+    EXPECT_EQ(serveur().compteurs().muettes, 1);
     EXPECT_TRUE(AttendreQue([&] { return serveur().connexions() == 0; }));
 }
 
@@ -248,13 +286,15 @@ TEST_F(BancPublication, AttaquePendantLeChronometrage) {
             EXPECT_TRUE(rep.entetes.contains("Retry-After: 5"));
             EXPECT_TRUE(rep.corps.contains("Trop de lecteurs"));
         } else {
-            // Acceptées puis refusées : en-têtes sans fin (414) ou délai dépassé (408).
-            EXPECT_TRUE(rep.statut == 408 || rep.statut == 414) << rep.statut;
+            // Acceptées puis refusées : en-têtes sans fin (414), ou rien envoyé et fermées sans
+            // réponse.
+            EXPECT_TRUE(rep.statut == 414 || (rep.statut == 0 && recu.isEmpty())) << rep.statut;
             ++autres;
         }
     }
     EXPECT_EQ(refus + autres, Connexions);
-    EXPECT_GE(refus, Connexions - reglages.connexionsMax);
+    // Toutes viennent de la même adresse : elle n'a que sa part du budget des requêtes.
+    EXPECT_GE(refus, Connexions - reglages.parAdresse);
     EXPECT_EQ(serveur().compteurs().refusPlein, refus);
 
     // Aucun passage perdu : chaque concurrent a ses tours.
@@ -306,4 +346,102 @@ TEST_F(BancPublication, LecteurQuiNeLitPasCoupe) {
     }));
     EXPECT_EQ(serveur().lecteursFlux(), 1);
     EXPECT_GT(recu.size(), ServeurResultats::RetardFluxMax);
+}
+
+namespace {
+
+// Une connexion depuis une autre adresse de la boucle locale (127.0.0.x) : une autre machine pour
+// le serveur.
+std::unique_ptr<QTcpSocket> ConnecterDepuis(quint16 port, int x) {
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(x)));
+    s->connectToHost(QHostAddress::LocalHost, port);
+    return s;
+}
+
+// Une page demandée depuis 127.0.0.x : son statut et le temps de la réponse.
+std::pair<int, qint64> PageDepuis(quint16 port, int x, const QByteArray& cible) {
+    QElapsedTimer t;
+    t.start();
+    auto s = ConnecterDepuis(port, x);
+    QByteArray recu;
+    AttendreQue([&] { return s->state() == QAbstractSocket::ConnectedState; });
+    s->write("GET " + cible + " HTTP/1.1\r\nHost: e\r\n\r\n");
+    AttendreQue([&] {
+        recu += s->readAll();
+        return s->state() == QAbstractSocket::UnconnectedState;
+    });
+    return {Decouper(recu + s->readAll()).statut, t.elapsed()};
+}
+
+} // namespace
+
+// Une machine qui tient 300 connexions muettes, dix machines qui tiennent tous les lecteurs du
+// flux : les pages et les données restent servies aux autres, tout de suite ; une machine
+// nouvelle obtient son flux en prenant la place d'une machine qui en tient beaucoup ; les
+// connexions muettes sont fermées au bout du délai d'inactivité.
+TEST_F(BancPublication, UneMachineNeBloquePasLesAutres) {
+    rlimit r{};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    if (r.rlim_cur < 2048) {
+        r.rlim_cur = std::min<rlim_t>(r.rlim_max, 4096);
+        ::setrlimit(RLIMIT_NOFILE, &r);
+    }
+    reglages.delaiInactifMs = 1500;
+    PreparerCourseA(5);
+    std::vector<std::unique_ptr<QTcpSocket>> muettes, lecteurs;
+    // Les lecteurs arrivent machine par machine (ensemble, ils dépasseraient le budget des
+    // requêtes, le temps de lire la leur).
+    for (int x = 10; x < 20; ++x) {
+        for (int k = 0; k < reglages.connexionsMax / 10; ++k) {
+            lecteurs.push_back(ConnecterDepuis(port(), x));
+            QTcpSocket* l = lecteurs.back().get();
+            QObject::connect(l, &QTcpSocket::connected, l, [l] { l->write(Get("/flux/1")); });
+        }
+        ASSERT_TRUE(AttendreQue([&] { return serveur().lecteursFlux() == int(lecteurs.size()); }));
+    }
+    for (int k = 0; k < 300; ++k)
+        muettes.push_back(ConnecterDepuis(port(), 2));
+    ASSERT_TRUE(AttendreQue([&] {
+        return serveur().compteurs().refusPlein == 300 - reglages.parAdresse;
+    })) << serveur().compteurs().refusPlein;
+    EXPECT_EQ(serveur().requetesEnCours(), reglages.parAdresse);
+    // Quatre autres machines remplissent le reste du budget des requêtes.
+    const int parMachine = (reglages.requetesMax - reglages.parAdresse) / 4;
+    for (int x = 3; x <= 6; ++x)
+        for (int k = 0; k < parMachine; ++k)
+            muettes.push_back(ConnecterDepuis(port(), x));
+    ASSERT_TRUE(AttendreQue(
+        [&] { return serveur().requetesEnCours() == reglages.parAdresse + 4 * parMachine; }));
+
+    // Les autres machines sont servies pendant ce temps, sans attendre.
+    for (const QByteArray& cible : {QByteArray("/"), QByteArray("/course/1"),
+                                    QByteArray("/donnees/1"), QByteArray("/resultats.css")}) {
+        const auto [statut, ms] = PageDepuis(port(), 50, cible);
+        std::printf("  %s servie en %lld ms pendant la foule\n", cible.constData(),
+                    static_cast<long long>(ms));
+        EXPECT_EQ(statut, 200) << cible.toStdString();
+        EXPECT_LT(ms, 1000) << cible.toStdString();
+    }
+    // Un lecteur de plus d'une machine qui en tient déjà : refusé (503, nouvel essai plus
+    // tard). Celui d'une machine nouvelle : servi, une machine chargée lui cède sa place.
+    const auto [refuse, ms] = PageDepuis(port(), 10, "/flux/1");
+    EXPECT_EQ(refuse, 503);
+    auto nouveau = ConnecterDepuis(port(), 60);
+    QByteArray recu;
+    QObject::connect(nouveau.get(), &QTcpSocket::connected, nouveau.get(),
+                     [&] { nouveau->write(Get("/flux/1")); });
+    ASSERT_TRUE(AttendreQue([&] {
+        recu += nouveau->readAll();
+        return recu.contains("event: complet");
+    }));
+    // Une place cédée pour la première page (elle reste libre ensuite), une pour le lecteur
+    // nouveau.
+    EXPECT_EQ(serveur().compteurs().cedees, 2);
+    EXPECT_EQ(serveur().lecteursFlux(), reglages.connexionsMax);
+
+    // Les connexions muettes retenues sont fermées au délai d'inactivité : la machine qui les
+    // tenait ne tient plus rien.
+    ASSERT_TRUE(AttendreQue([&] { return serveur().requetesEnCours() == 0; }, 5000));
+    EXPECT_EQ(serveur().compteurs().muettes, reglages.parAdresse + 4 * parMachine - 1);
 }

@@ -190,15 +190,25 @@ private:
 
     // La page d'adresse donnée, vue par Chromium sans écran quand elle a reçu sa course par son
     // flux, dans les captures. Le serveur de la page tourne dans ce programme.
-    void capturerPage(const QString& adresse, const QString& nom) {
+    void capturerPage(const QString& adresse, const QString& nom, int largeur = 1280,
+                      int hauteur = 860) {
         Navigateur chromium;
-        if (const QString echec = chromium.lancer(1280, 860); !echec.isEmpty()) {
+        if (const QString echec = chromium.lancer(largeur, hauteur); !echec.isEmpty()) {
             sortie() << "  pas de capture de " << adresse << " : " << echec << "\n";
             return;
         }
         const QString chemin = QDir(m_captures).filePath(nom + QStringLiteral(".png"));
-        const bool recue =
-            chromium.ouvrir(adresse) &&
+        bool recue = chromium.ouvrir(adresse);
+        // La fenêtre sans écran de Chromium ne descend pas sous 500 pixels : la largeur d'un
+        // téléphone est imposée à la page.
+        if (recue)
+            chromium.commande(QStringLiteral("Emulation.setDeviceMetricsOverride"),
+                              {{QStringLiteral("width"), largeur},
+                               {QStringLiteral("height"), hauteur},
+                               {QStringLiteral("deviceScaleFactor"), 1},
+                               {QStringLiteral("mobile"), largeur < 800}});
+        recue =
+            recue &&
             Navigateur::Attendre(
                 [&] {
                     return chromium
@@ -337,6 +347,9 @@ int Demonstration::derouler() {
                      QStringLiteral("8-resultats-en-direct"));
         capturerPage(m_publication.adresse() + QStringLiteral("annonceur/1"),
                      QStringLiteral("9-annonceur"));
+        // La même course sur un téléphone.
+        capturerPage(m_publication.adresse() + QStringLiteral("course/1"),
+                     QStringLiteral("10-telephone"), 390, 844);
     }
     etape(QStringLiteral("Résultats provisoires de la course 1 en PDF (menu du panneau de "
                          "commande)"));

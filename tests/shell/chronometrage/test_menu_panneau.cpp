@@ -10,7 +10,9 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
+#include <QProcess>
 
 namespace {
 
@@ -41,6 +43,7 @@ TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
     programme().course(1).MSFlexGrid.setTextMatrix(2, 3, QStringLiteral("7"));
     ReglagesPublication reglages;
     reglages.port = 0;
+    reglages.site.dossier = QDir(dossier()).filePath(QStringLiteral("site"));
     Publication publication(programme(), reglages);
     Frm_Chronometrage f;
     f.setPublication(&publication);
@@ -78,11 +81,50 @@ TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
     EXPECT_TRUE(repondeur.messages().last().texte.endsWith(publication.adresse()));
     EXPECT_TRUE(publication.adresse().startsWith(QStringLiteral("http://127.0.0.1:")));
     delete second;
+    // L'adresse et son code QR dans la fenêtre, lisible par un lecteur ordinaire (zbarimg) ;
+    // la barre des courses s'agrandit, les panneaux restent dessous.
+    QWidget* bandeau = f.bandeauPublication();
+    ASSERT_TRUE(bandeau);
+    EXPECT_TRUE(bandeau->isVisible());
+    auto* adresse = bandeau->findChild<QLabel*>(QStringLiteral("L_AdressePublication"));
+    EXPECT_TRUE(adresse->text().startsWith(
+        QStringLiteral("Résultats en direct :\n%1\n").arg(publication.adresse())));
+    // L'état du site statique exporté, sous l'adresse, tenu à jour.
+    EXPECT_TRUE(AttendreQue(
+        [&] { return adresse->text().contains(QStringLiteral("\nSite exporté à ")); }, 20000))
+        << adresse->text().toStdString();
+    EXPECT_TRUE(QFile::exists(QDir(dossier()).filePath(QStringLiteral("site/course-1.pdf"))));
+    const QString image = QDir(dossier()).filePath(QStringLiteral("bandeau.png"));
+    ASSERT_TRUE(bandeau->grab().save(image));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {"--quiet", "--raw", image});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), publication.adresse());
+    if (const QString captures = qEnvironmentVariable("VIVO_CAPTURES"); !captures.isEmpty()) {
+        QDir().mkpath(captures);
+        f.grab().save(QDir(captures).filePath(QStringLiteral("chronometrage-publication.png")));
+    }
+    EXPECT_LE(f.findChild<QGroupBox*>(QStringLiteral("F_Course"))->geometry().bottom(),
+              f.findChild<QGroupBox*>(QStringLiteral("F_Course1"))->geometry().top());
+    // Le PDF porte le code QR de la page de la course.
+    Action(f.menuPanneau(1), QStringLiteral("Résultats de la course en PDF"))->trigger();
+    const QString pdfQr =
+        repondeur.messages().last().texte.mid(QStringLiteral("Résultats enregistrés dans ").size());
+    QProcess ppm;
+    ppm.start(QStringLiteral("pdftoppm"), {"-r", "150", "-f", "1", "-l", "1", "-png", pdfQr,
+                                           QDir(dossier()).filePath(QStringLiteral("qr"))});
+    ASSERT_TRUE(ppm.waitForFinished(30000));
+    zbar.start(QStringLiteral("zbarimg"),
+               {"--quiet", "--raw", QDir(dossier()).filePath(QStringLiteral("qr-1.png"))});
+    ASSERT_TRUE(zbar.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(),
+              publication.adresse() + QStringLiteral("course/1"));
     QMenu* troisieme = f.menuPanneau(1);
     EXPECT_TRUE(Action(troisieme, QStringLiteral("Publier"))->isChecked());
     EXPECT_TRUE(Action(troisieme, QStringLiteral("Adresse des lecteurs : http://127.0.0.1:")));
     Action(troisieme, QStringLiteral("Publier"))->trigger();
     EXPECT_FALSE(publication.enService());
+    EXPECT_FALSE(bandeau->isVisible());
     delete troisieme;
 
     // Sans publication installée, le menu n'a que le PDF.
