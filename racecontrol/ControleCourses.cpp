@@ -1,4 +1,5 @@
 #include "racecontrol/ControleCourses.h"
+#include "base/Erreur.h"
 #include "base/Horloge.h"
 #include "base/Message.h"
 #include "link/Commandes.h"
@@ -365,6 +366,20 @@ void ControleCourses::ArretEssai() {
         return;
     }
     ArreterDecodeur(m_liaison);
+}
+
+void ControleCourses::FermetureConfiguration() {
+    // Le fermer sous des courses perdrait sans bruit chacun de leurs passages suivants.
+    if (m_courses.NbCoursesEnCours() == 0 && m_liaison.MSComm.PortOpen()) {
+        ArreterDecodeur(m_liaison);
+        try {
+            m_liaison.MSComm.setPortOpen(false);
+        } catch (const Erreur& e) {
+            AfficherMessage(QStringLiteral("Arrêt du port"), Boutons::Information,
+                            e.description() + QStringLiteral(" !"));
+        }
+    }
+    m_liaison.setTexteBrut(false);
 }
 
 void ControleCourses::SauverEtFermer(CadreProgression& cadre) {

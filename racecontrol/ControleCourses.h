@@ -42,6 +42,9 @@ public:
     void DemarrageEssai();
     // L'arrêt d'essai : refusé tant que des courses tiennent le décodeur.
     void ArretEssai();
+    // La fenêtre de configuration se ferme : le port ne reste pas ouvert derrière elle, sauf
+    // quand des courses le tiennent ; le chronométrage retrouve les enregistrements.
+    void FermetureConfiguration();
     // Décodeur éteint puis rallumé pendant que des courses le tiennent : remise à zéro de son
     // horloge (la commande de départ, rien d'autre), les courses en marche continuent sur la
     // nouvelle époque sans que leur temps saute. "Erreur" sans course qui tient le décodeur ni

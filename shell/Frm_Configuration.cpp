@@ -423,21 +423,5 @@ void Frm_Configuration::done(int resultat) {
 
 void Frm_Configuration::Form_Unload() {
     m_decharge = true;
-    // Le port ne reste jamais ouvert derrière la fenêtre, sauf quand des courses le tiennent :
-    // le fermer perdrait sans bruit chacun de leurs passages suivants. Elles retrouvent alors
-    // aussi les enregistrements, qui sinon iraient à une fenêtre fermée.
-    if (programme().NbCoursesEnCours() > 0) {
-        liaison().setTexteBrut(false);
-        return;
-    }
-    if (liaison().MSComm.PortOpen()) {
-        ArreterDecodeur(liaison());
-        try {
-            liaison().MSComm.setPortOpen(false);
-        } catch (const Erreur& e) {
-            AfficherMessage(QStringLiteral("Arrêt du port"), Boutons::Information,
-                            e.description() + QStringLiteral(" !"));
-        }
-    }
-    liaison().setTexteBrut(false);
+    controleCourses().FermetureConfiguration();
 }

@@ -233,10 +233,11 @@ TEST_F(ResultatsDuClasseur, RejeuDUneCourseJamaisEnregistreeCommeALArret) {
         ASSERT_EQ(s.code, 0) << s.texte.toStdString();
         const QString t = TextePdftotext(pdf);
         EXPECT_TRUE(t.contains(nom)) << t.toStdString();
-        EXPECT_TRUE(t.contains(
-            QRegularExpression(QStringLiteral("Distance du premier : %1\\s+Vitesse moyenne : %2")
-                                   .arg(QRegularExpression::escape(champ("Distance")),
-                                        QRegularExpression::escape(champ("Vitesse"))))))
+        EXPECT_TRUE(t.contains(QRegularExpression(
+            QStringLiteral("Distance du premier : %1[\\s\\x{00a0}]+km\\s+Vitesse "
+                           "moyenne : %2[\\s\\x{00a0}]+km/h")
+                .arg(QRegularExpression::escape(champ("Distance")),
+                     QRegularExpression::escape(champ("Vitesse"))))))
             << t.toStdString();
         if (lu == classeur) {
             EXPECT_TRUE(t.contains(QStringLiteral("Durée : ") + champ("Durée"))) << t.toStdString();

@@ -44,7 +44,9 @@ struct ColonneEnPlus {
 
 ColonneEnPlus LireColonneEnPlus(const QString& chemin) {
     ColonneEnPlus c;
-    AvecTableur([&](Tableur& t) {
+    AvecTableur([&](Tableur& reel) {
+        // Lu sans rien écrire, comme la course : un classeur en lecture seule s'imprime aussi.
+        TableurLectureSeule t(reel);
         auto classeur = t.Ouvrir(chemin);
         Feuille& emarg = classeur->feuille(QStringLiteral("Emarg"));
         const int inscrits = emarg.LignesUtilisees() - 7;
