@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
     ReglagesPublication reglagesPage;
     reglagesPage.port = 0;
     reglagesPage.connexionsMax = nbLecteurs + 10;
+    // Tous les lecteurs de la page viennent de ce poste, et se connectent ensemble.
+    reglagesPage.requetesMax = nbLecteurs + 10;
+    reglagesPage.parAdresse = nbLecteurs + 10;
     Publication publication(programme(), reglagesPage);
     for (const QString& e : {flux.demarrer(), publication.demarrer()})
         if (!e.isEmpty()) {
