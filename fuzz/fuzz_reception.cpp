@@ -41,6 +41,7 @@ void Preparer(Course& c, int n) {
         g.setTextMatrix(i + 2, 5, QStringLiteral("0"));
     }
     c.setEtat(EtatCourse::EnMarche);
+    c.Horloge.partir({}); // l'heure du décodeur, sans remise à zéro : chaque passage est offert
     c.S_Duree.Caption = SansDecalage;
 }
 
