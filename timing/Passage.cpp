@@ -48,9 +48,10 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     // Le temps de course ne boucle pas : au-delà de 24 h, "24:02:00,000".
     const int64_t precedentMs = MillisecondesDe(g.TextMatrix(ligne, 6));
     const int64_t passageMs = MillisecondesDe(tempsPassage);
-    // Un passage qui n'est pas plus récent que le dernier compté (renvoyé par un décodeur qui n'a
-    // pas eu son acquittement, arrivé en désordre) est déjà compté, ou ferait un tour négatif.
-    if (passageMs <= precedentMs) return TexteOui;
+    // Un passage plus ancien que le dernier compté (renvoyé par un décodeur qui n'a pas eu son
+    // acquittement, arrivé en désordre) ferait un tour négatif ; le même instant renvoyé fait un
+    // tour nul, que le tour minimum écarte.
+    if (passageMs < precedentMs) return TexteOui;
     const QString tempsTour = TexteTempsDeCourse(passageMs - precedentMs);
     // Double lecture ou passage trop proche : rien ne change, le tour suivant part du dernier
     // compté.
