@@ -17,11 +17,12 @@ cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Debug \
 CIBLES=(tests_base tests_timing tests_link tests_workbooks tests_racecontrol tests_controls
         tests_shell_ui tests_chronometrage tests_classeurs_fenetres classeur_exemple
         simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal
-        tests_publication tests_publication_navigateur resultats_pdf)
+        tests_publication tests_publication_navigateur resultats_pdf tests_cycle_de_vie
+        tests_cycle_de_vie_terminal tests_composition_flux)
 # La liste d'abord : grep -q fermerait le tuyau avant la fin (SIGPIPE, échec sous pipefail).
 connues=$(cmake --build "$BUILD_DIR" --target help)
 for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tests_textes \
-         tests_publication_classeur; do
+         tests_publication_classeur tests_cycle_de_vie_lo; do
   grep -q "^\.\.\. $c\$" <<<"$connues" && CIBLES+=("$c")
 done
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${CIBLES[@]}"
