@@ -70,11 +70,15 @@ void ControleCourses::surRemiseAZero(const InstantDecodeur& avant, const Instant
 
 void ControleCourses::noterHorloge(Course& course, const QString& genre) {
     if (!course.Horloge.vide()) course.S_Duree.Caption = course.Horloge.texteDecalage();
+    journaliser(course, genre);
+    course.signalerChangement();
+}
+
+void ControleCourses::journaliser(const Course& course, const QString& genre) {
     m_liaison.Journal.ecrire(
         m_courses,
         EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()), genre,
                          course.numero(), course.S_Duree.Caption, course.Horloge.texte()});
-    course.signalerChangement();
 }
 
 QString ControleCourses::ouvrirDecodeur(bool& remiseAZero) {
@@ -161,10 +165,8 @@ void ControleCourses::DepartArret(Course& course, CadreProgression& cadre) {
     QString debut = course.L_HeureDebut.Caption;
     QString fin = HeureDuJour();
     course.L_Duree.Caption = EcartTemps(debut, fin);
-    m_liaison.Journal.ecrire(
-        m_courses, EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()),
-                                    QStringLiteral("arrêt"), course.numero(),
-                                    course.S_Duree.Caption, course.Horloge.texte()});
+    // S_Duree garde le décalage de la course arrêtée ; son horloge fermée va au journal.
+    journaliser(course, QStringLiteral("arrêt"));
     // Le décodeur vidé d'abord : ses derniers passages d'avant l'arrêt sont au classement final.
     arreterSiPlusPersonne();
     classementFinal(course);

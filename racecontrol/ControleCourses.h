@@ -69,6 +69,7 @@ private:
     void surRemiseAZero(const InstantDecodeur& avant, const InstantDecodeur& apres);
     // Les vues de l'horloge dans les champs de la course, et la ligne du journal.
     void noterHorloge(Course& course, const QString& genre);
+    void journaliser(const Course& course, const QString& genre);
     bool actionClasseur(Course& course, CadreProgression& cadre, const QString& legende,
                         const QString& fin,
                         const std::function<bool(class Tableur&, const QString&)>& travail);

@@ -119,9 +119,3 @@ QString TexteDecalage(int64_t ms) {
               s = static_cast<int>(a / 1000 % 60), r = static_cast<int>(a % 1000);
     return (negatif ? QStringLiteral("-") : QString()) + TexteHeurePrecise(h, m, s, r);
 }
-
-int64_t DecalageMs(const QString& decalage) {
-    const bool negatif = decalage.startsWith(u'-');
-    const int64_t ms = MillisecondesDe(negatif ? QStringView(decalage).mid(1) : decalage);
-    return negatif ? -ms : ms;
-}

@@ -85,5 +85,3 @@ private:
 // Millisecondes signées -> texte de décalage ("00:00:00,000" ou "-00:03:00,250") ; les heures
 // peuvent passer 23.
 QString TexteDecalage(int64_t ms);
-// Texte de décalage ("hh:mm:ss[,mmm]" ou "-hh:mm:ss,mmm") -> millisecondes signées.
-int64_t DecalageMs(const QString& decalage);
