@@ -33,6 +33,18 @@ public:
     // fin vide : message de fin de mise à jour ; "Non" (sauvegardes du cycle) : rien.
     bool ExporterCourse(Course& course, CadreProgression& cadre, const QString& fin);
     bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin);
+    // Annule le drapeau d'une course, après confirmation de l'opérateur : les passages gardés
+    // après l'arrivée comptent de nouveau. Faux quand il n'y a rien à annuler ou que l'opérateur
+    // renonce.
+    bool AnnulerDrapeau(Course& course, CadreProgression& cadre);
+    // Les courses en marche dont l'arrivée est finie (chaque concurrent arrivé, ou le délai après
+    // le drapeau passé) se closent comme par "Arrêt" : classement final, enregistrées. Rend le
+    // nombre de courses closes.
+    int CloturesAutomatiques(CadreProgression& cadre);
+    // La règle d'arrivée d'une course, changée sur son panneau avant le départ. Faux (rien ne
+    // change) quand la course est partie.
+    bool ChangerRegle(Course& course, const RegleArrivee& regle);
+
     // Le bouton "Actualisation" : classements des courses en marche, tableau de la course 1 décalé.
     void Actualisation();
 
@@ -70,6 +82,9 @@ private:
                         const QString& fin,
                         const std::function<bool(class Tableur&, const QString&)>& travail);
     void classementFinal(Course& course);
+    // L'arrêt confirmé (ou la clôture) : horloge fermée, classement final, enregistrement.
+    void arreter(Course& course, CadreProgression& cadre, const QString& genre, const QString& fin);
+    EvenementJournal evenement(const Course& course, const QString& genre) const;
 
     Programme& m_courses;
     Liaison& m_liaison;

@@ -71,6 +71,8 @@ void Cycle::tic() {
         c.signalerChangement();
     }
     QCoreApplication::processEvents();
+    // Une arrivée finie (chacun arrivé, ou le délai après le drapeau passé) clôt sa course.
+    m_controle.CloturesAutomatiques(m_cadre);
 
     const Parametres& reglages = m_controle.reglages();
     const QString maintenant = HeureDuJour().trimmed();

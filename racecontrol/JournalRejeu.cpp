@@ -3,6 +3,7 @@
 #include "link/HorlogeDecodeur.h"
 #include "link/Journal.h"
 #include "link/Reception.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include <QFile>
 #include <array>
@@ -71,6 +72,9 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
             c.Horloge = *h;
             c.S_Duree.Caption = e->decalage;
         }
+        // La règle ne change plus après le départ : celle du journal est celle de la course,
+        // même quand le classeur n'a jamais été enregistré depuis.
+        if (const auto a = EtatArrivee::lire(e->arrivee)) c.Regle = a->first;
     }
     QString minimum;
     QDateTime lot;
@@ -81,7 +85,14 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
             horloge.nouvelleEpoque(e->epoque, e->quand.toMSecsSinceEpoch());
             continue;
         }
-        if (LireEvenementJournal(texte)) continue;
+        if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
+            // Le drapeau annulé par l'opérateur l'est au même point du rejeu : les passages
+            // gardés jusque-là comptent de nouveau.
+            if (e->genre == u"drapeau annulé" && e->quand >= depuis &&
+                numeros.contains(e->course) && courses.course(e->course).Arrivee.drapeau)
+                AnnulerDrapeau(courses.course(e->course));
+            continue;
+        }
         const std::optional<LigneJournal> l = LireLigneJournal(texte);
         if (!l) {
             ++r.illisibles;

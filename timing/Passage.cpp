@@ -29,6 +29,17 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     const QString& codeLigne = g.TextMatrix(ligne, 2);
     if (codeLigne.isEmpty() || code != codeLigne) return TexteNon;
 
+    // Déjà arrivé : le passage est gardé (l'annulation du drapeau le rendrait au comptage) mais
+    // ne compte pas.
+    if (course.arrive(ligne)) {
+        const int64_t ms = MillisecondesDe(tempsPassage);
+        if (ms > MillisecondesDe(g.TextMatrix(ligne, 6))) {
+            course.Arrivee.garder(code, ms);
+            course.signalerChangement();
+        }
+        return TexteOui;
+    }
+
     // Tous les tours faits : le passage est ignoré.
     if (!(LectureSouple(course.L_NbrTours.Caption) > LectureSouple(g.TextMatrix(ligne, 5))))
         return TexteOui;
@@ -61,7 +72,8 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     g.setTextMatrix(ligne, 5, NombreEnTexte(tours));
 
     const double aFaire = LectureStricte(course.L_NbrTours.Caption);
-    if (aFaire - LectureSouple(course.L_Toursfait.Caption) < tours) {
+    const bool meneur = aFaire - LectureSouple(course.L_Toursfait.Caption) < tours;
+    if (meneur) {
         // Premier à boucler ce tour : champs du meneur.
         course.L_Toursfait.Caption = NombreEnTexte(aFaire - LectureStricte(g.TextMatrix(ligne, 5)));
         course.L_HeureDebutTour.Caption = HeureDuJour();
@@ -86,8 +98,70 @@ QString EnregistrerPassage(Course& course, const QString& code, QString& minimum
     if (L != 1) g.setTextMatrix(ligne, 2 * L + 5, g.TextMatrix(ligne, 0));
     g.setTextMatrix(ligne, 6, tempsPassage);
     g.setTextMatrix(ligne, 1, CleClassement(L, tempsPassage));
+    if (meneur) JugerDrapeau(course, L, passageMs);
     course.signalerChangement();
     return TexteOui;
+}
+
+void JugerDrapeau(Course& course, int tours, int64_t tempsMs) {
+    const RegleArrivee& regle = course.Regle;
+    EtatArrivee& a = course.Arrivee;
+    if (!regle.avecDrapeau() || a.drapeau) return;
+    // Le tableau n'a pas de colonne au-delà de "A faire" : le meneur qui les a bouclés prend le
+    // drapeau, quelle que soit la règle.
+    const bool tousLesTours = tours >= LectureSouple(course.L_NbrTours.Caption);
+    if (regle.genre == RegleArrivee::Temps && tempsMs >= regle.dureeMs && !a.toursAuTemps)
+        a.toursAuTemps = tours;
+    const bool auTemps = regle.genre == RegleArrivee::Temps && a.toursAuTemps &&
+                         tours >= *a.toursAuTemps + regle.toursApres;
+    if (tousLesTours || auTemps) a.drapeau = tempsMs;
+}
+
+void AnnulerDrapeau(Course& course) {
+    std::vector<PassageGarde> gardes = std::move(course.Arrivee.gardes);
+    course.Arrivee.gardes.clear();
+    course.Arrivee.drapeau.reset();
+    course.Arrivee.toursAuTemps.reset();
+    std::stable_sort(gardes.begin(), gardes.end(),
+                     [](const PassageGarde& a, const PassageGarde& b) {
+                         return a.tempsMs < b.tempsMs;
+                     });
+    GrilleConcurrents& g = course.MSFlexGrid;
+    for (const PassageGarde& p : gardes) {
+        const std::vector<int> lignes = g.LignesPortant(ColonneCode, p.code);
+        for (const int ligne : lignes) {
+            if (ligne < PremiereLigneOfferte || ligne > DerniereLigneOfferte) continue;
+            QString minimum, temps = TexteTempsDeCourse(p.tempsMs);
+            EnregistrerPassage(course, p.code, minimum, temps, ligne);
+        }
+    }
+    course.signalerChangement();
+}
+
+int ToursDuMeneur(const Course& course) {
+    const double t = LectureSouple(course.L_NbrTours.Caption) -
+                     LectureSouple(course.L_Toursfait.Caption);
+    return t > 0 ? static_cast<int>(t) : 0;
+}
+
+int64_t DelaiCloture(const Course& course) {
+    if (course.Regle.delaiClotureMs) return *course.Regle.delaiClotureMs;
+    const int tours = ToursDuMeneur(course);
+    const int64_t drapeau = course.Arrivee.drapeau.value_or(0);
+    return tours > 0 ? 3 * drapeau / tours : 0;
+}
+
+bool ClotureDue(const Course& course, int64_t tempsDeCourseMs) {
+    if (!course.Regle.avecDrapeau() || !course.Arrivee.drapeau || course.Regle.clotureOperateur)
+        return false;
+    if (tempsDeCourseMs >= *course.Arrivee.drapeau + DelaiCloture(course)) return true;
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    // Encore en course : un code (ni abandon ni hors course) et au moins un tour compté.
+    for (int r = PremiereLigneOfferte; r < g.Rows() && r <= DerniereLigneOfferte; ++r)
+        if (!g.TextMatrix(r, ColonneCode).isEmpty() && LectureSouple(g.TextMatrix(r, 5)) > 0 &&
+            !course.arrive(r))
+            return false;
+    return true;
 }
 
 void SuiviGrille(Course& course) {
