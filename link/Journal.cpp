@@ -67,9 +67,9 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
 
 namespace {
 const QString genresEvenement[] = {
-    QStringLiteral("départ"),       QStringLiteral("suspension"),
-    QStringLiteral("reprise"),      QStringLiteral("arrêt"),
-    QStringLiteral("récupération"), QStringLiteral("remise à l'heure"),
+    QStringLiteral("départ"),        QStringLiteral("suspension"),
+    QStringLiteral("reprise"),       QStringLiteral("arrêt"),
+    QStringLiteral("récupération"),  QStringLiteral("remise à l'heure"),
     QStringLiteral("remise à zéro"), QStringLiteral("drapeau annulé"),
     QStringLiteral("clôture")};
 const QString champEpoque = QStringLiteral("époque");

@@ -27,9 +27,9 @@ QString TexteLigneJournal(const LigneJournal& ligne);
 std::optional<LigneJournal> LireLigneJournal(const QString& texte);
 
 // Ce que l'opérateur fait d'une course et qui change la façon de compter ses passages : départ,
-// suspension, reprise, arrêt, récupération, remise à l'heure du décodeur, annulation du drapeau, avec le décalage de la
-// course ensuite et son horloge entière (texte de HorlogeCourse). Le rejeu du journal en a besoin
-// pour ce qui s'est passé après le dernier enregistrement.
+// suspension, reprise, arrêt, récupération, remise à l'heure du décodeur, annulation du drapeau,
+// avec le décalage de la course ensuite et son horloge entière (texte de HorlogeCourse). Le rejeu
+// du journal en a besoin pour ce qui s'est passé après le dernier enregistrement.
 struct EvenementJournal {
     QDateTime quand;
     QString genre;

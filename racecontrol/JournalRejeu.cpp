@@ -88,9 +88,15 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
             // Le drapeau annulé par l'opérateur l'est au même point du rejeu : les passages
             // gardés jusque-là comptent de nouveau.
-            if (e->genre == u"drapeau annulé" && e->quand >= depuis &&
-                numeros.contains(e->course) && courses.course(e->course).Arrivee.drapeau)
-                AnnulerDrapeau(courses.course(e->course));
+            // Le classeur enregistré après cette annulation l'a déjà.
+            if (e->genre == u"drapeau annulé" && numeros.contains(e->course)) {
+                Course& c = courses.course(e->course);
+                const auto apres = EtatArrivee::lire(e->arrivee);
+                if (apres && c.Arrivee.annulations < apres->second.annulations) {
+                    AnnulerDrapeau(c);
+                    c.Arrivee.annulations = apres->second.annulations;
+                }
+            }
             continue;
         }
         const std::optional<LigneJournal> l = LireLigneJournal(texte);

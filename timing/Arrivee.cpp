@@ -128,6 +128,7 @@ QString EtatArrivee::texte(const RegleArrivee& regle, const EtatArrivee& etat) {
     champs << QStringLiteral("opérateur=%1").arg(regle.clotureOperateur ? 1 : 0);
     if (etat.drapeau) champs << QStringLiteral("drapeau=%1").arg(*etat.drapeau);
     if (etat.toursAuTemps) champs << QStringLiteral("autemps=%1").arg(*etat.toursAuTemps);
+    if (etat.annulations > 0) champs << QStringLiteral("annulés=%1").arg(etat.annulations);
     QStringList gardes;
     for (const PassageGarde& p : etat.gardes)
         gardes << QStringLiteral("%1@%2").arg(p.code).arg(p.tempsMs);
@@ -159,6 +160,8 @@ std::optional<std::pair<RegleArrivee, EtatArrivee>> EtatArrivee::lire(const QStr
             etat.drapeau = valeur.toLongLong(&ok);
         } else if (nom == u"autemps") {
             etat.toursAuTemps = valeur.toInt(&ok);
+        } else if (nom == u"annulés") {
+            etat.annulations = valeur.toInt(&ok);
         } else if (nom == u"gardés") {
             for (const QString& g : valeur.split(u',', Qt::SkipEmptyParts)) {
                 const qsizetype a = g.indexOf(u'@');

@@ -54,6 +54,9 @@ struct EtatArrivee {
     // Temps + N tours : tours du meneur à son premier passage une fois le temps écoulé.
     std::optional<int> toursAuTemps;
     std::vector<PassageGarde> gardes;
+    // Drapeaux annulés par l'opérateur : le rejeu du journal n'annule que ceux que le classeur
+    // récupéré n'a pas encore vus.
+    int annulations = 0;
 
     void garder(const QString& code, int64_t tempsMs);
     // Texte enregistré (classeur, journal), avec la règle de la course.

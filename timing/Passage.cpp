@@ -122,10 +122,10 @@ void AnnulerDrapeau(Course& course) {
     course.Arrivee.gardes.clear();
     course.Arrivee.drapeau.reset();
     course.Arrivee.toursAuTemps.reset();
-    std::stable_sort(gardes.begin(), gardes.end(),
-                     [](const PassageGarde& a, const PassageGarde& b) {
-                         return a.tempsMs < b.tempsMs;
-                     });
+    ++course.Arrivee.annulations;
+    std::stable_sort(
+        gardes.begin(), gardes.end(),
+        [](const PassageGarde& a, const PassageGarde& b) { return a.tempsMs < b.tempsMs; });
     GrilleConcurrents& g = course.MSFlexGrid;
     for (const PassageGarde& p : gardes) {
         const std::vector<int> lignes = g.LignesPortant(ColonneCode, p.code);
@@ -139,8 +139,8 @@ void AnnulerDrapeau(Course& course) {
 }
 
 int ToursDuMeneur(const Course& course) {
-    const double t = LectureSouple(course.L_NbrTours.Caption) -
-                     LectureSouple(course.L_Toursfait.Caption);
+    const double t =
+        LectureSouple(course.L_NbrTours.Caption) - LectureSouple(course.L_Toursfait.Caption);
     return t > 0 ? static_cast<int>(t) : 0;
 }
 
