@@ -77,8 +77,19 @@ EvenementJournal ControleCourses::evenement(const Course& course, const QString&
                             EtatArrivee::texte(course.Regle, course.Arrivee)};
 }
 
+std::optional<int64_t> ControleCourses::tempsDeCourse(const Course& course) const {
+    if (course.Horloge.vide()) return std::nullopt;
+    return course.Horloge.ecoule(m_liaison.Horloge.maintenant());
+}
+
+void ControleCourses::annoncer(Course& course) const {
+    ActualiserAnnonce(course, tempsDeCourse(course));
+    course.signalerChangement();
+}
+
 void ControleCourses::noterHorloge(Course& course, const QString& genre) {
     if (!course.Horloge.vide()) course.S_Duree.Caption = course.Horloge.texteDecalage();
+    ActualiserAnnonce(course, tempsDeCourse(course));
     m_liaison.Journal.ecrire(m_courses, evenement(course, genre));
     course.signalerChangement();
 }
@@ -166,6 +177,7 @@ void ControleCourses::arreter(Course& course, CadreProgression& cadre, const QSt
     // Le décodeur vidé d'abord : ses derniers passages d'avant l'arrêt sont au classement final.
     arreterSiPlusPersonne();
     classementFinal(course);
+    annoncer(course);
     ExporterCourse(course, cadre, fin);
 }
 
@@ -179,6 +191,7 @@ bool ControleCourses::AnnulerDrapeau(Course& course, CadreProgression& cadre) {
         return false;
     ::AnnulerDrapeau(course);
     ClassementProvisoire(course.MSFlexGrid);
+    ActualiserAnnonce(course, tempsDeCourse(course));
     m_liaison.Journal.ecrire(m_courses, evenement(course, QStringLiteral("drapeau annulé")));
     course.signalerChangement();
     if (m_courses.CheminClasseur[static_cast<size_t>(course.numero())].trimmed().size() >= 2)
@@ -205,7 +218,7 @@ bool ControleCourses::ChangerRegle(Course& course, const RegleArrivee& regle) {
     if (!course.regleModifiable()) return false;
     course.Regle = regle;
     course.Arrivee = {};
-    course.signalerChangement();
+    annoncer(course);
     return true;
 }
 
@@ -275,7 +288,7 @@ void ControleCourses::RemiseAZero(Course& course) {
     course.L_HeureDebut.Caption = zero;
     course.L_Duree.Caption = zero;
     course.L_Meilleur.Caption = zero;
-    course.signalerChangement();
+    annoncer(course);
 }
 
 bool ControleCourses::actionClasseur(Course& course, CadreProgression& cadre,
@@ -312,10 +325,8 @@ bool ControleCourses::ImporterCourse(Course& course, CadreProgression& cadre) {
                                                   : ChargerCourse(course, cadre, chemin, t);
                                    });
     // Les tours restants du meneur repartent du total seulement pour une course neuve.
-    if (ok && !actualiser) {
-        course.L_Toursfait.Caption = course.L_NbrTours.Caption;
-        course.signalerChangement();
-    }
+    if (ok && !actualiser) course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    if (ok) annoncer(course);
     return ok;
 }
 

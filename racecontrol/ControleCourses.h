@@ -11,6 +11,7 @@
 #include "timing/HorlogeCourse.h"
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "link/Liaison.h"
 
@@ -44,6 +45,11 @@ public:
     // La règle d'arrivée d'une course, changée sur son panneau avant le départ. Faux (rien ne
     // change) quand la course est partie.
     bool ChangerRegle(Course& course, const RegleArrivee& regle);
+
+    // Le temps de course de maintenant (rien pour une course sans horloge).
+    std::optional<int64_t> tempsDeCourse(const Course& course) const;
+    // L'annonce de l'arrivée recalculée maintenant.
+    void annoncer(Course& course) const;
 
     // Le bouton "Actualisation" : classements des courses en marche, tableau de la course 1 décalé.
     void Actualisation();

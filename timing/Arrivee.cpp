@@ -175,3 +175,22 @@ std::optional<std::pair<RegleArrivee, EtatArrivee>> EtatArrivee::lire(const QStr
     if (!avecRegle) return std::nullopt;
     return std::make_pair(regle, etat);
 }
+
+QString AnnonceArrivee::texte() const {
+    const auto temps = [](int64_t ms) {
+        return QStringLiteral("%1,%2").arg(texteDuree(ms)).arg(ms % 1000, 3, 10, QChar(u'0'));
+    };
+    if (drapeau)
+        return QStringLiteral("Drapeau à %1 : %2 arrivé(s), %3 en course")
+            .arg(temps(*drapeau))
+            .arg(arrives)
+            .arg(enCourse);
+    QStringList morceaux;
+    if (dernierTour) morceaux << TexteDernierTour;
+    if (tempsRestantMs) morceaux << QStringLiteral("Reste %1").arg(texteDuree(*tempsRestantMs));
+    if (toursRestants && !dernierTour)
+        morceaux << QStringLiteral("%1 tour%2 au meneur")
+                        .arg(*toursRestants)
+                        .arg(*toursRestants > 1 ? QStringLiteral("s") : QString());
+    return morceaux.join(QStringLiteral(", "));
+}

@@ -66,6 +66,26 @@ struct EtatArrivee {
     bool operator==(const EtatArrivee&) const = default;
 };
 
+// Ce que le panneau, la page et l'annonceur montrent de l'arrivée, au même instant.
+struct AnnonceArrivee {
+    QString regle;
+    // Règles au temps, tant que le temps n'est pas écoulé.
+    std::optional<int64_t> tempsRestantMs;
+    // Tours qui restent au meneur (prévus à son allure pour les règles au temps) ; rien quand on
+    // ne peut pas le dire (pas encore de tour).
+    std::optional<int> toursRestants;
+    // Le meneur a commencé son dernier tour.
+    bool dernierTour = false;
+    std::optional<int64_t> drapeau;
+    int arrives = 0;
+    int enCourse = 0;
+
+    // "Reste 00:12:34, 3 tours au meneur", "Dernier tour", "Drapeau à 00:45:12,345 : 5 arrivés,
+    // 2 en course".
+    QString texte() const;
+    bool operator==(const AnnonceArrivee&) const = default;
+};
+
 // Statut d'un concurrent pour l'annonce et les résultats.
 inline const QString TexteArrive = QStringLiteral("Arrivé");
 inline const QString TexteEnCourse = QStringLiteral("En course");

@@ -89,6 +89,9 @@ public:
     // Sa règle d'arrivée (du classeur, ou du panneau avant le départ) et ce que le drapeau a fait.
     RegleArrivee Regle;
     EtatArrivee Arrivee;
+    // Ce qui est annoncé de l'arrivée (panneau, page, annonceur), et son texte au panneau.
+    AnnonceArrivee Annonce;
+    Champ L_Arrivee;
 
     // Le concurrent de cette ligne a pris l'arrivée : son dernier passage compté n'est pas avant le
     // drapeau.

@@ -164,6 +164,55 @@ bool ClotureDue(const Course& course, int64_t tempsDeCourseMs) {
     return true;
 }
 
+void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs) {
+    AnnonceArrivee a;
+    const RegleArrivee& regle = course.Regle;
+    const EtatArrivee& etat = course.Arrivee;
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    a.regle = regle.texte();
+    a.drapeau = etat.drapeau;
+    const int aFaire = static_cast<int>(LectureSouple(course.L_NbrTours.Caption));
+    const int meneur = ToursDuMeneur(course);
+    // Le passage du meneur à son dernier tour : le premier à avoir bouclé autant de tours.
+    std::optional<int64_t> passageMeneur;
+    for (int r = PremiereLigneOfferte; r < g.Rows() && r <= DerniereLigneOfferte; ++r) {
+        const QString& t = g.TextMatrix(r, 6);
+        const int tours = static_cast<int>(LectureSouple(g.TextMatrix(r, 5)));
+        const bool enTemps = !t.isEmpty() && t.at(0).isDigit();
+        if (enTemps && tours == meneur && meneur > 0 &&
+            (!passageMeneur || MillisecondesDe(t) < *passageMeneur))
+            passageMeneur = MillisecondesDe(t);
+        if (g.TextMatrix(r, ColonneCode).isEmpty() || tours <= 0) continue;
+        if (course.arrive(r))
+            ++a.arrives;
+        else
+            ++a.enCourse;
+    }
+    if (regle.genre != RegleArrivee::Temps) {
+        a.toursRestants = std::max(0, aFaire - meneur);
+    } else {
+        if (!etat.toursAuTemps && maintenantMs)
+            a.tempsRestantMs = std::max<int64_t>(0, regle.dureeMs - *maintenantMs);
+        if (etat.toursAuTemps) {
+            a.toursRestants = std::max(0, *etat.toursAuTemps + regle.toursApres - meneur);
+        } else if (passageMeneur && *passageMeneur > 0) {
+            // À son allure, le meneur passe la ligne toutes les `allure` ms : le premier de ses
+            // passages une fois le temps écoulé, puis N tours.
+            const int64_t allure = std::max<int64_t>(1, *passageMeneur / meneur);
+            const int64_t avantLeTemps = regle.dureeMs - *passageMeneur;
+            const int64_t passages =
+                avantLeTemps <= 0 ? 1 : std::max<int64_t>(1, (avantLeTemps + allure - 1) / allure);
+            a.toursRestants =
+                static_cast<int>(std::min<int64_t>(passages + regle.toursApres, 1000000));
+        }
+        if (a.toursRestants) a.toursRestants = std::min(*a.toursRestants, aFaire - meneur);
+    }
+    a.dernierTour = !a.drapeau && meneur > 0 && a.toursRestants == 1;
+    course.Annonce = a;
+    course.L_Arrivee.Caption =
+        a.texte().isEmpty() ? a.regle : a.regle + QStringLiteral(" — ") + a.texte();
+}
+
 void SuiviGrille(Course& course) {
     const double reste = LectureSouple(course.L_Toursfait.Caption);
     const double aFaire = LectureSouple(course.L_NbrTours.Caption);
@@ -193,6 +242,7 @@ void OffrirPassage(Programme& prog, const QString& code, const InstantDecodeur& 
         }
         QString tempsPassage = temps[size_t(n)];
         const QString reponse = EnregistrerPassage(course, code, minimum, tempsPassage, ligne);
+        if (reponse == TexteOui) ActualiserAnnonce(course, MillisecondesDe(temps[size_t(n)]));
         SuiviGrille(course);
         // Course arrêtée, ou plus aucune ligne après celle-ci : rien d'autre à y enregistrer.
         if (reponse.isEmpty() || ligne + 1 >= course.MSFlexGrid.Rows()) aOffrir[size_t(n)] = false;

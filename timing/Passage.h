@@ -40,5 +40,7 @@ int64_t DelaiCloture(const Course& course);
 bool ClotureDue(const Course& course, int64_t tempsDeCourseMs);
 // Tours du meneur (le plus grand nombre de tours comptés).
 int ToursDuMeneur(const Course& course);
+// Recalcule l'annonce de l'arrivée (et son champ) au temps de course donné (rien : pas d'horloge).
+void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

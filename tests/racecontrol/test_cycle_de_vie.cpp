@@ -698,6 +698,8 @@ protected:
 
     RegleModele regle;
     std::vector<GesteModele> gestes;
+    // "Dernier tour" annoncé ou non à chaque pas (temps depuis le départ).
+    std::vector<std::pair<int64_t, bool>> annonces;
     int64_t depart = 0;
 
     ArriveeModele modele(int64_t jusqua) const {
@@ -727,6 +729,7 @@ protected:
     }
     void jugerCloture() {
         if (!vivant || !tient(1)) return;
+        annonces.push_back({t - depart, course(1).Annonce.dernierTour});
         const bool due = clotureDueSelonModele();
         const int closes = controleCourses().CloturesAutomatiques(cadre);
         ASSERT_EQ(closes, due ? 1 : 0) << "à " << t - depart << " ms de course";
@@ -977,9 +980,18 @@ TEST_F(ReglesArrivee, ChaqueRegleDansChaqueSituation) {
                 co.periode = periodes[i];
                 co.prochain = t + periodes[i] + (i == 0 ? si.decalage : 0);
             }
+            annonces.clear();
             jouer(si.pas);
             if (HasFatalFailure()) return;
             verifierArrivee(nom);
+            // Sans suspension ni coupure, le meneur tourne à allure constante : "Dernier tour" est
+            // annoncé exactement pendant le tour qui finit au drapeau.
+            if (si.pas.size() == 2 && course(1).Arrivee.drapeau)
+                for (const auto& [quand, dernier] : annonces) {
+                    const int64_t drapeau = *course(1).Arrivee.drapeau;
+                    ASSERT_EQ(dernier, quand >= drapeau - 30000 && quand < drapeau)
+                        << "à " << quand << " ms, drapeau à " << drapeau;
+                }
             // Le port du banc suivant part fermé.
             if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
             sim->commandes(0);
