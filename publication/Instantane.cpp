@@ -1,11 +1,13 @@
 #include "publication/Instantane.h"
 #include "timing/Nombres.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -54,7 +56,7 @@ const QStringList& EntetesPubliees() {
         QStringLiteral("Nom du coureur"), QStringLiteral("Tours fait"),
         QStringLiteral("Temps"),          QStringLiteral("Écart"),
         QStringLiteral("Dernier tour"),   QStringLiteral("Meilleur tour"),
-        QStringLiteral("Reste")};
+        QStringLiteral("Reste"),          QStringLiteral("Statut")};
     return Entetes;
 }
 
@@ -82,6 +84,10 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         {QStringLiteral("Temp tour"), c.L_Ecart.Caption},
         {QStringLiteral("Vitesse"), g.TextMatrix(1, 5)},
         {QStringLiteral("Distance"), g.TextMatrix(1, 6)},
+        {QStringLiteral("Arrivée"), c.Regle.texte()},
+        {QStringLiteral("Drapeau"),
+         c.Arrivee.drapeau ? TexteTempsDeCourse(*c.Arrivee.drapeau) : QString()},
+        {QStringLiteral("Annonce"), c.Annonce.texte()},
     };
     i.circuits = QStringLiteral("circuit 1 : %1 tour(s) de %2 ; circuit 2 : %3 tour(s) de %4")
                      .arg(c.L_NbrTourCircuitA.Caption, c.L_TailleCircuitA.Caption,
@@ -110,7 +116,14 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
     std::stable_sort(ordre.begin(), ordre.end(),
                      [&](int a, int b) { return g.TextMatrix(a, 1) < g.TextMatrix(b, 1); });
     int place = 0;
+    int partants = 0;
+    std::map<QString, int> parStatut;
     for (int r : ordre) {
+        const QString statut = StatutConcurrent(c, r);
+        if (!statut.isEmpty()) {
+            ++partants;
+            ++parStatut[statut];
+        }
         const int tours = int(LectureSouple(g.TextMatrix(r, 5)));
         QString temps = g.TextMatrix(r, 6);
         QString ecart;
@@ -133,8 +146,16 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         const QString dernier = tours >= 1 ? g.TextMatrix(r, 2 * tours + 6) : QString();
         i.lignes.push_back({QString::number(++place), g.TextMatrix(r, 3), g.TextMatrix(r, 4),
                             g.TextMatrix(r, 5), temps, ecart, dernier, meilleur,
-                            QString::number(std::max(0, aFaire - tours))});
+                            QString::number(std::max(0, aFaire - tours)), statut});
     }
+    QStringList bilan{QStringLiteral("Partants : %1").arg(partants)};
+    for (const QString& s : {TexteArrive, TexteEnCourse, TexteNonArrive, QStringLiteral("Abandon"),
+                             QStringLiteral("Hors Course")})
+        if (parStatut[s] > 0 || s == TexteArrive)
+            bilan << QStringLiteral("%1 : %2")
+                         .arg(s == TexteArrive ? QStringLiteral("Arrivés") : s)
+                         .arg(parStatut[s]);
+    i.bilan = bilan.join(QStringLiteral("    "));
     return i;
 }
 

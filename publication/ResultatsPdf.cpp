@@ -20,14 +20,15 @@ struct ColonnePdf {
 };
 const ColonnePdf Colonnes[] = {
     {0, u"Place", 0.06, Qt::AlignCenter},
-    {1, u"Dossard", 0.075, Qt::AlignCenter},
-    {2, u"Nom du coureur", 0.215, Qt::AlignLeft | Qt::AlignVCenter},
-    {3, u"Tours", 0.06, Qt::AlignCenter},
-    {4, u"Temps", 0.13, Qt::AlignCenter},
+    {1, u"Dossard", 0.07, Qt::AlignCenter},
+    {2, u"Nom du coureur", 0.175, Qt::AlignLeft | Qt::AlignVCenter},
+    {3, u"Tours", 0.05, Qt::AlignCenter},
+    {4, u"Temps", 0.12, Qt::AlignCenter},
     {5, u"Écart", 0.14, Qt::AlignCenter},
-    {6, u"Dernier tour", 0.13, Qt::AlignCenter},
-    {7, u"Meilleur tour", 0.13, Qt::AlignCenter},
-    {8, u"Reste", 0.06, Qt::AlignCenter},
+    {6, u"Dernier tour", 0.12, Qt::AlignCenter},
+    {7, u"Meilleur tour", 0.12, Qt::AlignCenter},
+    {8, u"Reste", 0.05, Qt::AlignCenter},
+    {9, u"Statut", 0.095, Qt::AlignCenter},
 };
 
 QString ValeurChamp(const InstantaneCourse& c, const QString& titre) {
@@ -85,6 +86,11 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin,
                       ValeurChamp(c, QStringLiteral("Vitesse")),
                       ValeurChamp(c, QStringLiteral("Meilleur")),
                       ValeurChamp(c, QStringLiteral("Durée")));
+    const QString drapeau = ValeurChamp(c, QStringLiteral("Drapeau"));
+    infos << QStringLiteral("Règle d'arrivée : %1    Drapeau : %2")
+                 .arg(ValeurChamp(c, QStringLiteral("Arrivée")),
+                      drapeau.isEmpty() ? QStringLiteral("pas tombé") : drapeau);
+    infos << c.bilan;
 
     // Hauteur de l'en-tête de page : titre, course, date, informations, puis le tableau.
     const double hautTitre = QFontMetricsF(titre, &pdf).height() * 1.2;

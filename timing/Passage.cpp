@@ -213,6 +213,20 @@ void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs) {
         a.texte().isEmpty() ? a.regle : a.regle + QStringLiteral(" — ") + a.texte();
 }
 
+QString StatutConcurrent(const Course& course, int ligne) {
+    const GrilleConcurrents& g = course.MSFlexGrid;
+    const QString& temps = g.TextMatrix(ligne, 6);
+    if (temps == u"Abandon" || temps == u"Hors Course") return temps;
+    const double tours = LectureSouple(g.TextMatrix(ligne, 5));
+    if (course.arrive(ligne)) return TexteArrive;
+    const bool passe = !temps.isEmpty() && temps.at(0).isDigit() && temps != u"00:00:00";
+    if (tours <= 0 && !passe) return {};
+    // Aux tours, chacun arrive quand il a fait les siens.
+    if (!course.Regle.avecDrapeau() && tours >= LectureSouple(course.L_NbrTours.Caption))
+        return TexteArrive;
+    return course.enCours() ? TexteEnCourse : TexteNonArrive;
+}
+
 void SuiviGrille(Course& course) {
     const double reste = LectureSouple(course.L_Toursfait.Caption);
     const double aFaire = LectureSouple(course.L_NbrTours.Caption);

@@ -42,5 +42,8 @@ bool ClotureDue(const Course& course, int64_t tempsDeCourseMs);
 int ToursDuMeneur(const Course& course);
 // Recalcule l'annonce de l'arrivée (et son champ) au temps de course donné (rien : pas d'horloge).
 void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs);
+// Le statut d'un concurrent : "Arrivé", "En course", "Non arrivé", "Abandon", "Hors Course", ou
+// vide pour un concurrent qui n'a aucun passage (non partant).
+QString StatutConcurrent(const Course& course, int ligne);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

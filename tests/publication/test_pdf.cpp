@@ -101,19 +101,25 @@ TEST(ResultatsPdf, ProvisoirePuisDefinitif) {
             // L'en-tête du tableau sur chaque page.
             EXPECT_TRUE(page.contains(QRegularExpression(
                 QStringLiteral("Place\\s+Dossard\\s+Nom du coureur\\s+Tours\\s+Temps\\s+Écart\\s+"
-                               "Dernier tour\\s+Meilleur tour\\s+Reste"))))
+                               "Dernier tour\\s+Meilleur tour\\s+Reste\\s+Statut"))))
                 << k;
         }
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Tours à faire : 10")));
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Distance du premier : 12,5")));
+        // La règle, le drapeau, les partants et les statuts.
+        EXPECT_TRUE(pages[0].contains(
+            QRegularExpression(QStringLiteral("Règle d'arrivée : Tours\\s+Drapeau : pas tombé"))))
+            << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Partants : 3")));
         // Les lignes, dans l'ordre, avec les colonnes tirées du tableau.
         EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral(
             "\\n\\s*1\\s+200\\s+Coureur Numéro 1\\s+2\\s+00:02:00,000\\s+00:01:00,000\\s+"
-            "00:01:00,000\\s+8\\s*\\n"))))
+            "00:01:00,000\\s+8\\s+(En course|Non arrivé)\\s*\\n"))))
             << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QRegularExpression(
             QStringLiteral("\\n\\s*2\\s+201\\s+Coureur Numéro 2\\s+2\\s+00:02:01,000\\s+"
-                           "\\+00:00:01,000\\s+00:01:01,000\\s+00:01:00,000\\s+8"))));
+                           "\\+00:00:01,000\\s+00:01:01,000\\s+00:01:00,000\\s+8"))))
+            << pages[0].toStdString();
         EXPECT_TRUE(pages[2].contains(QStringLiteral("Coureur Numéro 130")));
         const QString brut = Lancer(QStringLiteral("pdftotext"), {chemin, "-"});
         int lignes = 0;
@@ -151,4 +157,36 @@ TEST(ResultatsPdf, AcoteDuClasseur) {
     EXPECT_FALSE(EcrireResultatsPdf(Photographier(programme(), 1),
                                     QStringLiteral("/sans/dossier/x.pdf"), quand)
                      .isEmpty());
+}
+
+// Une course au temps, drapeau tombé et close : la règle, l'heure du drapeau, les partants, les
+// arrivés et les autres par statut, et le statut de chaque ligne, relus par pdftotext.
+TEST(ResultatsPdf, ArriveeAuTemps) {
+    QTemporaryDir dossier;
+    CourseConnue(false);
+    Course& c = programme().course(1);
+    c.Regle = *RegleArrivee::lire(QStringLiteral("Temps 00:02:00 + 1 tour"));
+    c.Arrivee.drapeau = 120000;
+    GrilleConcurrents& g = c.MSFlexGrid;
+    g.setTextMatrix(4, 6, QStringLiteral("Abandon"));
+    g.setTextMatrix(4, 2, QString());
+    g.setTextMatrix(5, 5, QStringLiteral("1"));
+    g.setTextMatrix(5, 6, QStringLiteral("00:01:10,000"));
+    const QString chemin = dossier.filePath(QStringLiteral("temps.pdf"));
+    ASSERT_EQ(
+        EcrireResultatsPdf(Photographier(programme(), 1), chemin, QDateTime::currentDateTime()),
+        QString());
+    const QString page = Lancer(QStringLiteral("pdftotext"), {"-layout", chemin, "-"});
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Règle d'arrivée : Temps 00:02:00 \\+ 1 tour\\s+Drapeau : 00:02:00,000"))))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Partants : 4\\s+Arrivés : 2\\s+Non arrivé : 1\\s+Abandon : 1"))))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("Coureur Numéro 1\\s+2\\s+00:02:00,000.*Arrivé\\n"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Coureur Numéro 4\\s+1\\s+00:01:10,000.*Non arrivé\\n"))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("Coureur Numéro 3\\s+2\\s+Abandon.*Abandon\\n"))));
 }
