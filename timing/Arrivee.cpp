@@ -177,13 +177,12 @@ std::optional<std::pair<RegleArrivee, EtatArrivee>> EtatArrivee::lire(const QStr
 }
 
 QString AnnonceArrivee::texte() const {
-    const auto temps = [](int64_t ms) {
-        return QStringLiteral("%1,%2").arg(texteDuree(ms)).arg(ms % 1000, 3, 10, QChar(u'0'));
-    };
+    // Court, pour tenir sur le panneau : le drapeau au millième est un champ à lui.
     if (drapeau)
-        return QStringLiteral("Drapeau à %1 : %2 arrivé(s), %3 en course")
-            .arg(temps(*drapeau))
+        return QStringLiteral("Drapeau %1 : %2 arrivé%3, %4 en course")
+            .arg(texteDuree(*drapeau))
             .arg(arrives)
+            .arg(arrives > 1 ? QStringLiteral("s") : QString())
             .arg(enCourse);
     QStringList morceaux;
     if (dernierTour) morceaux << TexteDernierTour;

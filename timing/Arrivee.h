@@ -80,8 +80,8 @@ struct AnnonceArrivee {
     int arrives = 0;
     int enCourse = 0;
 
-    // "Reste 00:12:34, 3 tours au meneur", "Dernier tour", "Drapeau à 00:45:12,345 : 5 arrivés,
-    // 2 en course".
+    // "Reste 00:12:34, 3 tours au meneur", "Dernier tour, Reste 00:00:40", "Drapeau 00:45:12 :
+    // 5 arrivés, 2 en course".
     QString texte() const;
     bool operator==(const AnnonceArrivee&) const = default;
 };

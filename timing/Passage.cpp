@@ -209,8 +209,7 @@ void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs) {
     }
     a.dernierTour = !a.drapeau && meneur > 0 && a.toursRestants == 1;
     course.Annonce = a;
-    course.L_Arrivee.Caption =
-        a.texte().isEmpty() ? a.regle : a.regle + QStringLiteral(" — ") + a.texte();
+    course.L_Arrivee.Caption = a.texte();
 }
 
 QString StatutConcurrent(const Course& course, int ligne) {

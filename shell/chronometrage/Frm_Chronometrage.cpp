@@ -256,6 +256,7 @@ void Frm_Chronometrage::creerPanneau(int n) {
                        QStringLiteral("Temps 00:45:00 + 1 tour")});
     p.regle->setToolTip(QStringLiteral("Règle d'arrivée : Tours, Drapeau, « Temps hh:mm:ss » ou "
                                        "« Temps hh:mm:ss + N tours » (avant le départ)"));
+    p.regle->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     arrivee->addWidget(p.regle);
     p.arrivee = CreerValeur(p.F_Tours, QStringLiteral("L_Arrivee%1").arg(n));
     p.arrivee->setToolTip(QStringLiteral("Annonce de l'arrivée : temps restant, tours du meneur, "
@@ -434,11 +435,10 @@ void Frm_Chronometrage::afficherCourse(int n) {
     // La règle se choisit avant le départ ; pendant la saisie, le texte de l'opérateur reste.
     p.regle->setEnabled(course.regleModifiable());
     if (!p.regle->lineEdit()->hasFocus()) p.regle->setEditText(course.Regle.texte());
-    p.arrivee->setText(course.L_Arrivee.Caption.isEmpty() ? course.Regle.texte()
-                                                          : course.L_Arrivee.Caption);
+    p.arrivee->setText(course.L_Arrivee.Caption);
     // "Dernier tour" en rouge, le drapeau tombé en vert : l'opérateur le voit de loin.
     const AnnonceArrivee& a = course.Annonce;
-    p.arrivee->setStyleSheet(a.drapeau       ? QStringLiteral("color: #006400; font-weight: bold")
+    p.arrivee->setStyleSheet(a.drapeau       ? QStringLiteral("color: #006400")
                              : a.dernierTour ? QStringLiteral("color: #c00000; font-weight: bold")
                                              : QString());
     // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.

@@ -243,8 +243,9 @@ void VueGrille::paintEvent(QPaintEvent*) {
             p.setPen(trait);
             p.drawRect(cellule.adjusted(0, 0, -1, -1));
             const QString& texte = m_grille.TextMatrix(r, c);
-            // Les passages gardés après l'arrivée, à la suite de ses tours, en gris italique :
-            // ils ne comptent pas et ne sont pas au tableau enregistré.
+            // Les passages gardés après l'arrivée (temps de course), à la suite de ses tours, entre
+            // parenthèses en gris italique : ils ne comptent pas et ne sont pas au tableau
+            // enregistré ; l'info-bulle de la ligne les nomme.
             const int k = (c - 6) / 2 - tours - 1;
             if (texte.isEmpty() && c > 6 && c % 2 == 0 && k >= 0 &&
                 k < int(etat.apresArrivee.size())) {
@@ -254,7 +255,7 @@ void VueGrille::paintEvent(QPaintEvent*) {
                 p.setPen(pal.color(QPalette::PlaceholderText));
                 p.drawText(cellule.adjusted(MargeTexte, 0, -MargeTexte, 0),
                            Qt::AlignCenter | Qt::TextSingleLine,
-                           QStringLiteral("après ") + etat.apresArrivee[k]);
+                           u'(' + etat.apresArrivee[k] + u')');
                 continue;
             }
             if (texte.isEmpty() || colonneDeTravail(c)) continue;

@@ -751,11 +751,11 @@ TEST_F(Classeurs, RegleDArriveeDuClasseurEtArriveeEnregistree) {
         const char* cloture;
         QString attendu;
     };
-    for (const Cas& c : std::vector<Cas>{{"", "", 0, "", "", QStringLiteral("Tours")},
-                                         {"Drapeau", "", 0, "", "", QStringLiteral("Drapeau")},
-                                         {"Temps", "00:45:00", 0, "", "", "Temps 00:45:00"},
-                                         {"Temps", "01:30:00", 2, "00:05:00", "Opérateur",
-                                          "Temps 01:30:00 + 2 tours"}}) {
+    for (const Cas& c : std::vector<Cas>{
+             {"", "", 0, "", "", QStringLiteral("Tours")},
+             {"Drapeau", "", 0, "", "", QStringLiteral("Drapeau")},
+             {"Temps", "00:45:00", 0, "", "", "Temps 00:45:00"},
+             {"Temps", "01:30:00", 2, "00:05:00", "Opérateur", "Temps 01:30:00 + 2 tours"}}) {
         SCOPED_TRACE(c.regle);
         ModeleClasseur m;
         m.inscrits = 3;
@@ -775,9 +775,9 @@ TEST_F(Classeurs, RegleDArriveeDuClasseurEtArriveeEnregistree) {
 
         // Enregistrée sans horloge (jamais partie) : rien n'est écrit de l'arrivée ; récupérée,
         // la course garde la règle de son chargement.
-        concurrent(lue, 2, {QStringLiteral("004521"), QStringLiteral("12"),
-                            QStringLiteral("DURAND"), QStringLiteral("1"),
-                            QStringLiteral("00:01:00,000")});
+        concurrent(lue, 2,
+                   {QStringLiteral("004521"), QStringLiteral("12"), QStringLiteral("DURAND"),
+                    QStringLiteral("1"), QStringLiteral("00:01:00,000")});
         ASSERT_TRUE(enregistrer(lue, chemin));
         EXPECT_FALSE(banc->contient(chemin, FeuilleHorloge));
         Course ancienne{1};
