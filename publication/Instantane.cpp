@@ -146,7 +146,12 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         const QString dernier = tours >= 1 ? g.TextMatrix(r, 2 * tours + 6) : QString();
         i.lignes.push_back({QString::number(++place), g.TextMatrix(r, 3), g.TextMatrix(r, 4),
                             g.TextMatrix(r, 5), temps, ecart, dernier, meilleur,
-                            QString::number(std::max(0, aFaire - tours)), statut});
+                            // Arrivé au drapeau : il ne lui reste rien, quels que soient ses
+                            // tours.
+                            c.Regle.avecDrapeau() && statut == TexteArrive
+                                ? QString()
+                                : QString::number(std::max(0, aFaire - tours)),
+                            statut});
     }
     QStringList bilan{QStringLiteral("Partants : %1").arg(partants)};
     for (const QString& s : {TexteArrive, TexteEnCourse, TexteNonArrive, QStringLiteral("Abandon"),
