@@ -87,8 +87,8 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
         }
         if (const std::optional<EvenementJournal> e = LireEvenementJournal(texte)) {
             // Le drapeau annulé par l'opérateur l'est au même point du rejeu : les passages
-            // gardés jusque-là comptent de nouveau.
-            // Le classeur enregistré après cette annulation l'a déjà.
+            // gardés jusque-là comptent de nouveau. Un classeur enregistré après cette
+            // annulation l'a déjà (son compte d'annulations le dit).
             if (e->genre == u"drapeau annulé" && numeros.contains(e->course)) {
                 Course& c = courses.course(e->course);
                 const auto apres = EtatArrivee::lire(e->arrivee);
