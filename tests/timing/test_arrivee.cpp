@@ -11,18 +11,19 @@ TEST(RegleArrivee, TextesLusEtRelus) {
         bool lue;
         const char* relu;
     };
-    for (const Cas& c : std::vector<Cas>{{"Tours", true, "Tours"},
-                                        {"Drapeau", true, "Drapeau"},
-                                        {" Temps 00:45:00 ", true, "Temps 00:45:00"},
-                                        {"Temps 00:45:00 + 1 tour", true, "Temps 00:45:00 + 1 tour"},
-                                        {"Temps 01:30:00 + 2 tours", true, "Temps 01:30:00 + 2 tours"},
-                                        {"Temps 100:00:00", true, "Temps 100:00:00"},
-                                        {"Temps 00:00:00", false, ""},
-                                        {"Temps 00:60:00", false, ""},
-                                        {"Temps 45 min", false, ""},
-                                        {"Temps 00:45:00 + tour", false, ""},
-                                        {"Chrono", false, ""},
-                                        {"", false, ""}}) {
+    for (const Cas& c :
+         std::vector<Cas>{{"Tours", true, "Tours"},
+                          {"Drapeau", true, "Drapeau"},
+                          {" Temps 00:45:00 ", true, "Temps 00:45:00"},
+                          {"Temps 00:45:00 + 1 tour", true, "Temps 00:45:00 + 1 tour"},
+                          {"Temps 01:30:00 + 2 tours", true, "Temps 01:30:00 + 2 tours"},
+                          {"Temps 100:00:00", true, "Temps 100:00:00"},
+                          {"Temps 00:00:00", false, ""},
+                          {"Temps 00:60:00", false, ""},
+                          {"Temps 45 min", false, ""},
+                          {"Temps 00:45:00 + tour", false, ""},
+                          {"Chrono", false, ""},
+                          {"", false, ""}}) {
         SCOPED_TRACE(c.texte);
         const std::optional<RegleArrivee> r = RegleArrivee::lire(QString::fromUtf8(c.texte));
         ASSERT_EQ(r.has_value(), c.lue);
@@ -79,8 +80,8 @@ TEST(AnnonceArrivee, ToursDuMeneurPrevusASonAllure) {
         Passer(c, QString::fromLatin1(code), TexteTempsDeCourse(int64_t(minutes) * 60000));
     };
     struct Etape {
-        int tour;            // du meneur (5 min chacun)
-        int restants;        // tours qui lui restent, annoncés
+        int tour;     // du meneur (5 min chacun)
+        int restants; // tours qui lui restent, annoncés
         bool dernier;
         const char* annonce; // à la minute qui suit son passage
     };
