@@ -48,6 +48,17 @@ bool EstUnTemps(const QString& t) {
     return t.size() >= 12 && t[2] == u':' && t[5] == u':';
 }
 
+// Les tours qui restent au premier : ceux du panneau aux tours ; au drapeau ou au temps, ceux que
+// l'annonce prévoit, "Dernier tour" dès qu'il l'entame, "Drapeau" ensuite (le grand compteur de
+// l'annonceur les montre tels quels).
+QString resteAnnonce(const Course& c) {
+    if (!c.Regle.avecDrapeau()) return c.L_Toursfait.Caption;
+    const AnnonceArrivee& a = c.Annonce;
+    if (a.drapeau) return QStringLiteral("Drapeau");
+    if (a.dernierTour) return TexteDernierTour;
+    return a.toursRestants ? QString::number(*a.toursRestants) : c.L_Toursfait.Caption;
+}
+
 } // namespace
 
 const QStringList& EntetesPubliees() {
@@ -76,7 +87,7 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
     const Champ& minimum = c.L_MinimumB.Visible ? c.L_MinimumB : c.L_MinimumA;
     i.champs = {
         {QStringLiteral("A faire"), c.L_NbrTours.Caption},
-        {QStringLiteral("Reste"), c.L_Toursfait.Caption},
+        {QStringLiteral("Reste"), resteAnnonce(c)},
         {QStringLiteral("Début"), c.L_HeureDebut.Caption},
         {QStringLiteral("Durée"), c.L_Duree.Caption},
         {QStringLiteral("Meilleur"), c.L_Meilleur.Caption},

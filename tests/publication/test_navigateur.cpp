@@ -155,6 +155,9 @@ TEST_F(BancPublication, DernierTourEtArriveeSurLePanneauEtDansChromium) {
         "JSON.stringify({v: {annonce: Array.from(document.querySelectorAll('#champs div'))"
         "  .filter(d => d.querySelector('dt').textContent === 'Annonce')"
         "  .map(d => d.querySelector('dd').textContent).join(''),"
+        " reste: Array.from(document.querySelectorAll('#champs div'))"
+        "  .filter(d => d.querySelector('dt').textContent === 'Reste')"
+        "  .map(d => d.querySelector('dd').textContent).join(''),"
         " statuts: Array.from(document.querySelectorAll('#tableau tbody tr'))"
         "  .map(r => r.cells[2].textContent + '=' + r.cells[3].textContent + '/' +"
         "   r.cells[9].textContent)}})");
@@ -177,6 +180,7 @@ TEST_F(BancPublication, DernierTourEtArriveeSurLePanneauEtDansChromium) {
         [&] { return page()["annonce"].toString().contains(QStringLiteral("Dernier tour")); },
         10000))
         << page()["annonce"].toString().toStdString();
+    EXPECT_EQ(page()["reste"].toString(), QStringLiteral("Dernier tour"));
 
     // Le drapeau au dixième tour du meneur ; le second arrive à son passage suivant, le doublé
     // (sans passage depuis son septième tour) au sien avec huit tours ; le meneur repasse : gardé,
