@@ -110,7 +110,9 @@ struct Preparation {
     Feuille* emarg = nullptr;
     int inscrits = 0;
     QString nbrTours, toursA, tailleA, toursB, tailleB, minimumA, minimumB;
-    RegleArrivee regle;
+    // Les cellules de la règle d'arrivée (C21 à C25), lues au chargement seulement : une
+    // actualisation en cours de course ne la change pas.
+    QString regle, duree, toursApres, delai, cloture;
 };
 
 // Une durée du classeur : le texte "hh:mm:ss", ou une heure que le tableur garde en fraction de
@@ -134,8 +136,11 @@ Preparation preparer(Progression& barre, const QString& chemin, Tableur& tableur
     // La règle d'arrivée : cellules facultatives C21 à C25 ; un classeur qui ne les a pas court
     // aux tours.
     const BlocCellules a = renseignements.Lire(21, 3, 25, 3);
-    p.regle = RegleArrivee::depuisCellules(TexteDe(a[0][0]), texteDuree(a[1][0]), TexteDe(a[2][0]),
-                                           texteDuree(a[3][0]), TexteDe(a[4][0]));
+    p.regle = TexteDe(a[0][0]);
+    p.duree = texteDuree(a[1][0]);
+    p.toursApres = TexteDe(a[2][0]);
+    p.delai = texteDuree(a[3][0]);
+    p.cloture = TexteDe(a[4][0]);
     const double total = toursA + toursB;
     // Au-delà, le tableau (2 colonnes par tour) et les clés de classement n'ont plus de sens.
     if (total < 0 || total > 999)
@@ -243,6 +248,15 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
             }
         }
+        RegleArrivee regle;
+        if (refus.isEmpty()) {
+            try {
+                regle = RegleArrivee::depuisCellules(p.regle, p.duree, p.toursApres, p.delai,
+                                                     p.cloture);
+            } catch (const Erreur& e) {
+                refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
+            }
+        }
         // Un chargement refusé n'écrit rien : le classeur est refermé tel qu'il était, octet pour
         // octet ("Emarg" n'a été déprotégée que dans le tableur).
         if (refus.isEmpty() && !sansTranspondeur) terminerEmarg(p);
@@ -258,7 +272,7 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         poserParametres(course, p);
         // La règle du classeur vaut pour une course chargée neuve ; une actualisation en cours de
         // course ne la change pas.
-        course.Regle = p.regle;
+        course.Regle = regle;
         course.Arrivee = {};
         GrilleConcurrents& g = course.MSFlexGrid;
         // La vue redessine le tableau une fois rempli, pas à chaque cellule.

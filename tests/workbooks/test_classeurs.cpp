@@ -263,7 +263,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
-        bool actualisable = false; // l'actualisation l'accepte (elle ne compte pas les inscrits)
+        // l'actualisation l'accepte (elle ne compte pas les inscrits, ne lit pas la règle)
+        bool actualisable = false;
     };
     const std::vector<Cas> cas = {
         {"absent", {}, {}, "introuvable"},
@@ -292,21 +293,24 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         {"règle C21",
          [](ModeleClasseur& m) { m.regle = QStringLiteral("Chrono"); },
          {},
-         "règle d'arrivée de la cellule C21"},
+         "règle d'arrivée de la cellule C21",
+         true},
         {"durée C22",
          [](ModeleClasseur& m) {
              m.regle = QStringLiteral("Temps");
              m.duree = QStringLiteral("45 min");
          },
          {},
-         "durée de course de la cellule C22"},
+         "durée de course de la cellule C22",
+         true},
         {"clôture C25",
          [](ModeleClasseur& m) {
              m.regle = QStringLiteral("Drapeau");
              m.cloture = QStringLiteral("Jamais");
          },
          {},
-         "clôture de la cellule C25"},
+         "clôture de la cellule C25",
+         true},
     };
     ModeleClasseur bon;
     bon.inscrits = 4;
