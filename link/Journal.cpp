@@ -67,16 +67,18 @@ std::optional<LigneJournal> LireLigneJournal(const QString& texte) {
 
 namespace {
 const QString genresEvenement[] = {
-    QStringLiteral("départ"),       QStringLiteral("suspension"),
-    QStringLiteral("reprise"),      QStringLiteral("arrêt"),
-    QStringLiteral("récupération"), QStringLiteral("remise à l'heure"),
-    QStringLiteral("remise à zéro")};
+    QStringLiteral("départ"),        QStringLiteral("suspension"),
+    QStringLiteral("reprise"),       QStringLiteral("arrêt"),
+    QStringLiteral("récupération"),  QStringLiteral("remise à l'heure"),
+    QStringLiteral("remise à zéro"), QStringLiteral("drapeau annulé"),
+    QStringLiteral("clôture")};
 const QString champEpoque = QStringLiteral("époque");
 } // namespace
 
 QString TexteEvenementJournal(const EvenementJournal& e) {
     return e.quand.toString(formatHeure) + u'\t' + e.genre + u'\t' + QString::number(e.course) +
-           u'\t' + e.decalage + u'\t' + e.horloge;
+           u'\t' + e.decalage + u'\t' + e.horloge +
+           (e.arrivee.isEmpty() ? QString() : u'\t' + e.arrivee);
 }
 
 QString TexteEpoqueJournal(const EpoqueJournal& e) {
@@ -97,18 +99,21 @@ std::optional<EpoqueJournal> LireEpoqueJournal(const QString& texte) {
 std::optional<EvenementJournal> LireEvenementJournal(const QString& texte) {
     const QStringList champs = texte.split(u'\t');
     // Quatre champs : journal d'une version qui n'écrivait pas l'horloge de la course.
-    if (champs.size() != 4 && champs.size() != 5) return std::nullopt;
+    // Cinq : sans l'arrivée de la course.
+    if (champs.size() < 4 || champs.size() > 6) return std::nullopt;
     EvenementJournal e;
     e.quand = QDateTime::fromString(champs[0], formatHeure);
     e.genre = champs[1];
     bool ok = false;
     e.course = champs[2].toInt(&ok);
     e.decalage = champs[3];
-    if (champs.size() == 5) e.horloge = champs[4];
+    if (champs.size() >= 5) e.horloge = champs[4];
+    if (champs.size() == 6) e.arrivee = champs[5];
     if (!e.quand.isValid() || !ok || e.course < 1 || e.course > 4 ||
         std::find(std::begin(genresEvenement), std::end(genresEvenement), e.genre) ==
             std::end(genresEvenement) ||
-        (champs.size() == 5 && !HorlogeCourse::lire(e.horloge)))
+        (champs.size() >= 5 && !HorlogeCourse::lire(e.horloge)) ||
+        (champs.size() == 6 && !EtatArrivee::lire(e.arrivee)))
         return std::nullopt;
     return e;
 }

@@ -27,15 +27,18 @@ QString TexteLigneJournal(const LigneJournal& ligne);
 std::optional<LigneJournal> LireLigneJournal(const QString& texte);
 
 // Ce que l'opérateur fait d'une course et qui change la façon de compter ses passages : départ,
-// suspension, reprise, arrêt, récupération, remise à l'heure du décodeur, avec le décalage de la
-// course ensuite et son horloge entière (texte de HorlogeCourse). Le rejeu du journal en a besoin
-// pour ce qui s'est passé après le dernier enregistrement.
+// suspension, reprise, arrêt, récupération, remise à l'heure du décodeur, annulation du drapeau,
+// avec le décalage de la course ensuite et son horloge entière (texte de HorlogeCourse). Le rejeu
+// du journal en a besoin pour ce qui s'est passé après le dernier enregistrement.
 struct EvenementJournal {
     QDateTime quand;
     QString genre;
     int course = 0;
     QString decalage;
     QString horloge;
+    // La règle d'arrivée et l'état du drapeau (texte de EtatArrivee) ; vide pour un journal d'une
+    // version qui ne l'écrivait pas.
+    QString arrivee;
 };
 QString TexteEvenementJournal(const EvenementJournal& e);
 // Rien pour une ligne qui n'est pas un évènement.

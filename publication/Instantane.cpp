@@ -1,11 +1,13 @@
 #include "publication/Instantane.h"
 #include "timing/Nombres.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -46,6 +48,17 @@ bool EstUnTemps(const QString& t) {
     return t.size() >= 12 && t[2] == u':' && t[5] == u':';
 }
 
+// Les tours qui restent au premier : ceux du panneau aux tours ; au drapeau ou au temps, ceux que
+// l'annonce prévoit, "Dernier tour" dès qu'il l'entame, "Drapeau" ensuite (le grand compteur de
+// l'annonceur les montre tels quels).
+QString resteAnnonce(const Course& c) {
+    if (!c.Regle.avecDrapeau()) return c.L_Toursfait.Caption;
+    const AnnonceArrivee& a = c.Annonce;
+    if (a.drapeau) return QStringLiteral("Drapeau");
+    if (a.dernierTour) return TexteDernierTour;
+    return a.toursRestants ? QString::number(*a.toursRestants) : c.L_Toursfait.Caption;
+}
+
 } // namespace
 
 const QStringList& EntetesPubliees() {
@@ -54,7 +67,7 @@ const QStringList& EntetesPubliees() {
         QStringLiteral("Nom du coureur"), QStringLiteral("Tours fait"),
         QStringLiteral("Temps"),          QStringLiteral("Écart"),
         QStringLiteral("Dernier tour"),   QStringLiteral("Meilleur tour"),
-        QStringLiteral("Reste")};
+        QStringLiteral("Reste"),          QStringLiteral("Statut")};
     return Entetes;
 }
 
@@ -74,7 +87,7 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
     const Champ& minimum = c.L_MinimumB.Visible ? c.L_MinimumB : c.L_MinimumA;
     i.champs = {
         {QStringLiteral("A faire"), c.L_NbrTours.Caption},
-        {QStringLiteral("Reste"), c.L_Toursfait.Caption},
+        {QStringLiteral("Reste"), resteAnnonce(c)},
         {QStringLiteral("Début"), c.L_HeureDebut.Caption},
         {QStringLiteral("Durée"), c.L_Duree.Caption},
         {QStringLiteral("Meilleur"), c.L_Meilleur.Caption},
@@ -82,6 +95,10 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         {QStringLiteral("Temp tour"), c.L_Ecart.Caption},
         {QStringLiteral("Vitesse"), g.TextMatrix(1, 5)},
         {QStringLiteral("Distance"), g.TextMatrix(1, 6)},
+        {QStringLiteral("Arrivée"), c.Regle.texte()},
+        {QStringLiteral("Drapeau"),
+         c.Arrivee.drapeau ? TexteTempsDeCourse(*c.Arrivee.drapeau) : QString()},
+        {QStringLiteral("Annonce"), c.Annonce.texte()},
     };
     i.circuits = QStringLiteral("circuit 1 : %1 tour(s) de %2 km ; circuit 2 : %3 tour(s) de %4 km")
                      .arg(c.L_NbrTourCircuitA.Caption, c.L_TailleCircuitA.Caption,
@@ -110,7 +127,14 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
     std::stable_sort(ordre.begin(), ordre.end(),
                      [&](int a, int b) { return g.TextMatrix(a, 1) < g.TextMatrix(b, 1); });
     int place = 0;
+    int partants = 0;
+    std::map<QString, int> parStatut;
     for (int r : ordre) {
+        const QString statut = StatutConcurrent(c, r);
+        if (!statut.isEmpty()) {
+            ++partants;
+            ++parStatut[statut];
+        }
         const int tours = int(LectureSouple(g.TextMatrix(r, 5)));
         QString temps = g.TextMatrix(r, 6);
         QString ecart;
@@ -133,8 +157,21 @@ InstantaneCourse Photographier(const Programme& prog, int n) {
         const QString dernier = tours >= 1 ? g.TextMatrix(r, 2 * tours + 6) : QString();
         i.lignes.push_back({QString::number(++place), g.TextMatrix(r, 3), g.TextMatrix(r, 4),
                             g.TextMatrix(r, 5), temps, ecart, dernier, meilleur,
-                            QString::number(std::max(0, aFaire - tours))});
+                            // Arrivé au drapeau : il ne lui reste rien, quels que soient ses
+                            // tours.
+                            c.Regle.avecDrapeau() && statut == TexteArrive
+                                ? QString()
+                                : QString::number(std::max(0, aFaire - tours)),
+                            statut});
     }
+    QStringList bilan{QStringLiteral("Partants : %1").arg(partants)};
+    for (const QString& s : {TexteArrive, TexteEnCourse, TexteNonArrive, QStringLiteral("Abandon"),
+                             QStringLiteral("Hors Course")})
+        if (parStatut[s] > 0 || s == TexteArrive)
+            bilan << QStringLiteral("%1 : %2")
+                         .arg(s == TexteArrive ? QStringLiteral("Arrivés") : s)
+                         .arg(parStatut[s]);
+    i.bilan = bilan.join(QStringLiteral("    "));
     return i;
 }
 

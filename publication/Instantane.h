@@ -34,13 +34,16 @@ struct InstantaneCourse {
     // Une ligne par concurrent (les lignes sans dossard ne sont pas publiées), dans l'ordre du
     // tableau.
     std::vector<QStringList> lignes;
+    // Le bilan de l'arrivée : partants, arrivés, puis les autres par statut.
+    QString bilan;
 
     bool operator==(const InstantaneCourse&) const = default;
 };
 
 // Les colonnes publiées : les cinq premières de la fenêtre de chronométrage (place, dossard, nom,
 // tours faits, temps du dernier passage compté depuis le départ de la course), puis l'écart au
-// premier, le dernier et le meilleur tour du concurrent et ses tours restants.
+// premier, le dernier et le meilleur tour du concurrent, ses tours restants et son statut
+// d'arrivée.
 const QStringList& EntetesPubliees();
 // Une course publiée a un classeur ; les autres n'existent pas pour les lecteurs.
 bool CoursePubliee(const Programme& prog, int n);

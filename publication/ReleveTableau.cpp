@@ -1,5 +1,6 @@
 #include "publication/ReleveTableau.h"
 #include "timing/Nombres.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include <QHash>
@@ -105,6 +106,15 @@ ReleveCourse Relever(const Programme& prog, int n, const ReleveCourse* avant) {
     r.etat = course.etat();
     r.heureDebut = course.L_HeureDebut.Caption;
     r.toursRestants = std::clamp(int(LectureSouple(course.L_Toursfait.Caption)), 0, 9999);
+    // Au drapeau ou au temps, les tableaux montrent ce que le panneau annonce : tours du meneur
+    // (prévus à son allure au temps), temps restant, drapeau.
+    if (course.Regle.avecDrapeau()) {
+        const AnnonceArrivee& a = course.Annonce;
+        if (a.toursRestants) r.toursRestants = std::clamp(*a.toursRestants, 0, 9999);
+        if (a.tempsRestantMs) r.tempsRestant = TexteTempsDeCourse(*a.tempsRestantMs).left(8);
+        r.drapeauTombe = course.Arrivee.drapeau.has_value();
+        if (r.drapeauTombe) r.toursRestants = 0;
+    }
     r.duree = course.L_Duree.Caption.left(8);
     if (r.duree.size() != 8) r.duree = Zero;
 
@@ -196,7 +206,7 @@ ReleveCourse Relever(const Programme& prog, int n, const ReleveCourse* avant) {
 QString Drapeau(const ReleveCourse& r) {
     switch (r.etat) {
     case EtatCourse::EnMarche:
-        return QStringLiteral("Green ");
+        return r.drapeauTombe ? QStringLiteral("Finish") : QStringLiteral("Green ");
     case EtatCourse::Suspendue:
         return QStringLiteral("Red   ");
     case EtatCourse::Arretee:
@@ -219,9 +229,9 @@ QString TexteInit(const QDateTime& maintenant) {
 }
 
 QString TexteBattement(const ReleveCourse& r, const QString& heureDuJour) {
-    return QStringLiteral("$F,%1,\"00:00:00\",\"%2\",\"%3\",\"%4\"\r\n")
+    return QStringLiteral("$F,%1,\"%2\",\"%3\",\"%4\",\"%5\"\r\n")
         .arg(r.toursRestants)
-        .arg(heureDuJour, r.duree, Drapeau(r));
+        .arg(r.tempsRestant, heureDuJour, r.duree, Drapeau(r));
 }
 
 QString TexteComplet(const ReleveCourse& r, const QString& circuit, const QString& heureDuJour) {

@@ -50,6 +50,10 @@ struct ReleveCourse {
     QString heureDebut;
     int toursRestants = 0;
     QString duree; // hh:mm:ss
+    // Les règles au drapeau : le temps qui reste (hh:mm:ss, règles au temps) et le drapeau tombé,
+    // comme le panneau les annonce.
+    QString tempsRestant = QStringLiteral("00:00:00");
+    bool drapeauTombe = false;
     // Dans l'ordre des places (celui du tableau de chronométrage et de la page des résultats).
     std::vector<ConcurrentReleve> concurrents;
 };
@@ -58,7 +62,7 @@ struct ReleveCourse {
 ReleveCourse Relever(const Programme& prog, int n, const ReleveCourse* avant);
 
 // "      " avant le départ, "Green " en marche, "Red   " suspendue, "Finish" arrêtée après un
-// départ.
+// départ ou le drapeau tombé.
 QString Drapeau(const ReleveCourse& r);
 
 // Les enregistrements, en texte (la mise en octets choisit le codage).

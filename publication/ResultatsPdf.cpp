@@ -31,6 +31,7 @@ const ColonnePdf Colonnes[] = {
     {6, u"Dernier tour", Qt::AlignCenter},
     {7, u"Meilleur tour", Qt::AlignCenter},
     {8, u"Reste", Qt::AlignCenter},
+    {9, u"Statut", Qt::AlignCenter},
 };
 // Un nom ne prend pas plus de lignes que cela (au-delà, coupé avec « … »).
 constexpr int LignesNomMax = 6;
@@ -178,6 +179,11 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
                  .arg(k.partants)
                  .arg(k.classes)
                  .arg(k.partants - k.classes);
+    const QString drapeau = ValeurChamp(c, QStringLiteral("Drapeau"));
+    infos << QStringLiteral("Règle d'arrivée : %1    Drapeau : %2")
+                 .arg(ValeurChamp(c, QStringLiteral("Arrivée")),
+                      drapeau.isEmpty() ? QStringLiteral("pas tombé") : drapeau);
+    infos << c.bilan;
 
     // Les colonnes : celles des pages, et après le nom celle que la course a en plus.
     std::vector<ColonnePdf> colonnes(std::begin(Colonnes), std::end(Colonnes));

@@ -8,6 +8,7 @@
 #include "racecontrol/ActionTableur.h"
 #include "timing/Classement.h"
 #include "timing/Nombres.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
 #include "workbooks/Classeurs.h"
@@ -68,17 +69,30 @@ void ControleCourses::surRemiseAZero(const InstantDecodeur& avant, const Instant
     }
 }
 
-void ControleCourses::noterHorloge(Course& course, const QString& genre) {
-    if (!course.Horloge.vide()) course.S_Duree.Caption = course.Horloge.texteDecalage();
-    journaliser(course, genre);
+EvenementJournal ControleCourses::evenement(const Course& course, const QString& genre) const {
+    return EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()),
+                            genre,
+                            course.numero(),
+                            course.S_Duree.Caption,
+                            course.Horloge.texte(),
+                            EtatArrivee::texte(course.Regle, course.Arrivee)};
+}
+
+std::optional<int64_t> ControleCourses::tempsDeCourse(const Course& course) const {
+    if (course.Horloge.vide()) return std::nullopt;
+    return course.Horloge.ecoule(m_liaison.Horloge.maintenant());
+}
+
+void ControleCourses::annoncer(Course& course) const {
+    ActualiserAnnonce(course, tempsDeCourse(course));
     course.signalerChangement();
 }
 
-void ControleCourses::journaliser(const Course& course, const QString& genre) {
-    m_liaison.Journal.ecrire(
-        m_courses,
-        EvenementJournal{QDateTime::fromMSecsSinceEpoch(m_liaison.Horloge.murale()), genre,
-                         course.numero(), course.S_Duree.Caption, course.Horloge.texte()});
+void ControleCourses::noterHorloge(Course& course, const QString& genre) {
+    if (!course.Horloge.vide()) course.S_Duree.Caption = course.Horloge.texteDecalage();
+    ActualiserAnnonce(course, tempsDeCourse(course));
+    m_liaison.Journal.ecrire(m_courses, evenement(course, genre));
+    course.signalerChangement();
 }
 
 QString ControleCourses::ouvrirDecodeur(bool& remiseAZero) {
@@ -160,17 +174,63 @@ void ControleCourses::DepartArret(Course& course, CadreProgression& cadre) {
         Reponse::Ok)
         return;
     // La course finit à la confirmation : les passages reçus pendant la boîte comptent.
+    arreter(course, cadre, QStringLiteral("arrêt"), QString());
+}
+
+void ControleCourses::arreter(Course& course, CadreProgression& cadre, const QString& genre,
+                              const QString& fin) {
     course.Horloge.fermer(m_liaison.Horloge.maintenant());
     course.setEtat(EtatCourse::Arretee);
     QString debut = course.L_HeureDebut.Caption;
-    QString fin = HeureDuJour();
-    course.L_Duree.Caption = EcartTemps(debut, fin);
-    // S_Duree garde le décalage de la course arrêtée ; son horloge fermée va au journal.
-    journaliser(course, QStringLiteral("arrêt"));
+    QString heureFin = HeureDuJour();
+    course.L_Duree.Caption = EcartTemps(debut, heureFin);
+    m_liaison.Journal.ecrire(m_courses, evenement(course, genre));
     // Le décodeur vidé d'abord : ses derniers passages d'avant l'arrêt sont au classement final.
     arreterSiPlusPersonne();
     classementFinal(course);
-    ExporterCourse(course, cadre, QString());
+    annoncer(course);
+    ExporterCourse(course, cadre, fin);
+}
+
+bool ControleCourses::AnnulerDrapeau(Course& course, CadreProgression& cadre) {
+    if (!course.Arrivee.drapeau) return false;
+    if (AfficherMessage(QStringLiteral("Drapeau"), Boutons::OkAnnuler,
+                        QStringLiteral("Annuler le drapeau de la course %1 ? Les %2 passage(s) "
+                                       "gardé(s) après l'arrivée seront comptés de nouveau.")
+                            .arg(course.numero())
+                            .arg(course.Arrivee.gardes.size())) != Reponse::Ok)
+        return false;
+    ::AnnulerDrapeau(course);
+    ClassementProvisoire(course.MSFlexGrid);
+    ActualiserAnnonce(course, tempsDeCourse(course));
+    m_liaison.Journal.ecrire(m_courses, evenement(course, QStringLiteral("drapeau annulé")));
+    course.signalerChangement();
+    if (m_courses.CheminClasseur[static_cast<size_t>(course.numero())].trimmed().size() >= 2)
+        ExporterCourse(course, cadre, QStringLiteral("Non"));
+    return true;
+}
+
+int ControleCourses::CloturesAutomatiques(CadreProgression& cadre) {
+    int closes = 0;
+    for (int n = 1; n <= 4; ++n) {
+        Course& c = m_courses.course(n);
+        // Une course suspendue attend l'opérateur : sa reprise la rend à la clôture.
+        if (!c.tientLeDecodeur() || !c.Arrivee.drapeau) continue;
+        // Ce que le décodeur a déjà envoyé compte avant de juger.
+        m_liaison.recevoir();
+        if (!ClotureDue(c, c.Horloge.ecoule(m_liaison.Horloge.maintenant()))) continue;
+        arreter(c, cadre, QStringLiteral("clôture"), QStringLiteral("Non"));
+        ++closes;
+    }
+    return closes;
+}
+
+bool ControleCourses::ChangerRegle(Course& course, const RegleArrivee& regle) {
+    if (!course.regleModifiable()) return false;
+    course.Regle = regle;
+    course.Arrivee = {};
+    annoncer(course);
+    return true;
 }
 
 void ControleCourses::SuspendreReprendre(Course& course, CadreProgression& cadre) {
@@ -233,6 +293,7 @@ void ControleCourses::RemiseAZero(Course& course) {
     }
     // Une course remise à zéro ne compte plus rien, pas même un passage d'avant son arrêt.
     course.Horloge.effacer();
+    course.Arrivee = {};
     course.L_MinimumB.Visible = false;
     course.L_MinimumA.Visible = true;
     course.L_Toursfait.Caption = course.L_NbrTours.Caption;
@@ -240,7 +301,7 @@ void ControleCourses::RemiseAZero(Course& course) {
     course.L_HeureDebut.Caption = zero;
     course.L_Duree.Caption = zero;
     course.L_Meilleur.Caption = zero;
-    course.signalerChangement();
+    annoncer(course);
 }
 
 bool ControleCourses::actionClasseur(Course& course, CadreProgression& cadre,
@@ -277,10 +338,8 @@ bool ControleCourses::ImporterCourse(Course& course, CadreProgression& cadre) {
                                                   : ChargerCourse(course, cadre, chemin, t);
                                    });
     // Les tours restants du meneur repartent du total seulement pour une course neuve.
-    if (ok && !actualiser) {
-        course.L_Toursfait.Caption = course.L_NbrTours.Caption;
-        course.signalerChangement();
-    }
+    if (ok && !actualiser) course.L_Toursfait.Caption = course.L_NbrTours.Caption;
+    if (ok) annoncer(course);
     return ok;
 }
 

@@ -11,6 +11,7 @@
 #include "timing/HorlogeCourse.h"
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "link/Liaison.h"
 
@@ -33,6 +34,23 @@ public:
     // fin vide : message de fin de mise à jour ; "Non" (sauvegardes du cycle) : rien.
     bool ExporterCourse(Course& course, CadreProgression& cadre, const QString& fin);
     bool RecupererCourse(Course& course, CadreProgression& cadre, const QString& fin);
+    // Annule le drapeau d'une course, après confirmation de l'opérateur : les passages gardés
+    // après l'arrivée comptent de nouveau. Faux quand il n'y a rien à annuler ou que l'opérateur
+    // renonce.
+    bool AnnulerDrapeau(Course& course, CadreProgression& cadre);
+    // Les courses en marche dont l'arrivée est finie (chaque concurrent arrivé, ou le délai après
+    // le drapeau passé) se closent comme par "Arrêt" : classement final, enregistrées. Rend le
+    // nombre de courses closes.
+    int CloturesAutomatiques(CadreProgression& cadre);
+    // La règle d'arrivée d'une course, changée sur son panneau avant le départ. Faux (rien ne
+    // change) quand la course est partie.
+    bool ChangerRegle(Course& course, const RegleArrivee& regle);
+
+    // Le temps de course de maintenant (rien pour une course sans horloge).
+    std::optional<int64_t> tempsDeCourse(const Course& course) const;
+    // L'annonce de l'arrivée recalculée maintenant.
+    void annoncer(Course& course) const;
+
     // Le bouton "Actualisation" : classements des courses en marche, tableau de la course 1 décalé.
     void Actualisation();
 
@@ -69,11 +87,13 @@ private:
     void surRemiseAZero(const InstantDecodeur& avant, const InstantDecodeur& apres);
     // Les vues de l'horloge dans les champs de la course, et la ligne du journal.
     void noterHorloge(Course& course, const QString& genre);
-    void journaliser(const Course& course, const QString& genre);
     bool actionClasseur(Course& course, CadreProgression& cadre, const QString& legende,
                         const QString& fin,
                         const std::function<bool(class Tableur&, const QString&)>& travail);
     void classementFinal(Course& course);
+    // L'arrêt confirmé (ou la clôture) : horloge fermée, classement final, enregistrement.
+    void arreter(Course& course, CadreProgression& cadre, const QString& genre, const QString& fin);
+    EvenementJournal evenement(const Course& course, const QString& genre) const;
 
     Programme& m_courses;
     Liaison& m_liaison;

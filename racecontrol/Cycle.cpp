@@ -68,9 +68,13 @@ void Cycle::tic() {
             debutTour = c.L_HeureDebut.Caption;
         fin = L_HeureFin;
         c.L_Ecart.Caption = EcartTemps(debutTour, fin).left(8);
-        c.signalerChangement();
+        // Le temps qui reste, les tours du meneur, "Dernier tour" : au temps de course d'après
+        // l'horloge de la course.
+        m_controle.annoncer(c);
     }
     QCoreApplication::processEvents();
+    // Une arrivée finie (chacun arrivé, ou le délai après le drapeau passé) clôt sa course.
+    m_controle.CloturesAutomatiques(m_cadre);
 
     const Parametres& reglages = m_controle.reglages();
     const QString maintenant = HeureDuJour().trimmed();

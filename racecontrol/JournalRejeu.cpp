@@ -3,6 +3,7 @@
 #include "link/HorlogeDecodeur.h"
 #include "link/Journal.h"
 #include "link/Reception.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include <QFile>
 #include <array>
@@ -67,13 +68,26 @@ ResultatRejeu RejouerJournal(Programme& courses, const QString& journal, const Q
             // La course rejouée compte comme elle comptait : chaque passage sur l'horloge qu'elle
             // avait à sa réception. Un journal d'une version qui n'écrivait pas l'horloge laisse
             // celle du classeur.
-            if (!numeros.contains(e->course) || e->horloge.isEmpty() ||
-                (e->quand < depuis && !sansHorloge[size_t(e->course)]))
-                continue;
+            if (!numeros.contains(e->course)) continue;
             Course& c = courses.course(e->course);
+            // Le drapeau annulé par l'opérateur l'est au même point du rejeu : les passages
+            // gardés jusque-là comptent de nouveau. Un classeur enregistré après cette
+            // annulation l'a déjà (son compte d'annulations le dit).
+            if (e->genre == u"drapeau annulé") {
+                const auto apres = EtatArrivee::lire(e->arrivee);
+                if (apres && c.Arrivee.annulations < apres->second.annulations) {
+                    AnnulerDrapeau(c);
+                    c.Arrivee.annulations = apres->second.annulations;
+                }
+            }
+            if (e->horloge.isEmpty() || (e->quand < depuis && !sansHorloge[size_t(e->course)]))
+                continue;
             if (const std::optional<HorlogeCourse> h = HorlogeCourse::lire(e->horloge)) {
                 c.Horloge = *h;
                 c.S_Duree.Caption = e->decalage;
+                // La règle ne change plus après le départ : celle du journal est celle de la
+                // course, même quand le classeur n'a jamais été enregistré depuis.
+                if (const auto a = EtatArrivee::lire(e->arrivee)) c.Regle = a->first;
             }
             continue;
         }

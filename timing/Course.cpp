@@ -1,4 +1,6 @@
 #include "timing/Course.h"
+#include "timing/Nombres.h"
+#include "timing/Temps.h"
 
 Course::Course(int numero, QObject* parent) : QObject(parent), m_numero(numero) {
     const QString zero = QStringLiteral("00:00:00");
@@ -45,4 +47,18 @@ void Course::setEtat(EtatCourse etat) {
     Bt_Suspendre.Enabled = !arretee;
     // Une course en cours garde ses tours : la remise à zéro n'est offerte qu'arrêtée.
     Bt_Reinitialisation.Enabled = arretee;
+}
+
+bool Course::arrive(int ligne) const {
+    if (!Regle.avecDrapeau() || !Arrivee.drapeau) return false;
+    const QString& dernier = MSFlexGrid.TextMatrix(ligne, 6);
+    if (LectureSouple(MSFlexGrid.TextMatrix(ligne, 5)) <= 0 || dernier.isEmpty() ||
+        !dernier.at(0).isDigit())
+        return false;
+    return MillisecondesDe(dernier) >= *Arrivee.drapeau;
+}
+
+bool Course::regleModifiable() const {
+    // Une course partie (même arrêtée) garde son horloge jusqu'à sa remise à zéro.
+    return !enCours() && Horloge.vide();
 }

@@ -2,6 +2,7 @@
 // Une place de course (1 à 4) : les textes de ses champs, l'état de ses boutons et son tableau des
 // concurrents. La fenêtre de chronométrage dessine ces objets ; elle ne garde aucun état à elle.
 #include "base/Couleurs.h"
+#include "timing/Arrivee.h"
 #include "timing/GrilleConcurrents.h"
 #include "timing/HorlogeCourse.h"
 #include <QObject>
@@ -85,6 +86,18 @@ public:
     // d'eux. S_Duree et L_HeureDebutDecodeur en sont les vues ; seul le contrôle des courses
     // l'écrit (et la récupération, qui la relit du classeur).
     HorlogeCourse Horloge;
+    // Sa règle d'arrivée (du classeur, ou du panneau avant le départ) et ce que le drapeau a fait.
+    RegleArrivee Regle;
+    EtatArrivee Arrivee;
+    // Ce qui est annoncé de l'arrivée (panneau, page, annonceur), et son texte au panneau.
+    AnnonceArrivee Annonce;
+    Champ L_Arrivee;
+
+    // Le concurrent de cette ligne a pris l'arrivée : son dernier passage compté n'est pas avant le
+    // drapeau.
+    bool arrive(int ligne) const;
+    // La règle se change avant le départ seulement (aucun passage compté).
+    bool regleModifiable() const;
 
 signals:
     void modifie();

@@ -27,5 +27,23 @@ void OffrirPassage(Programme& prog, const QString& code, const InstantDecodeur& 
                    QString& minimum);
 // Le texte d'un temps de course en millisecondes, au millième ; les heures peuvent passer 23.
 QString TexteTempsDeCourse(int64_t ms);
+// Le meneur vient de boucler ce tour à ce temps de course : prend-il le drapeau de la règle ?
+void JugerDrapeau(Course& course, int tours, int64_t tempsMs);
+// Annule le drapeau : les passages gardés après l'arrivée sont rendus au comptage, dans l'ordre
+// de leurs temps, la règle jugeant de nouveau le drapeau.
+void AnnulerDrapeau(Course& course);
+// Délai après le drapeau avant la clôture d'elle-même : celui de la règle, sinon trois tours du
+// meneur à son allure jusqu'au drapeau.
+int64_t DelaiCloture(const Course& course);
+// La course doit se clore maintenant (temps de course écoulé) : drapeau tombé, clôture laissée à
+// la course, et chaque concurrent encore en course arrivé ou le délai passé.
+bool ClotureDue(const Course& course, int64_t tempsDeCourseMs);
+// Tours du meneur (le plus grand nombre de tours comptés).
+int ToursDuMeneur(const Course& course);
+// Recalcule l'annonce de l'arrivée (et son champ) au temps de course donné (rien : pas d'horloge).
+void ActualiserAnnonce(Course& course, std::optional<int64_t> maintenantMs);
+// Le statut d'un concurrent : "Arrivé", "En course", "Non arrivé", "Abandon", "Hors Course", ou
+// vide pour un concurrent qui n'a aucun passage (non partant).
+QString StatutConcurrent(const Course& course, int ligne);
 // Fait défiler la grille d'une course jusqu'au tour du meneur.
 void SuiviGrille(Course& course);

@@ -110,7 +110,21 @@ struct Preparation {
     Feuille* emarg = nullptr;
     int inscrits = 0;
     QString nbrTours, toursA, tailleA, toursB, tailleB, minimumA, minimumB;
+    // Les cellules de la règle d'arrivée (C21 à C25), lues au chargement seulement : une
+    // actualisation en cours de course ne la change pas.
+    QString regle, duree, toursApres, delai, cloture;
 };
+
+// Une durée du classeur : le texte "hh:mm:ss", ou une heure que le tableur garde en fraction de
+// jour.
+QString texteDuree(const ValeurCellule& v) {
+    if (v.genre != ValeurCellule::Nombre) return TexteDe(v).trimmed();
+    const int64_t s = static_cast<int64_t>(std::llround(v.nombre * 86400));
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QChar(u'0'))
+        .arg(s / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(s % 60, 2, 10, QChar(u'0'));
+}
 
 Preparation preparer(Progression& barre, const QString& chemin, Tableur& tableur) {
     Preparation p;
@@ -119,6 +133,14 @@ Preparation preparer(Progression& barre, const QString& chemin, Tableur& tableur
     const BlocCellules c = renseignements.Lire(16, 3, 19, 3);
     const double toursA = nombreDeTours(c[0][0], QStringLiteral("C16"));
     const double toursB = nombreDeTours(c[2][0], QStringLiteral("C18"));
+    // La règle d'arrivée : cellules facultatives C21 à C25 ; un classeur qui ne les a pas court
+    // aux tours.
+    const BlocCellules a = renseignements.Lire(21, 3, 25, 3);
+    p.regle = TexteDe(a[0][0]);
+    p.duree = texteDuree(a[1][0]);
+    p.toursApres = TexteDe(a[2][0]);
+    p.delai = texteDuree(a[3][0]);
+    p.cloture = TexteDe(a[4][0]);
     const double total = toursA + toursB;
     // Au-delà, le tableau (2 colonnes par tour) et les clés de classement n'ont plus de sens.
     if (total < 0 || total > 999)
@@ -226,6 +248,15 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
                 refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
             }
         }
+        RegleArrivee regle;
+        if (refus.isEmpty()) {
+            try {
+                regle = RegleArrivee::depuisCellules(p.regle, p.duree, p.toursApres, p.delai,
+                                                     p.cloture);
+            } catch (const Erreur& e) {
+                refus = e.description() + QStringLiteral(" : la course n'est pas chargée.");
+            }
+        }
         // Un chargement refusé n'écrit rien : le classeur est refermé tel qu'il était, octet pour
         // octet ("Emarg" n'a été déprotégée que dans le tableur).
         if (refus.isEmpty() && !sansTranspondeur) terminerEmarg(p);
@@ -239,6 +270,10 @@ bool ChargerCourse(Course& course, Progression& barre, const QString& chemin, Ta
         }
 
         poserParametres(course, p);
+        // La règle du classeur vaut pour une course chargée neuve ; une actualisation en cours de
+        // course ne la change pas.
+        course.Regle = regle;
+        course.Arrivee = {};
         GrilleConcurrents& g = course.MSFlexGrid;
         // La vue redessine le tableau une fois rempli, pas à chaque cellule.
         const GrilleConcurrents::Lot lot(g);
@@ -559,7 +594,7 @@ Feuille& feuilleSuite(Classeur& classeur, int s) {
 
 // L'horloge de la course, à côté de son tableau : une feuille à elle, que la récupération relit
 // (un classeur qui ne l'a pas se récupère sans elle).
-void ecrireHorloge(Classeur& classeur, const HorlogeCourse& horloge) {
+void ecrireHorloge(Classeur& classeur, const HorlogeCourse& horloge, const QString& arrivee) {
     if (horloge.vide() && !classeur.ContientFeuille(FeuilleHorloge)) return;
     Feuille& f = classeur.ContientFeuille(FeuilleHorloge)
                      ? classeur.feuille(FeuilleHorloge)
@@ -569,7 +604,19 @@ void ecrireHorloge(Classeur& classeur, const HorlogeCourse& horloge) {
              {{QStringLiteral("Horloge de la course : intervalles de marche sur l'horloge du "
                               "décodeur (époque:début-fin, en millisecondes). Ne pas modifier.")},
               {horloge.texte()}});
+    // L'arrivée sous l'horloge : la règle en vigueur, le drapeau et les passages gardés.
+    f.Ecrire(4, 1,
+             {{QStringLiteral("Arrivée de la course : règle, drapeau (temps de course en "
+                              "millisecondes), passages gardés après l'arrivée. Ne pas "
+                              "modifier.")},
+              {arrivee}});
     f.Proteger();
+}
+
+// Rien pour un classeur sans arrivée enregistrée : la course garde la règle de son chargement.
+std::optional<std::pair<RegleArrivee, EtatArrivee>> lireArrivee(Classeur& classeur) {
+    if (!classeur.ContientFeuille(FeuilleHorloge)) return std::nullopt;
+    return EtatArrivee::lire(TexteDe(classeur.feuille(FeuilleHorloge).Valeur(5, 1)));
 }
 
 std::optional<HorlogeCourse> lireHorloge(Classeur& classeur) {
@@ -655,6 +702,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
         const QString debutDecodeur = course.L_HeureDebutDecodeur.Caption;
         const QString decalage = course.S_Duree.Caption;
         const HorlogeCourse horloge = course.Horloge;
+        const QString arrivee = EtatArrivee::texte(course.Regle, course.Arrivee);
         const QString duree = course.L_Duree.Caption;
 
         classeur = tableur.Ouvrir(chemin);
@@ -696,7 +744,7 @@ bool EnregistrerClassement(Course& course, Progression& barre, const QString& ch
             ecrireLignes(suite, lignes, R, K, s);
             suite.Proteger();
         }
-        ecrireHorloge(*classeur, horloge);
+        ecrireHorloge(*classeur, horloge, arrivee);
         for (int r = 0; r < R; ++r)
             barre.setValue(barre.Value() + 1);
         ceder();
@@ -764,6 +812,7 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
                         .arg(ToursMaximum));
         // Sans feuille d'horloge lisible, la reprise estime le temps de course depuis F3.
         const HorlogeCourse horloge = lireHorloge(*classeur).value_or(HorlogeCourse{});
+        const auto arrivee = lireArrivee(*classeur);
         int perdues = 0;
         if (derniere > finTableau)
             for (const auto& l : f.Lire(finTableau + 1, 6, derniere, 6))
@@ -777,6 +826,12 @@ bool RestaurerClassement(Course& course, Progression& barre, const QString& chem
         course.L_HeureDebutDecodeur.Caption = heureRelue(references[0][2]);
         course.S_Duree.Caption = heureRelue(references[0][4]);
         course.Horloge = horloge;
+        if (arrivee) {
+            course.Regle = arrivee->first;
+            course.Arrivee = arrivee->second;
+        } else {
+            course.Arrivee = {};
+        }
         // Un classeur d'avant la durée enregistrée n'en a pas : celle du programme reste.
         if (const ValeurCellule& d = references[0][size_t(CelluleDuree - 6)]; !d.estVide())
             course.L_Duree.Caption = heureRelue(d);

@@ -13,14 +13,17 @@
 #include "shell/MesurePolice.h"
 #include "shell/chronometrage/Correction.h"
 #include "shell/chronometrage/VueGrille.h"
+#include "timing/Passage.h"
 #include "timing/Programme.h"
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QWindow>
@@ -255,6 +258,34 @@ void Frm_Chronometrage::creerPanneau(int n) {
     }
     disposition->addLayout(boutons, 2, 0, 1, colonne);
 
+    // La règle d'arrivée (modifiable avant le départ) et son annonce, sur une ligne à elles qui
+    // ne change la largeur d'aucune colonne du panneau.
+    auto* arrivee = new QHBoxLayout;
+    arrivee->setSpacing(8);
+    arrivee->addWidget(new QLabel(QStringLiteral("Arrivée"), p.F_Tours));
+    p.regle = new QComboBox(p.F_Tours);
+    p.regle->setObjectName(QStringLiteral("Cb_Regle%1").arg(n));
+    p.regle->setEditable(true);
+    p.regle->setInsertPolicy(QComboBox::NoInsert);
+    p.regle->addItems({QStringLiteral("Tours"), QStringLiteral("Drapeau"),
+                       QStringLiteral("Temps 00:45:00"),
+                       QStringLiteral("Temps 00:45:00 + 1 tour")});
+    p.regle->setToolTip(QStringLiteral("Règle d'arrivée : Tours, Drapeau, « Temps hh:mm:ss » ou "
+                                       "« Temps hh:mm:ss + N tours » (avant le départ)"));
+    p.regle->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    arrivee->addWidget(p.regle);
+    p.arrivee = CreerValeur(p.F_Tours, QStringLiteral("L_Arrivee%1").arg(n));
+    p.arrivee->setToolTip(QStringLiteral("Annonce de l'arrivée : temps restant, tours du meneur, "
+                                         "« Dernier tour », drapeau"));
+    // Sa place ne suit pas son texte : les boutons du panneau ne bougent pas quand l'annonce
+    // change.
+    p.arrivee->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    arrivee->addWidget(p.arrivee, 1);
+    disposition->addLayout(arrivee, 3, 0, 1, colonne);
+    p.etiquettes[QStringLiteral("L_Arrivee")] = p.arrivee;
+    connect(p.regle, &QComboBox::activated, this, [this, n] { changerRegle(n); });
+    connect(p.regle->lineEdit(), &QLineEdit::editingFinished, this, [this, n] { changerRegle(n); });
+
     p.F_Tours_ = new QGroupBox(course.F_Tours.Caption, p.F_Tours);
     p.F_Tours_->setObjectName(QStringLiteral("F_Tours_%1").arg(n));
     auto* circuits = new QGridLayout(p.F_Tours_);
@@ -271,7 +302,7 @@ void Frm_Chronometrage::creerPanneau(int n) {
         circuits->addWidget(valeur, c.ligne, c.colonne);
         p.etiquettes[QString::fromLatin1(c.nom)] = valeur;
     }
-    disposition->addWidget(p.F_Tours_, 0, colonne, 3, 1);
+    disposition->addWidget(p.F_Tours_, 0, colonne, 4, 1);
 
     const auto connecter = [&](const char* nom, std::function<void(Course&)> action) {
         ConnecterClic(p.boutons[QString::fromLatin1(nom)], [n, action] {
@@ -298,6 +329,16 @@ void Frm_Chronometrage::creerPanneau(int n) {
 
     p.grille = new VueGrille(course.MSFlexGrid, p.F_Course);
     p.grille->setObjectName(QStringLiteral("MSFlexGrid%1").arg(n));
+    p.grille->etatLigne = [n](int ligne) {
+        const Course& c = programme().course(n);
+        VueGrille::EtatLigne e;
+        e.arrive = c.arrive(ligne);
+        const QString& code = c.MSFlexGrid.TextMatrix(ligne, 2);
+        if (!code.isEmpty())
+            for (const PassageGarde& g : c.Arrivee.gardes)
+                if (g.code == code) e.apresArrivee << TexteTempsDeCourse(g.tempsMs);
+        return e;
+    };
     p.grille->surPression = [n](int bouton, int ligne) {
         MSFlexGrid_MouseDown(programme().course(n), bouton, ligne);
     };
@@ -312,6 +353,16 @@ void Frm_Chronometrage::creerPanneau(int n) {
 QMenu* Frm_Chronometrage::menuPanneau(int n) {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("MenuPanneau%1").arg(n));
+    // Un drapeau tombé à tort (mauvais meneur, mauvaise règle) : les passages gardés comptent de
+    // nouveau.
+    QAction* annuler = menu->addAction(QStringLiteral("Annuler le drapeau"));
+    annuler->setObjectName(QStringLiteral("AnnulerDrapeau"));
+    annuler->setEnabled(programme().course(n).Arrivee.drapeau.has_value());
+    connect(annuler, &QAction::triggered, this, [this, n] {
+        ExecuterClic(QStringLiteral("Chronométrage"),
+                     [&] { controleCourses().AnnulerDrapeau(programme().course(n), *m_cadre); });
+    });
+    menu->addSeparator();
     QAction* pdf = menu->addAction(QStringLiteral("Résultats de la course en PDF"));
     pdf->setEnabled(!programme().CheminClasseur[size_t(n)].isEmpty());
     connect(pdf, &QAction::triggered, this, [this, n] {
@@ -402,8 +453,45 @@ void Frm_Chronometrage::afficherCourse(int n) {
                            QVariant::fromValue(quint32(etat.BackColor)));
         FixerActif(w, etat.Enabled);
     }
+    // La règle se choisit avant le départ ; pendant la saisie, le texte de l'opérateur reste.
+    p.regle->setEnabled(course.regleModifiable());
+    if (!p.regle->lineEdit()->hasFocus()) p.regle->setEditText(course.Regle.texte());
+    p.arrivee->setText(course.L_Arrivee.Caption);
+    // "Dernier tour" en rouge, le drapeau tombé en vert : l'opérateur le voit de loin.
+    const AnnonceArrivee& a = course.Annonce;
+    p.arrivee->setStyleSheet(a.drapeau       ? QStringLiteral("color: #006400")
+                             : a.dernierTour ? QStringLiteral("color: #c00000; font-weight: bold")
+                                             : QString());
     // Un champ des circuits plus long que sa place (chargement) : seul ce panneau est replacé.
     if (m_charge && p.F_Tours->sizeHint().width() > p.F_Tours->width()) placerPanneau(n);
+}
+
+void Frm_Chronometrage::changerRegle(int n) {
+    Panneau& p = m_panneaux[size_t(n - 1)];
+    Course& course = programme().course(n);
+    const QString texte = p.regle->currentText().trimmed();
+    if (texte == course.Regle.texte()) return;
+    const std::optional<RegleArrivee> lue = RegleArrivee::lire(texte);
+    if (!lue) {
+        p.regle->setEditText(course.Regle.texte());
+        AfficherMessage(QStringLiteral("Règle d'arrivée"), Boutons::Ok | Boutons::Exclamation,
+                        QStringLiteral("« %1 » n'est pas une règle d'arrivée : Tours, Drapeau, "
+                                       "« Temps 00:45:00 » ou « Temps 00:45:00 + 1 tour ».")
+                            .arg(texte));
+        return;
+    }
+    // Le délai et la clôture du classeur restent.
+    RegleArrivee regle = course.Regle;
+    regle.genre = lue->genre;
+    regle.dureeMs = lue->dureeMs;
+    regle.toursApres = lue->toursApres;
+    if (!controleCourses().ChangerRegle(course, regle)) {
+        p.regle->setEditText(course.Regle.texte());
+        AfficherMessage(QStringLiteral("Règle d'arrivée"), Boutons::Ok | Boutons::Information,
+                        QStringLiteral("La course %1 est partie : sa règle d'arrivée ne change "
+                                       "plus (remise à zéro d'abord).")
+                            .arg(n));
+    }
 }
 
 void Frm_Chronometrage::Form_Load() {

@@ -12,6 +12,7 @@
 class Course;
 class Cycle;
 class Publication;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -39,6 +40,7 @@ public:
     QWidget* boutonActualisation() const { return m_btActualisation; }
     QGroupBox* panneau(int n) const { return m_panneaux[size_t(n - 1)].F_Course; }
     QLabel* etiquette(int n, const QString& nom) const;
+    QComboBox* regle(int n) const { return m_panneaux[size_t(n - 1)].regle; }
 
     // La publication des résultats du programme (nulle : le menu du panneau ne la propose pas).
     void setPublication(Publication* p);
@@ -63,6 +65,8 @@ private:
         std::map<QString, QWidget*> boutons;
         std::map<QString, QLabel*> etiquettes;
         VueGrille* grille = nullptr;
+        QComboBox* regle = nullptr; // règle d'arrivée, modifiable avant le départ
+        QLabel* arrivee = nullptr;  // annonce de l'arrivée
     };
     class Cadre;
 
@@ -71,6 +75,7 @@ private:
     void afficherCourse(int n);
     void placerPanneau(int n);
     void montrerPublication();
+    void changerRegle(int n);
     double largeurMinimumTwips() const;
     bool retourDUneFenetreDuProgramme() const;
     void disposerApresLeClic(int essais);

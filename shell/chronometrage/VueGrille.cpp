@@ -3,9 +3,11 @@
 #include "shell/MesurePolice.h"
 #include "timing/GrilleConcurrents.h"
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -218,9 +220,13 @@ void VueGrille::paintEvent(QPaintEvent*) {
     const QColor trait = pal.color(QPalette::Mid);
     const int ligneCourante = m_grille.Row();
 
+    // Un concurrent arrivé : son dossard, son nom, ses tours et son temps sur fond vert pâle.
+    const QColor fondArrive(198, 239, 206);
     for (size_t i = 0; i < lignes.size(); ++i) {
         const int r = lignes[i];
         const int y = int(i) * h;
+        const EtatLigne etat = etatLigne && r >= fixesL ? etatLigne(r) : EtatLigne{};
+        const int tours = int(m_grille.TextMatrix(r, 5).toDouble());
         for (size_t j = 0; j < colonnes.size(); ++j) {
             const auto [c, cx] = colonnes[j];
             const int w = largeurs[j];
@@ -232,10 +238,26 @@ void VueGrille::paintEvent(QPaintEvent*) {
             QColor encre = fixe ? encreFixe : selection ? encreSel : encreGrille;
             couleur(m_grille.CellBackColor(r, c), fond);
             couleur(m_grille.CellForeColor(r, c), encre);
+            if (etat.arrive && !selection && c >= 3 && c <= 6) fond = fondArrive;
             p.fillRect(cellule, fond);
             p.setPen(trait);
             p.drawRect(cellule.adjusted(0, 0, -1, -1));
             const QString& texte = m_grille.TextMatrix(r, c);
+            // Les passages gardés après l'arrivée (temps de course), à la suite de ses tours, entre
+            // parenthèses en gris italique : ils ne comptent pas et ne sont pas au tableau
+            // enregistré ; l'info-bulle de la ligne les nomme.
+            const int k = (c - 6) / 2 - tours - 1;
+            if (texte.isEmpty() && c > 6 && c % 2 == 0 && k >= 0 &&
+                k < int(etat.apresArrivee.size())) {
+                QFont italique = normale;
+                italique.setItalic(true);
+                p.setFont(italique);
+                p.setPen(pal.color(QPalette::PlaceholderText));
+                p.drawText(cellule.adjusted(MargeTexte, 0, -MargeTexte, 0),
+                           Qt::AlignCenter | Qt::TextSingleLine,
+                           u'(' + etat.apresArrivee[k] + u')');
+                continue;
+            }
             if (texte.isEmpty() || colonneDeTravail(c)) continue;
             p.setFont(m_grille.CellFontBold(r, c) ? grasse : normale);
             p.setPen(encre);
@@ -243,4 +265,24 @@ void VueGrille::paintEvent(QPaintEvent*) {
                        alignement(m_grille.CellAlignment(r, c)) | Qt::TextSingleLine, texte);
         }
     }
+}
+
+bool VueGrille::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip && etatLigne) {
+        const auto* aide = static_cast<QHelpEvent*>(e);
+        const int r = ligneEn(aide->pos());
+        if (r >= m_grille.FixedRows()) {
+            const EtatLigne etat = etatLigne(r);
+            QString texte = etat.arrive ? QStringLiteral("Arrivé") : QString();
+            if (!etat.apresArrivee.isEmpty())
+                texte += QStringLiteral(" ; passages après l'arrivée (ne comptent pas) : ") +
+                         etat.apresArrivee.join(QStringLiteral(", "));
+            if (!texte.isEmpty()) {
+                QToolTip::showText(aide->globalPos(), texte, viewport());
+                return true;
+            }
+        }
+        QToolTip::hideText();
+    }
+    return QAbstractScrollArea::viewportEvent(e);
 }

@@ -3,6 +3,7 @@
 // colonnes fixes gelées, première colonne défilante suivie (LeftCol), largeurs en twips, couleurs
 // et gras des cellules. Elle se redessine une fois par lot de changements, jamais par cellule.
 #include <QAbstractScrollArea>
+#include <QStringList>
 #include <functional>
 
 class GrilleConcurrents;
@@ -16,6 +17,14 @@ public:
     std::function<void(int bouton, int ligne)> surClic;
     // Bouton enfoncé sur une ligne (-1 hors des lignes).
     std::function<void(int bouton, int ligne)> surPression;
+
+    // L'arrivée d'une ligne de concurrent : arrivé ou non, et ses passages gardés après
+    // l'arrivée (temps de course), montrés à la suite de ses tours sans être au tableau.
+    struct EtatLigne {
+        bool arrive = false;
+        QStringList apresArrivee;
+    };
+    std::function<EtatLigne(int ligne)> etatLigne;
 
     // Ligne sous un point de la zone dessinée (-1 hors des lignes).
     int ligneEn(const QPoint& p) const;
@@ -31,6 +40,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     void majBarres();

@@ -9,6 +9,7 @@
 #include "link/Liaison.h"
 #include "publication/FluxTableau.h"
 #include "publication/Instantane.h"
+#include "publication/ReleveTableau.h"
 #include "racecontrol/ControleCourses.h"
 #include "tests/publication/BancPublication.h"
 #include "tests/publication/LecteurRMonitor.h"
@@ -611,4 +612,28 @@ TEST(ReglagesFlux, LancementRefuseDit) {
     EXPECT_EQ(pris.port(1), 0);
     QTcpServer libre;
     EXPECT_TRUE(libre.listen(QHostAddress::LocalHost, base));
+}
+
+// Au temps, les tableaux reçoivent dans $F ce que le panneau annonce : tours du meneur prévus à son
+// allure, temps restant ; au drapeau, "Finish" et plus aucun tour, la course encore en marche.
+TEST_F(BancFlux, AnnonceDeLArriveeDansLeDrapeauDuTableau) {
+    PreparerCourseA(2);
+    Course& c = programme().course(1);
+    c.Regle = *RegleArrivee::lire(QStringLiteral("Temps 00:04:00 + 1 tour"));
+    QString minimum;
+    QString t = QStringLiteral("00:01:30,000");
+    EnregistrerPassage(c, QStringLiteral("000101"), minimum, t, 2);
+    ActualiserAnnonce(c, 150000);
+    // Au passage de 01:30, à 1 min 30 le tour : 03:00, puis 04:30 (le temps est passé), et un
+    // tour de plus.
+    EXPECT_EQ(TexteBattement(Relever(programme(), 1, nullptr), QStringLiteral("10:00:00")),
+              QStringLiteral("$F,3,\"00:01:30\",\"10:00:00\",\"00:00:00\",\"Green \"\r\n"));
+    for (const char* passage : {"00:03:00,000", "00:04:30,000", "00:06:00,000"}) {
+        t = QString::fromLatin1(passage);
+        EnregistrerPassage(c, QStringLiteral("000101"), minimum, t, 2);
+    }
+    ActualiserAnnonce(c, 360000);
+    ASSERT_EQ(c.Arrivee.drapeau, 360000);
+    EXPECT_EQ(TexteBattement(Relever(programme(), 1, nullptr), QStringLiteral("10:00:00")),
+              QStringLiteral("$F,0,\"00:00:00\",\"10:00:00\",\"00:00:00\",\"Finish\"\r\n"));
 }

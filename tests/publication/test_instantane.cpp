@@ -56,14 +56,17 @@ TEST_F(Photo, ColonnesTireesDuTableau) {
     EXPECT_TRUE(i.provisoire);
     EXPECT_EQ(i.entetes, EntetesPubliees());
     const std::vector<QStringList> attendu = {
-        {"1", "7", "Alice", "2", "00:01:58,500", "", "00:00:58,500", "00:00:58,500", "8"},
+        {"1", "7", "Alice", "2", "00:01:58,500", "", "00:00:58,500", "00:00:58,500", "8",
+         "En course"},
         {"2", "12", "Bruno", "2", "00:02:01,250", "+00:00:02,750", "00:00:59,250", "00:00:59,250",
-         "8"},
-        {"3", "3", "Chloé <b>", "1", "00:01:05,000", "-1 tour", "00:01:05,000", "00:01:05,000",
-         "9"},
-        {"4", "9", "Denis", "1", "Abandon", "", "00:01:10,000", "00:01:10,000", "9"},
-        {"5", "5", "Éva", "0", "", "", "", "", "10"},
+         "8", "En course"},
+        {"3", "3", "Chloé <b>", "1", "00:01:05,000", "-1 tour", "00:01:05,000", "00:01:05,000", "9",
+         "En course"},
+        {"4", "9", "Denis", "1", "Abandon", "", "00:01:10,000", "00:01:10,000", "9", "Abandon"},
+        {"5", "5", "Éva", "0", "", "", "", "", "10", ""},
     };
+    EXPECT_EQ(i.bilan, QStringLiteral("Partants : 4    Arrivés : 0    En course : 3    "
+                                      "Abandon : 1"));
     EXPECT_EQ(i.lignes, attendu);
 
     // Arrêtée : les résultats ne sont plus provisoires ; une course sans classeur n'a rien.

@@ -4,15 +4,21 @@
 #include "link/Commandes.h"
 #include "link/Liaison.h"
 #include "publication/Instantane.h"
+#include "shell/chronometrage/Frm_Chronometrage.h"
+#include "shell/chronometrage/VueGrille.h"
 #include "tests/publication/BancPublication.h"
 #include "timing/Classement.h"
 #include "timing/Programme.h"
 #include "tools/navigateur/Navigateur.h"
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -359,4 +365,108 @@ TEST_F(BancPublication, SiteStatiqueDansChromium) {
         },
         10000));
     EXPECT_EQ(v["liaison"].toString(), QString());
+}
+
+// Une course au drapeau de bout en bout : la règle choisie sur le panneau de la vraie fenêtre de
+// chronométrage avant le départ, les passages envoyés par le décodeur simulé ; le panneau et la
+// page dans Chromium annoncent ensemble "Dernier tour" quand le meneur entame son dernier tour,
+// puis le drapeau et l'arrivée de chacun (le doublé arrive avec un tour de moins), un passage
+// après l'arrivée gardé sans compter.
+TEST_F(BancPublication, DernierTourEtArriveeSurLePanneauEtDansChromium) {
+    PreparerCourseA(3);
+    Course& course = programme().course(1);
+    course.setEtat(EtatCourse::Arretee);
+    course.Horloge.effacer();
+    course.Regle.clotureOperateur = true; // l'arrêt reste à l'opérateur : rien à enregistrer
+    Frm_Chronometrage f;
+    f.show();
+    QComboBox* regle = f.regle(1);
+    ASSERT_TRUE(regle && regle->isEnabled());
+    regle->setEditText(QStringLiteral("Drapeau"));
+    emit regle->lineEdit()->editingFinished();
+    ASSERT_EQ(course.Regle.genre, RegleArrivee::Drapeau);
+    EXPECT_TRUE(course.Regle.clotureOperateur);
+    // Partie : la règle ne change plus.
+    course.setEtat(EtatCourse::EnMarche);
+    course.Horloge.partir({liaison().Horloge.epoque(), 0});
+    course.signalerChangement();
+    EXPECT_FALSE(regle->isEnabled());
+    ASSERT_EQ(OuvrirPort(liaison()), QStringLiteral("Port Com1 ouvert !"));
+
+    Navigateur chromium;
+    ASSERT_EQ(chromium.lancer(1280, 900), QString());
+    ASSERT_TRUE(chromium.ouvrir(m_publication->adresse() + QStringLiteral("course/1")));
+    const QString lire = QStringLiteral(
+        "JSON.stringify({v: {annonce: Array.from(document.querySelectorAll('#champs div'))"
+        "  .filter(d => d.querySelector('dt').textContent === 'Annonce')"
+        "  .map(d => d.querySelector('dd').textContent).join(''),"
+        " reste: Array.from(document.querySelectorAll('#champs div'))"
+        "  .filter(d => d.querySelector('dt').textContent === 'Reste')"
+        "  .map(d => d.querySelector('dd').textContent).join(''),"
+        " statuts: Array.from(document.querySelectorAll('#tableau tbody tr'))"
+        "  .map(r => r.cells[2].textContent + '=' + r.cells[3].textContent + '/' +"
+        "   r.cells[9].textContent)}})");
+    const auto page = [&] { return chromium.evaluer(lire); };
+    ASSERT_TRUE(AttendreQue([&] { return page()["annonce"].isString(); }, 30000));
+
+    const auto envoyer = [&](int i, int tour) { sim->envoyer(Passage(i, tour) + "\r\n"); };
+    for (int tour = 1; tour <= 9; ++tour) {
+        envoyer(0, tour);
+        envoyer(1, tour);
+        if (tour <= 7) envoyer(2, tour);
+    }
+    ASSERT_TRUE(AttendreQue([&] { return Tours(1, 3) == u"9"; }));
+    QLabel* annonce = f.etiquette(1, QStringLiteral("L_Arrivee"));
+    ASSERT_TRUE(annonce);
+    EXPECT_TRUE(course.Annonce.dernierTour);
+    EXPECT_TRUE(annonce->text().contains(QStringLiteral("Dernier tour")))
+        << annonce->text().toStdString();
+    EXPECT_TRUE(AttendreQue(
+        [&] { return page()["annonce"].toString().contains(QStringLiteral("Dernier tour")); },
+        10000))
+        << page()["annonce"].toString().toStdString();
+    EXPECT_EQ(page()["reste"].toString(), QStringLiteral("Dernier tour"));
+
+    // Le drapeau au dixième tour du meneur ; le second arrive à son passage suivant, le doublé
+    // (sans passage depuis son septième tour) au sien avec huit tours ; le meneur repasse : gardé,
+    // compté pour rien.
+    envoyer(0, 10);
+    envoyer(1, 10);
+    envoyer(2, 10);
+    envoyer(0, 11);
+    ASSERT_TRUE(AttendreQue([&] { return course.Arrivee.gardes.size() == 1; }));
+    EXPECT_EQ(course.Arrivee.drapeau, 60000 + 10 * 30000);
+    EXPECT_EQ(Tours(1, 2), QStringLiteral("10"));
+    EXPECT_EQ(Tours(1, 4), QStringLiteral("8"));
+    EXPECT_EQ(annonce->text(), QStringLiteral("Drapeau 00:06:00 : 3 arrivés, 0 en course"))
+        << annonce->text().toStdString();
+    const QStringList attendu{QStringLiteral("Coureur 1=10/Arrivé"),
+                              QStringLiteral("Coureur 2=10/Arrivé"),
+                              QStringLiteral("Coureur 3=8/Arrivé")};
+    QStringList statuts;
+    EXPECT_TRUE(AttendreQue(
+        [&] {
+            const QJsonValue v = page();
+            statuts.clear();
+            for (const QJsonValue& s : v["statuts"].toArray())
+                statuts << s.toString();
+            return statuts == attendu &&
+                   v["annonce"].toString().startsWith(QStringLiteral("Drapeau 00:06:00 :"));
+        },
+        10000))
+        << statuts.join(u' ').toStdString();
+    // Le passage gardé se voit dans la ligne du meneur, à la suite de ses tours.
+    ASSERT_TRUE(f.grille(1)->etatLigne);
+    const VueGrille::EtatLigne meneur = f.grille(1)->etatLigne(2);
+    EXPECT_TRUE(meneur.arrive);
+    EXPECT_EQ(meneur.apresArrivee, QStringList{QStringLiteral("00:06:30,000")});
+
+    const QString captures = qEnvironmentVariable("VIVO_CAPTURES");
+    if (!captures.isEmpty()) {
+        QDir().mkpath(captures);
+        chromium.capturer().save(QDir(captures).filePath(QStringLiteral("arrivee-page.png")));
+        f.resize(1280, 520);
+        QCoreApplication::processEvents();
+        f.grab().save(QDir(captures).filePath(QStringLiteral("arrivee-panneau.png")));
+    }
 }

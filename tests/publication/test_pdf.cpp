@@ -278,3 +278,35 @@ TEST(ResultatsPdf, FeuilleOfficielle) {
             encre += qGray(rendu.pixel(x, y)) < 128;
     EXPECT_GT(encre, 15);
 }
+
+// Une course au temps, drapeau tombé et close : la règle, l'heure du drapeau, les partants, les
+// arrivés et les autres par statut, et le statut de chaque ligne, relus par pdftotext.
+TEST(ResultatsPdf, ArriveeAuTemps) {
+    QTemporaryDir dossier;
+    CourseConnue(false);
+    Course& c = programme().course(1);
+    c.Regle = *RegleArrivee::lire(QStringLiteral("Temps 00:02:00 + 1 tour"));
+    c.Arrivee.drapeau = 120000;
+    GrilleConcurrents& g = c.MSFlexGrid;
+    g.setTextMatrix(4, 6, QStringLiteral("Abandon"));
+    g.setTextMatrix(4, 2, QString());
+    g.setTextMatrix(5, 5, QStringLiteral("1"));
+    g.setTextMatrix(5, 6, QStringLiteral("00:01:10,000"));
+    const QString chemin = dossier.filePath(QStringLiteral("temps.pdf"));
+    ASSERT_EQ(
+        EcrireResultatsPdf(Photographier(programme(), 1), chemin, QDateTime::currentDateTime()),
+        QString());
+    const QString page = Lancer(QStringLiteral("pdftotext"), {"-layout", chemin, "-"});
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Règle d'arrivée : Temps 00:02:00 \\+ 1 tour\\s+Drapeau : 00:02:00,000"))))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Partants : 4\\s+Arrivés : 2\\s+Non arrivé : 1\\s+Abandon : 1"))))
+        << page.toStdString();
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("Coureur Numéro 1\\s+2\\s+00:02:00,000.*Arrivé\\n"))));
+    EXPECT_TRUE(page.contains(QRegularExpression(
+        QStringLiteral("Coureur Numéro 4\\s+1\\s+00:01:10,000.*Non arrivé\\n"))));
+    EXPECT_TRUE(page.contains(
+        QRegularExpression(QStringLiteral("Coureur Numéro 3\\s+2\\s+Abandon.*Abandon\\n"))));
+}

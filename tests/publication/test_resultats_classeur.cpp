@@ -114,7 +114,7 @@ TEST_F(ResultatsDuClasseur, ImprimeLeClassementEnregistre) {
     EXPECT_TRUE(t.contains(QStringLiteral("Page 1 / 1")));
     const QRegularExpression premier(
         QStringLiteral("\\n\\s*1\\s+%1\\s+%2\\s+Club 1\\s+3\\s+00:03:03,000\\s+00:01:02,000\\s+"
-                       "00:01:00,000\\s+\\d+\\s*\\n")
+                       "00:01:00,000\\s+\\d+\\s+Non arrivé\\s*\\n")
             .arg(DossardExemple(3))
             .arg(QRegularExpression::escape(NomExemple(3))));
     EXPECT_TRUE(t.contains(premier)) << t.toStdString();

@@ -20,6 +20,8 @@
 #include "racecontrol/JournalRejeu.h"
 #include "tests/link/Banc.h"
 #include "tests/workbooks/Banc.h"
+#include "timing/Classement.h"
+#include "timing/Nombres.h"
 #include "timing/Passage.h"
 #include "timing/Programme.h"
 #include "timing/Temps.h"
@@ -27,6 +29,7 @@
 #include <QDir>
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <random>
 #include <utility>
@@ -152,7 +155,7 @@ protected:
             if (!suivant) break;
             t = std::max(t, suivant->prochain);
             passage(*suivant);
-            suivant->prochain = t + suivant->periode + tirer(-2000, 2000);
+            suivant->prochain = t + suivant->periode + (sansAlea ? 0 : tirer(-2000, 2000));
         }
         livrer();
         t = fin;
@@ -361,7 +364,7 @@ protected:
             for (int64_t x : c.passages) {
                 const std::optional<int64_t> tc = m.tempsDeCourse(x);
                 const int64_t dernier = comptes.empty() ? 0 : comptes.back();
-                if (tc && *tc - dernier >= minimum && int(comptes.size()) < ToursAFaire)
+                if (tc && *tc - dernier >= minimum && int(comptes.size()) < toursAFaire)
                     comptes.push_back(*tc);
             }
             int ligne = -1;
@@ -425,15 +428,20 @@ protected:
         banc = CreerBanc();
         for (int n = 1; n <= nbCourses; ++n) {
             ModeleClasseur modele;
-            modele.inscrits = Inscrits;
+            modele.inscrits = inscrits;
             modele.premierCode = n * 100 + 1;
-            modele.toursA = ToursAFaire;
+            modele.toursA = toursAFaire;
+            modele.regle = arrivee.regle;
+            modele.duree = arrivee.duree;
+            modele.toursApres = arrivee.toursApres;
+            modele.delai = arrivee.delai;
+            modele.cloture = arrivee.cloture;
             modele.toursB = 0;
             modele.longueurA = modele.longueurB = 0.05;
             chemins[size_t(n)] = banc->fabriquer(
                 modele, QDir(dossier()).filePath(QStringLiteral("course%1.xls").arg(n)));
             CourseModele m;
-            for (int i = 1; i <= Inscrits; ++i) {
+            for (int i = 1; i <= inscrits; ++i) {
                 Coureur c;
                 c.code = QStringLiteral("%1").arg(CodeExemple(modele, i), 6, 10, QChar(u'0'));
                 c.periode = tirer(20000, 70000);
@@ -497,6 +505,11 @@ protected:
     CadreProgressionMemoire cadre;
     QDateTime debutExecution;
     QStringList journal;
+    // Les courses préparées : inscrits, tours à faire et règle d'arrivée de leurs classeurs.
+    int inscrits = Inscrits, toursAFaire = ToursAFaire;
+    ModeleClasseur arrivee;
+    // Les coureurs tournent à leur période exacte.
+    bool sansAlea = false;
 };
 
 } // namespace
@@ -576,4 +589,418 @@ TEST_F(CycleDeVie, CheminsNommes) {
             if (!HasFatalFailure())
                 finir(QStringLiteral("%1 (tirage %2)").arg(QString::fromUtf8(sc.nom)).arg(tirage));
         }
+}
+
+namespace {
+
+// Les règles d'arrivée telles que le modèle les comprend, écrites d'après leur énoncé et non
+// d'après le code : la vérité est l'ordre des passages réels des coureurs sur la ligne.
+struct RegleModele {
+    enum Genre { Tours, Drapeau, Temps } genre = Tours;
+    int64_t duree = 0; // temps de course, ms
+    int apres = 0;     // tours du meneur après son premier passage une fois le temps écoulé
+};
+
+// Ce que l'opérateur fait pendant l'arrivée, à l'heure du banc.
+struct GesteModele {
+    int64_t t = 0;
+    enum Genre { Annulation, Abandon, TourRetire } genre = Annulation;
+    size_t coureur = 0;
+};
+
+struct ArriveeModele {
+    std::vector<std::vector<int64_t>> comptes; // temps de course des passages comptés
+    std::vector<int> retires;                  // tours retirés par correction
+    std::vector<bool> abandon;
+    std::optional<int64_t> drapeau;
+    std::optional<int> auTemps;
+    int plusDeTours = 0;
+    std::vector<std::pair<int64_t, size_t>> gardes;
+
+    int tours(size_t i) const { return int(comptes[i].size()) - retires[i]; }
+    bool arrive(size_t i) const {
+        return drapeau && !abandon[i] && !comptes[i].empty() && comptes[i].back() >= *drapeau;
+    }
+};
+
+// Rejoue la vérité jusqu'à l'heure donnée : chaque passage dans l'ordre où il a eu lieu, chaque
+// geste après les passages de son instant.
+ArriveeModele JouerModele(const CourseModele& m, const RegleModele& r, int aFaire, int64_t minimum,
+                          const std::vector<GesteModele>& gestes, int64_t jusqua) {
+    ArriveeModele a;
+    const size_t n = m.coureurs.size();
+    a.comptes.resize(n);
+    a.retires.assign(n, 0);
+    a.abandon.assign(n, false);
+    const auto passer = [&](size_t i, int64_t tc) {
+        if (a.abandon[i]) return;
+        const int64_t dernier = a.comptes[i].empty() ? 0 : a.comptes[i].back();
+        if (a.arrive(i)) {
+            if (tc > dernier) a.gardes.push_back({tc, i});
+            return;
+        }
+        if (a.tours(i) >= aFaire || tc <= dernier || tc - dernier < minimum) return;
+        a.comptes[i].push_back(tc);
+        const int tours = a.tours(i);
+        if (tours <= a.plusDeTours) return; // pas le premier à boucler ce tour
+        a.plusDeTours = tours;
+        if (r.genre == RegleModele::Tours || a.drapeau) return;
+        if (r.genre == RegleModele::Temps && tc >= r.duree && !a.auTemps) a.auTemps = tours;
+        if (tours >= aFaire || (a.auTemps && tours >= *a.auTemps + r.apres)) a.drapeau = tc;
+    };
+    std::vector<std::pair<int64_t, size_t>> passages;
+    for (size_t i = 0; i < n; ++i)
+        for (int64_t x : m.coureurs[i].passages)
+            if (x <= jusqua) passages.push_back({x, i});
+    std::stable_sort(passages.begin(), passages.end(),
+                     [](const auto& p, const auto& q) { return p.first < q.first; });
+    size_t g = 0;
+    const auto gestesJusqua = [&](int64_t x) {
+        for (; g < gestes.size() && gestes[g].t < x; ++g) {
+            const GesteModele& e = gestes[g];
+            if (e.genre == GesteModele::Abandon) a.abandon[e.coureur] = true;
+            if (e.genre == GesteModele::TourRetire) ++a.retires[e.coureur];
+            if (e.genre == GesteModele::Annulation) {
+                auto gardes = std::exchange(a.gardes, {});
+                a.drapeau.reset();
+                a.auTemps.reset();
+                std::stable_sort(gardes.begin(), gardes.end(),
+                                 [](const auto& p, const auto& q) { return p.first < q.first; });
+                for (const auto& [tc, i] : gardes)
+                    passer(i, tc);
+            }
+        }
+    };
+    for (const auto& [x, i] : passages) {
+        gestesJusqua(x);
+        if (const std::optional<int64_t> tc = m.tempsDeCourse(x)) passer(i, *tc);
+    }
+    gestesJusqua(std::numeric_limits<int64_t>::max());
+    return a;
+}
+
+class ReglesArrivee : public CycleDeVie {
+protected:
+    enum Etape {
+        Partir,
+        Avancer,        // ms
+        JusquAuDrapeau, // puis ms
+        Suspendre,
+        Reprendre,
+        Fermer,
+        Sauver,
+        Tuer,
+        Annuler,
+        Abandonner,    // coureur
+        RetirerUnTour, // coureur
+        NePlusPasser   // coureur
+    };
+    struct Pas {
+        Etape etape;
+        int64_t valeur = 0;
+    };
+
+    RegleModele regle;
+    std::vector<GesteModele> gestes;
+    // "Dernier tour" annoncé ou non à chaque pas (temps depuis le départ).
+    std::vector<std::pair<int64_t, bool>> annonces;
+    int64_t depart = 0;
+
+    ArriveeModele modele(int64_t jusqua) const {
+        return JouerModele(modeles[1], regle, toursAFaire,
+                           MillisecondesDe(programme().course(1).L_MinimumA.Caption), gestes,
+                           jusqua);
+    }
+    // La clôture d'elle-même, jugée par le modèle : chacun encore en course arrivé, ou trois tours
+    // du meneur à son allure après le drapeau.
+    bool clotureDueSelonModele() const {
+        const ArriveeModele a = modele(t);
+        if (!a.drapeau || arrivee.cloture == u"Opérateur") return false;
+        const std::optional<int64_t> maintenant = modeles[1].tempsDeCourse(t);
+        if (!maintenant) return false;
+        if (*maintenant >= *a.drapeau + 3 * *a.drapeau / a.plusDeTours) return true;
+        for (size_t i = 0; i < a.comptes.size(); ++i)
+            if (!a.comptes[i].empty() && !a.abandon[i] && !a.arrive(i)) return false;
+        return true;
+    }
+    // Le temps passe par pas de 5 s ; après chaque pas, la clôture est jugée comme au cycle.
+    void avancerEnJugeant(int64_t dt) {
+        const int64_t fin = t + dt;
+        while (t < fin && !HasFatalFailure()) {
+            avancer(std::min<int64_t>(5000, fin - t));
+            jugerCloture();
+        }
+    }
+    void jugerCloture() {
+        if (!vivant || !tient(1)) return;
+        annonces.push_back({t - depart, course(1).Annonce.dernierTour});
+        const bool due = clotureDueSelonModele();
+        const int closes = controleCourses().CloturesAutomatiques(cadre);
+        ASSERT_EQ(closes, due ? 1 : 0) << "à " << t - depart << " ms de course";
+        if (closes == 1) {
+            modeles[1].etat = CourseModele::Arretee;
+            modeles[1].marche.back().second = t;
+            commandesDuDecodeur();
+        }
+    }
+    int ligneDe(size_t i) {
+        const GrilleConcurrents& g = course(1).MSFlexGrid;
+        for (int r = 2; r < g.Rows(); ++r)
+            if (g.TextMatrix(r, 3) == QString::number(DossardExemple(int(i) + 1))) return r;
+        return -1;
+    }
+
+    void jouer(const std::vector<Pas>& pas) {
+        for (const Pas& p : pas) {
+            if (HasFatalFailure()) return;
+            switch (p.etape) {
+            case Partir:
+                depart = t;
+                agir(Depart, 1, true);
+                break;
+            case Avancer:
+                avancerEnJugeant(p.valeur);
+                break;
+            case JusquAuDrapeau:
+                for (int k = 0; k < 400 && !course(1).Arrivee.drapeau && !HasFatalFailure(); ++k)
+                    avancerEnJugeant(5000);
+                ASSERT_TRUE(course(1).Arrivee.drapeau.has_value());
+                avancerEnJugeant(p.valeur);
+                break;
+            case Suspendre:
+                agir(Suspension, 1, true);
+                break;
+            case Reprendre:
+                agir(Reprise, 1, true);
+                break;
+            case Fermer:
+                agir(Fermeture, 1, true);
+                break;
+            case Sauver:
+                agir(Sauvegarde, 1, true);
+                break;
+            case Tuer:
+                agir(ArretBrutal, 1, true);
+                break;
+            case Annuler:
+                gestes.push_back({t, GesteModele::Annulation, 0});
+                ASSERT_TRUE(controleCourses().AnnulerDrapeau(course(1), cadre));
+                break;
+            case Abandonner:
+            case RetirerUnTour: {
+                const size_t i = size_t(p.valeur);
+                const int r = ligneDe(i);
+                ASSERT_GE(r, 2);
+                GrilleConcurrents& g = course(1).MSFlexGrid;
+                if (p.etape == Abandonner) {
+                    gestes.push_back({t, GesteModele::Abandon, i});
+                    AppliquerCorrection(g, r, QStringLiteral("Abandon"));
+                } else {
+                    gestes.push_back({t, GesteModele::TourRetire, i});
+                    AppliquerCorrection(g, r,
+                                        QString::number(LectureSouple(g.TextMatrix(r, 5)) - 1));
+                }
+                break;
+            }
+            case NePlusPasser:
+                modeles[1].coureurs[size_t(p.valeur)].prochain =
+                    std::numeric_limits<int64_t>::max() / 2;
+                break;
+            }
+        }
+    }
+
+    // Le tableau, le drapeau et les statuts d'après le modèle ; puis le classeur.
+    void verifierArrivee(const QString& nom) {
+        Course& c = course(1);
+        const GrilleConcurrents& g = c.MSFlexGrid;
+        const ArriveeModele a = modele(t);
+        const std::string quoi = nom.toStdString() + "\n" + journal.join(u'\n').toStdString();
+        ASSERT_EQ(c.Arrivee.drapeau, a.drapeau) << quoi;
+        std::vector<std::pair<QString, size_t>> arrives; // clé de classement, coureur
+        for (size_t i = 0; i < a.comptes.size(); ++i) {
+            const int r = ligneDe(i);
+            ASSERT_GE(r, 2) << quoi;
+            QStringList attendu{QString::number(a.tours(i)),
+                                a.abandon[i]           ? QStringLiteral("Abandon")
+                                : a.comptes[i].empty() ? QString()
+                                                       : TexteTempsDeCourse(a.comptes[i].back())};
+            QStringList obtenu{g.TextMatrix(r, 5), g.TextMatrix(r, 6)};
+            if (obtenu[1] == u"00:00:00" && a.comptes[i].empty()) obtenu[1].clear();
+            for (size_t k = 0; k < a.comptes[i].size(); ++k) {
+                attendu << TexteTempsDeCourse(a.comptes[i][k] - (k == 0 ? 0 : a.comptes[i][k - 1]));
+                obtenu << g.TextMatrix(r, 2 * int(k + 1) + 6);
+            }
+            ASSERT_EQ(obtenu, attendu) << "coureur " << i << "\n" << quoi;
+            ASSERT_EQ(c.arrive(r), a.arrive(i)) << "coureur " << i << "\n" << quoi;
+            if (a.arrive(i)) arrives.push_back({g.TextMatrix(r, 1), i});
+        }
+        // L'ordre d'arrivée : plus de tours d'abord, puis le passage le plus tôt.
+        std::vector<size_t> ordreAttendu, ordreObtenu;
+        for (size_t i = 0; i < a.comptes.size(); ++i)
+            if (a.arrive(i)) ordreAttendu.push_back(i);
+        std::stable_sort(ordreAttendu.begin(), ordreAttendu.end(), [&](size_t x, size_t y) {
+            return a.tours(x) != a.tours(y) ? a.tours(x) > a.tours(y)
+                                            : a.comptes[x].back() < a.comptes[y].back();
+        });
+        std::sort(arrives.begin(), arrives.end());
+        for (const auto& [cle, i] : arrives)
+            ordreObtenu.push_back(i);
+        ASSERT_EQ(ordreObtenu, ordreAttendu) << quoi;
+        // Le classeur tient la même arrivée (règle, drapeau, passages gardés).
+        ASSERT_TRUE(controleCourses().ExporterCourse(c, cadre, QStringLiteral("Non")));
+        ASSERT_EQ(TexteDe(banc->valeur(chemins[1], QStringLiteral("Horloge_Course"), 5, 1)),
+                  EtatArrivee::texte(c.Regle, c.Arrivee))
+            << quoi;
+    }
+};
+
+} // namespace
+
+// Chaque règle d'arrivée contre chaque situation de l'arrivée, par le vrai contrôle des courses,
+// la vraie liaison et les classeurs : tours, temps, statuts et ordre d'arrivée comme le modèle.
+TEST_F(ReglesArrivee, ChaqueRegleDansChaqueSituation) {
+    struct Regle {
+        const char* nom;
+        RegleModele modele;
+        const char* texte; // cellule C21
+        const char* duree;
+        int apres;
+        int toursAFaire;
+    };
+    const std::vector<Regle> regles = {
+        {"Drapeau", {RegleModele::Drapeau, 0, 0}, "Drapeau", "", 0, 8},
+        {"Temps", {RegleModele::Temps, 240000, 0}, "Temps", "00:04:00", 0, 40},
+        {"Temps + 1 tour", {RegleModele::Temps, 240000, 1}, "Temps", "00:04:00", 1, 40},
+        {"Temps + 2 tours", {RegleModele::Temps, 240000, 2}, "Temps", "00:04:00", 2, 40},
+    };
+    struct Situation {
+        const char* nom;
+        bool temps;       // seulement pour les règles au temps
+        int64_t decalage; // premier passage du meneur : 30 s + décalage après le départ
+        const char* cloture;
+        std::vector<Pas> pas;
+    };
+    const std::vector<Situation> situations = {
+        {"coureurs doublés", false, 0, "Opérateur", {{Partir}, {JusquAuDrapeau, 200000}}},
+        {"meneur sur la ligne 1 ms avant le temps",
+         true,
+         -1,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 150000}}},
+        {"meneur sur la ligne 1 ms après le temps",
+         true,
+         1,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 150000}}},
+        {"suspension à travers le temps",
+         true,
+         0,
+         "Opérateur",
+         {{Partir},
+          {Avancer, 215000},
+          {Suspendre},
+          {Avancer, 95000},
+          {Reprendre},
+          {JusquAuDrapeau, 150000}}},
+        {"corrections après le drapeau",
+         false,
+         0,
+         "Opérateur",
+         {{Partir},
+          {JusquAuDrapeau, 1000},
+          {Abandonner, 2},
+          {RetirerUnTour, 0},
+          {Avancer, 150000}}},
+        {"un coureur qui ne repasse plus : clôture après le délai",
+         false,
+         0,
+         "",
+         {{Partir}, {Avancer, 100000}, {NePlusPasser, 2}, {JusquAuDrapeau, 0}, {Avancer, 400000}}},
+        {"tous arrivés : clôture d'elle-même",
+         false,
+         0,
+         "",
+         {{Partir}, {JusquAuDrapeau, 0}, {Avancer, 400000}}},
+        {"programme tué après le drapeau, journal rejoué",
+         false,
+         0,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 40000}, {Tuer}, {Avancer, 120000}}},
+        {"enregistrée après le drapeau, tuée, journal rejoué",
+         false,
+         0,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 40000}, {Sauver}, {Avancer, 30000}, {Tuer}, {Avancer, 90000}}},
+        {"drapeau annulé, puis programme tué et journal rejoué",
+         false,
+         0,
+         "Opérateur",
+         {{Partir},
+          {JusquAuDrapeau, 70000},
+          {Sauver},
+          {Annuler},
+          {Avancer, 30000},
+          {Tuer},
+          {Avancer, 60000}}},
+        {"programme fermé après le drapeau, récupéré",
+         false,
+         0,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 40000}, {Fermer}, {Avancer, 120000}}},
+        {"drapeau annulé",
+         false,
+         0,
+         "Opérateur",
+         {{Partir}, {JusquAuDrapeau, 100000}, {Annuler}, {Avancer, 100000}}},
+    };
+    int jouees = 0;
+    for (const Regle& rg : regles)
+        for (const Situation& si : situations) {
+            if (si.temps && rg.modele.genre != RegleModele::Temps) continue;
+            if (HasFatalFailure()) return;
+            const QString nom =
+                QStringLiteral("%1, %2").arg(QString::fromUtf8(rg.nom), QString::fromUtf8(si.nom));
+            SCOPED_TRACE(nom.toStdString());
+            regle = rg.modele;
+            gestes.clear();
+            inscrits = 3;
+            toursAFaire = rg.toursAFaire;
+            arrivee = {};
+            arrivee.regle = QString::fromUtf8(rg.texte);
+            arrivee.duree = QString::fromUtf8(rg.duree);
+            arrivee.toursApres = rg.apres;
+            arrivee.cloture = QString::fromUtf8(si.cloture);
+            sansAlea = true;
+            preparer(uint32_t(jouees + 1), 1);
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(course(1).Regle.genre, rg.modele.genre == RegleModele::Drapeau
+                                                 ? RegleArrivee::Drapeau
+                                                 : RegleArrivee::Temps);
+            // Le meneur tourne en 30 s, les autres en 47 s et 71 s : le dernier est doublé.
+            const int64_t periodes[] = {30000, 47000, 71000};
+            for (size_t i = 0; i < 3; ++i) {
+                Coureur& co = modeles[1].coureurs[i];
+                co.periode = periodes[i];
+                co.prochain = t + periodes[i] + (i == 0 ? si.decalage : 0);
+            }
+            annonces.clear();
+            jouer(si.pas);
+            if (HasFatalFailure()) return;
+            verifierArrivee(nom);
+            // Sans suspension ni coupure, le meneur tourne à allure constante : "Dernier tour" est
+            // annoncé exactement pendant le tour qui finit au drapeau.
+            if (si.pas.size() == 2 && course(1).Arrivee.drapeau)
+                for (const auto& [quand, dernier] : annonces) {
+                    const int64_t drapeau = *course(1).Arrivee.drapeau;
+                    ASSERT_EQ(dernier, quand >= drapeau - 30000 && quand < drapeau)
+                        << "à " << quand << " ms, drapeau à " << drapeau;
+                }
+            // Le port du banc suivant part fermé.
+            if (liaison().MSComm.PortOpen()) liaison().MSComm.setPortOpen(false);
+            sim->commandes(0);
+            liaison().Journal.fermer();
+            ++jouees;
+        }
+    std::printf("%d cas d'arrivée joués\n", jouees);
 }

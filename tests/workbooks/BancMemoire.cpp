@@ -19,6 +19,11 @@ public:
         r.mettre(17, 3, valeurDe(m.longueurA));
         r.mettre(18, 3, valeurDe(m.toursB));
         r.mettre(19, 3, valeurDe(m.longueurB));
+        const QList<QVariantList> arrivee = CellulesArrivee(m);
+        for (qsizetype i = 0; i < arrivee.size(); ++i) {
+            r.mettre(21 + int(i), 2, ValeurCellule::deTexte(arrivee[i][0].toString()));
+            r.mettre(21 + int(i), 3, valeurDe(arrivee[i][1]));
+        }
         auto& e =
             c.feuilles[m.sansFeuilleEmarg ? QStringLiteral("Inscrits") : QStringLiteral("Emarg")];
         e.mettre(1, 1, ValeurCellule::deTexte(QStringLiteral("Feuille d'émargement")));

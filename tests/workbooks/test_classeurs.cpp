@@ -263,7 +263,8 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
         std::function<void(ModeleClasseur&)> modele;
         std::function<void(const QString&)> apres;
         QString attendu;
-        bool actualisable = false; // l'actualisation l'accepte (elle ne compte pas les inscrits)
+        // l'actualisation l'accepte (elle ne compte pas les inscrits, ne lit pas la règle)
+        bool actualisable = false;
     };
     const std::vector<Cas> cas = {
         {"absent", {}, {}, "introuvable"},
@@ -289,6 +290,27 @@ TEST_F(Classeurs, EntreesInvalidesUnMessageEtLaCourseResteTelleQuelle) {
          [this](const QString& c) { banc->ecrire(c, FeuilleEmarg, 8, 1, QStringLiteral("12a")); },
          "Le dossard « 12a » de la ligne 8"},
         {"aucun inscrit", [](ModeleClasseur& m) { m.inscrits = 0; }, {}, "aucune ligne", true},
+        {"règle C21",
+         [](ModeleClasseur& m) { m.regle = QStringLiteral("Chrono"); },
+         {},
+         "règle d'arrivée de la cellule C21",
+         true},
+        {"durée C22",
+         [](ModeleClasseur& m) {
+             m.regle = QStringLiteral("Temps");
+             m.duree = QStringLiteral("45 min");
+         },
+         {},
+         "durée de course de la cellule C22",
+         true},
+        {"clôture C25",
+         [](ModeleClasseur& m) {
+             m.regle = QStringLiteral("Drapeau");
+             m.cloture = QStringLiteral("Jamais");
+         },
+         {},
+         "clôture de la cellule C25",
+         true},
     };
     ModeleClasseur bon;
     bon.inscrits = 4;
@@ -720,3 +742,67 @@ TEST_F(Classeurs, RecuperationDUneLongueCourseSansFeuilleDeSuite) {
 }
 
 } // namespace
+
+// La règle d'arrivée vient des cellules facultatives C21 à C25 (absentes : aux tours) ; elle part
+// avec l'horloge de la course à l'enregistrement et revient à la récupération, avec le drapeau et
+// les passages gardés ; un classeur enregistré sans elle se récupère comme avant.
+TEST_F(Classeurs, RegleDArriveeDuClasseurEtArriveeEnregistree) {
+    struct Cas {
+        const char* regle;
+        const char* duree;
+        int apres;
+        const char* delai;
+        const char* cloture;
+        QString attendu;
+    };
+    for (const Cas& c : std::vector<Cas>{
+             {"", "", 0, "", "", QStringLiteral("Tours")},
+             {"Drapeau", "", 0, "", "", QStringLiteral("Drapeau")},
+             {"Temps", "00:45:00", 0, "", "", "Temps 00:45:00"},
+             {"Temps", "01:30:00", 2, "00:05:00", "Opérateur", "Temps 01:30:00 + 2 tours"}}) {
+        SCOPED_TRACE(c.regle);
+        ModeleClasseur m;
+        m.inscrits = 3;
+        m.toursA = 4;
+        m.toursB = 0;
+        m.regle = QString::fromUtf8(c.regle);
+        m.duree = QString::fromUtf8(c.duree);
+        m.toursApres = c.apres;
+        m.delai = QString::fromUtf8(c.delai);
+        m.cloture = QString::fromUtf8(c.cloture);
+        const QString chemin = banc->fabriquer(m, QStringLiteral("regle-%1.xls").arg(c.apres));
+        Course lue{1};
+        ASSERT_TRUE(charger(lue, chemin));
+        EXPECT_EQ(lue.Regle.texte(), c.attendu);
+        EXPECT_EQ(lue.Regle.clotureOperateur, QString::fromUtf8(c.cloture) == u"Opérateur");
+        EXPECT_EQ(lue.Regle.delaiClotureMs.value_or(-1), *c.delai ? 300000 : -1);
+
+        // Enregistrée sans horloge (jamais partie) : rien n'est écrit de l'arrivée ; récupérée,
+        // la course garde la règle de son chargement.
+        concurrent(lue, 2,
+                   {QStringLiteral("004521"), QStringLiteral("12"), QStringLiteral("DURAND"),
+                    QStringLiteral("1"), QStringLiteral("00:01:00,000")});
+        ASSERT_TRUE(enregistrer(lue, chemin));
+        EXPECT_FALSE(banc->contient(chemin, FeuilleHorloge));
+        Course ancienne{1};
+        ASSERT_TRUE(charger(ancienne, chemin));
+        ASSERT_TRUE(restaurer(ancienne, chemin));
+        EXPECT_EQ(ancienne.Regle, lue.Regle);
+        EXPECT_FALSE(ancienne.Arrivee.drapeau);
+
+        // Partie, drapeau tombé, un passage gardé : tout revient, la règle changée au panneau
+        // comprise.
+        lue.Horloge.partir({1, 0});
+        if (lue.Regle.genre == RegleArrivee::Tours) lue.Regle.genre = RegleArrivee::Drapeau;
+        lue.Arrivee.drapeau = 60000;
+        lue.Arrivee.garder(QStringLiteral("004521"), 95000);
+        lue.Arrivee.annulations = 1;
+        ASSERT_TRUE(enregistrer(lue, chemin));
+        Course recuperee{1};
+        ASSERT_TRUE(charger(recuperee, chemin));
+        ASSERT_TRUE(restaurer(recuperee, chemin));
+        EXPECT_EQ(recuperee.Regle, lue.Regle);
+        EXPECT_EQ(recuperee.Arrivee, lue.Arrivee);
+        EXPECT_TRUE(recuperee.arrive(2));
+    }
+}

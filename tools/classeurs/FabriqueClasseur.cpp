@@ -14,6 +14,7 @@ void FabriquerClasseur(Tableur& tableur, const QString& chemin, const ModeleClas
                    {QStringLiteral("Longueur du tour circuit A"), m.longueurA},
                    {QStringLiteral("Nombre de tours circuit B"), m.toursB},
                    {QStringLiteral("Longueur du tour circuit B"), m.longueurB}});
+    if (!m.regle.isEmpty()) EcrireValeurs(r, 21, 2, CellulesArrivee(m));
 
     Feuille& e = classeur->feuille(feuilles[1]);
     EcrireValeurs(e, 1, 1, {{QStringLiteral("Feuille d'émargement")}});

@@ -15,7 +15,23 @@ struct ModeleClasseur {
     QSet<int> sansTranspondeur; // numéros d'inscrit sans code en colonne L
     QString motDePasseEmarg;    // vide : "Emarg" protégée sans mot de passe
     bool sansFeuilleEmarg = false;
+    // Règle d'arrivée (cellules C21 à C25 de "Renseignements") ; règle vide : cellules absentes.
+    QString regle;      // "Tours", "Drapeau" ou "Temps"
+    QString duree;      // hh:mm:ss, pour "Temps"
+    int toursApres = 0; // "Temps + N tours"
+    QString delai;      // délai de clôture hh:mm:ss ; vide : trois tours du meneur
+    QString cloture;    // "Automatique" ou "Opérateur" ; vide : automatique
 };
+
+// Les libellés et valeurs des cellules B21:C25, telles que la fabrique les écrit (vide : rien).
+inline QList<QVariantList> CellulesArrivee(const ModeleClasseur& m) {
+    if (m.regle.isEmpty()) return {};
+    return {{QStringLiteral("Règle d'arrivée (Tours, Drapeau, Temps)"), m.regle},
+            {QStringLiteral("Durée de course (hh:mm:ss)"), m.duree},
+            {QStringLiteral("Tours après le temps"), m.toursApres},
+            {QStringLiteral("Délai de clôture après le drapeau (hh:mm:ss)"), m.delai},
+            {QStringLiteral("Clôture (Automatique, Opérateur)"), m.cloture}};
+}
 
 // Dossard, nom et code de l'inscrit i (1, 2, ...), tels qu'écrits par la fabrique.
 inline int DossardExemple(int i) {

@@ -1,6 +1,8 @@
 // classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3] [--premier-code 4521]
-//                  [--tours 5,3] [--longueur 1.2]
+//                  [--tours 5,3] [--longueur 1.2] [--arrivee "Temps 00:45:00 + 1 tour"]
+//                  [--delai 00:05:00] [--cloture Opérateur]
 #include "base/Erreur.h"
+#include "timing/Arrivee.h"
 #include "tools/classeurs/FabriqueClasseur.h"
 #include "workbooks/uno/TableurLibreOffice.h"
 #include <QCoreApplication>
@@ -19,9 +21,14 @@ namespace {
 const char* const usage =
     "usage : classeur_exemple CHEMIN.xls [INSCRITS] [--exclus 2,5] [--sans-code 3]\n"
     "                        [--premier-code 4521] [--tours 5,3] [--longueur 1.2]\n"
+    "                        [--arrivee REGLE] [--delai hh:mm:ss] [--cloture Opérateur]\n"
     "  --premier-code : code du transpondeur du premier inscrit, les suivants en suivent\n"
     "  --tours        : tours des circuits A et B\n"
-    "  --longueur     : longueur d'un tour des deux circuits, en km\n";
+    "  --longueur     : longueur d'un tour des deux circuits, en km\n"
+    "  --arrivee      : règle d'arrivée : Tours, Drapeau, \"Temps 00:45:00\" ou\n"
+    "                   \"Temps 00:45:00 + 1 tour\"\n"
+    "  --delai        : délai de clôture après le drapeau (vide : trois tours du meneur)\n"
+    "  --cloture      : Automatique ou Opérateur\n";
 
 int refuser(const QString& texte) {
     std::fprintf(stderr, "%s\n%s", qPrintable(texte), usage);
@@ -74,6 +81,26 @@ int main(int argc, char** argv) {
                     return refuser(QStringLiteral("Longueur invalide : « %1 ».").arg(v));
                 m.longueurA = m.longueurB = km;
             }
+        } else if (a == u"--arrivee" || a == u"--delai" || a == u"--cloture") {
+            if (args.isEmpty())
+                return refuser(QStringLiteral("L'option %1 attend une valeur.").arg(a));
+            const QString v = args.takeFirst();
+            if (a == u"--arrivee") {
+                const std::optional<RegleArrivee> r = RegleArrivee::lire(v);
+                if (!r) return refuser(QStringLiteral("Règle d'arrivée invalide : « %1 ».").arg(v));
+                m.regle = r->genre == RegleArrivee::Tours     ? QStringLiteral("Tours")
+                          : r->genre == RegleArrivee::Drapeau ? QStringLiteral("Drapeau")
+                                                              : QStringLiteral("Temps");
+                m.duree = r->genre == RegleArrivee::Temps ? v.section(u' ', 1, 1) : QString();
+                m.toursApres = r->toursApres;
+            } else if (a == u"--delai") {
+                m.delai = v;
+            } else {
+                if (v != u"Automatique" && v != u"Opérateur")
+                    return refuser(QStringLiteral("Clôture invalide : « %1 ».").arg(v));
+                m.cloture = v;
+            }
+            if (m.regle.isEmpty()) m.regle = QStringLiteral("Tours");
         } else if (const int n = a.toInt(&ok); ok && n >= 0) {
             m.inscrits = n;
         } else {

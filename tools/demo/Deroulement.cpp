@@ -1,4 +1,5 @@
 #include "tools/demo/Deroulement.h"
+#include <optional>
 
 QString LigneDeroulement(const EvenementDemo& e) {
     switch (e.genre) {
@@ -39,6 +40,9 @@ std::map<QString, Attendu> AttenduCourse(const QList<EvenementDemo>& deroulement
         attendu[c] = {};
     bool enCours = false;
     int64_t decalage = 0;
+    int plusDeTours = 0;
+    std::optional<int64_t> drapeau;
+    std::optional<int> auTemps;
     for (const EvenementDemo& e : deroulement) {
         if (e.genre == EvenementDemo::Depart && e.course == n) {
             enCours = true;
@@ -53,9 +57,18 @@ std::map<QString, Attendu> AttenduCourse(const QList<EvenementDemo>& deroulement
             Attendu& a = it->second;
             const int64_t temps = e.heureMs - decalage;
             if (temps < 0 || a.tours >= regles.toursAFaire) continue;
+            if (drapeau && a.tours > 0 && a.dernierPassageMs >= *drapeau) continue; // arrivé
             if (temps - a.dernierPassageMs < regles.tourMinimumMs) continue;
             ++a.tours;
             a.dernierPassageMs = temps;
+            if (a.tours <= plusDeTours) continue;
+            plusDeTours = a.tours;
+            if (regles.arrivee == ReglesCourse::AuxTours || drapeau) continue;
+            if (regles.arrivee == ReglesCourse::AuTemps && temps >= regles.dureeMs && !auTemps)
+                auTemps = a.tours;
+            if (a.tours >= regles.toursAFaire ||
+                (auTemps && a.tours >= *auTemps + regles.toursApres))
+                drapeau = temps;
         }
     }
     return attendu;

@@ -26,6 +26,13 @@ struct ReglesCourse {
     QStringList codes;         // transpondeurs de la course
     int64_t tourMinimumMs = 0; // un tour plus court ne compte pas (mêmes circuits A et B)
     int toursAFaire = 0;       // au-delà, les passages ne comptent plus
+    // La règle d'arrivée : aux tours, au drapeau (le premier boucle les tours à faire), ou au
+    // temps (premier passage du premier une fois dureeMs de course écoulée, puis toursApres
+    // tours) ; après le drapeau, chacun arrive à son passage compté suivant et plus rien ne
+    // compte pour lui.
+    enum Arrivee { AuxTours, AuDrapeau, AuTemps } arrivee = AuxTours;
+    int64_t dureeMs = 0;
+    int toursApres = 0;
 };
 
 struct Attendu {

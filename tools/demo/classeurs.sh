@@ -7,7 +7,10 @@ bin=$1
 dossier=$2
 mkdir -p "$dossier"
 rm -f "$dossier"/course[1-4].xls "$dossier"/deroulement.txt
+# La course 4 court au temps : 20 s de course, puis un tour ; elle attend l'arrêt de l'opérateur.
 for n in 1 2 3 4; do
+  arrivee=()
+  [ "$n" = 4 ] && arrivee=(--arrivee "Temps 00:00:20 + 1 tour" --cloture Opérateur)
   "$bin/classeur_exemple" "$dossier/course$n.xls" 8 --premier-code $((n * 1000 + 1)) \
-    --tours 20,10 --longueur 0.1
+    --tours 20,10 --longueur 0.1 "${arrivee[@]}"
 done

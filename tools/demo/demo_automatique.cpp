@@ -355,7 +355,8 @@ int Demonstration::derouler() {
                          "commande)"));
     {
         QMenu* menu = chrono->menuPanneau(1);
-        menu->actions().first()->trigger();
+        for (QAction* a : menu->actions())
+            if (a->text() == u"Résultats de la course en PDF") a->trigger();
         delete menu;
     }
 

@@ -43,6 +43,11 @@ bool VerifierCourse(int n, const QString& chemin, const QList<EvenementDemo>& de
     ReglesCourse regles;
     regles.tourMinimumMs = MillisecondesDe(c.L_MinimumA.Caption);
     regles.toursAFaire = c.L_NbrTours.Caption.toInt();
+    regles.arrivee = c.Regle.genre == RegleArrivee::Drapeau ? ReglesCourse::AuDrapeau
+                     : c.Regle.genre == RegleArrivee::Temps ? ReglesCourse::AuTemps
+                                                            : ReglesCourse::AuxTours;
+    regles.dureeMs = c.Regle.dureeMs;
+    regles.toursApres = c.Regle.toursApres;
     for (int r = 2; r < g.Rows(); ++r)
         if (!g.TextMatrix(r, 2).isEmpty()) regles.codes.append(g.TextMatrix(r, 2));
     const std::map<QString, Attendu> attendu = AttenduCourse(deroulement, n, regles);

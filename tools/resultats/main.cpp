@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
     // lignes sont triées et numérotées comme à l'écran.
     ClassementPassage(course);
     ClassementProvisoire(course.MSFlexGrid);
+    // Arrêtée, ses statuts sont ceux de la fin : qui n'a pas pris l'arrivée n'est pas arrivé.
+    if (!provisoire) course.setEtat(EtatCourse::Arretee);
     InstantaneCourse i = Photographier(p, 1);
     i.provisoire = provisoire;
     if (!provisoire) i.etat = QStringLiteral("Arrêtée");

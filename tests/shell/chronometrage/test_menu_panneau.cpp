@@ -127,9 +127,15 @@ TEST_F(BancLiaison, MenuDuPanneauDeCommande) {
     EXPECT_FALSE(bandeau->isVisible());
     delete troisieme;
 
-    // Sans publication installée, le menu n'a que le PDF.
+    // Sans publication installée, le menu n'a que l'annulation du drapeau (inactive : pas de
+    // drapeau) et le PDF.
     f.setPublication(nullptr);
     QMenu* seul = f.menuPanneau(1);
-    EXPECT_EQ(seul->actions().size(), 1);
+    QStringList textes;
+    for (QAction* a : seul->actions())
+        if (!a->isSeparator()) textes << a->text();
+    EXPECT_EQ(textes, (QStringList{QStringLiteral("Annuler le drapeau"),
+                                   QStringLiteral("Résultats de la course en PDF")}));
+    EXPECT_FALSE(Action(seul, QStringLiteral("Annuler le drapeau"))->isEnabled());
     delete seul;
 }
