@@ -69,19 +69,7 @@ void Liaison::proteger(const std::function<void()>& traitement) {
 
 void Liaison::surOnComm() {
     if (MSComm.CommEvent() != EvenementCom::Reception) return;
-    if (!MSComm.PortOpen()) return;
-    proteger([this] {
-        // Lu tout de suite : un terminal raccroché jette ce qui n'a pas été lu.
-        const QString arrive = MSComm.Input();
-        if (arrive.isEmpty()) return;
-        // À la suite de ce qui attendait : un enregistrement coupé entre deux lectures est recollé.
-        TamponReception += arrive;
-        m_recuDuLot = true;
-        if (!m_rassemblement.isActive()) m_rassemblement.start();
-        // Le passage est au tableau sans attendre la fin du lot ; la configuration, elle, montre
-        // le lot entier.
-        if (!versTexteBrut() && !m_dansLOffre) offrirLesComplets();
-    });
+    offrirLeRecu();
 }
 
 void Liaison::surFinRassemblement() {
@@ -106,14 +94,18 @@ void Liaison::recevoir() {
 }
 
 void Liaison::offrirLeRecu() {
-    if (!MSComm.PortOpen() || m_dansLOffre) return;
+    if (!MSComm.PortOpen()) return;
     proteger([this] {
+        // Lu tout de suite : un terminal raccroché jette ce qui n'a pas été lu.
         const QString arrive = MSComm.Input();
         if (arrive.isEmpty()) return;
+        // À la suite de ce qui attendait : un enregistrement coupé entre deux lectures est recollé.
         TamponReception += arrive;
         m_recuDuLot = true;
         if (!m_rassemblement.isActive()) m_rassemblement.start();
-        if (!versTexteBrut()) offrirLesComplets();
+        // Le passage est au tableau sans attendre la fin du lot ; la configuration, elle, montre
+        // le lot entier. Une découpe en cours (boucle imbriquée) le trouvera dans le tampon.
+        if (!versTexteBrut() && !m_dansLOffre) offrirLesComplets();
     });
 }
 

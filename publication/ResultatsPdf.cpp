@@ -198,11 +198,12 @@ QString EcrireResultatsPdf(const InstantaneCourse& c, const QString& chemin, con
     };
     // Les largeurs : chaque colonne celle de son texte le plus long (le club au plus un
     // cinquième de la page), le nom le reste, au moins le quart de la page : le tableau passe à
-    // un corps plus petit (jusqu'à 6,5 points) quand il le faut pour cela.
+    // un corps plus petit (jusqu'à 5,5 points, avec le club et le statut) quand il le faut pour
+    // cela, plutôt que de couper un temps.
     QFont texteTableau = texte, grasTableau = gras;
     std::vector<double> largeurs;
     double prises = 0;
-    for (double taille = 8; taille >= 6.5; taille -= 0.5) {
+    for (double taille = 8; taille >= 5.5; taille -= 0.5) {
         texteTableau.setPointSizeF(taille);
         grasTableau.setPointSizeF(taille);
         const QFontMetricsF fmT(texteTableau, &pdf), fmG(grasTableau, &pdf);

@@ -18,11 +18,11 @@ CIBLES=(tests_base tests_timing tests_link tests_workbooks tests_racecontrol tes
         tests_shell_ui tests_chronometrage tests_classeurs_fenetres classeur_exemple
         simulateur_decodeur Vivozorozozuv Kelmor demo_automatique verifier_demo rejouer_journal
         tests_publication tests_publication_navigateur resultats_pdf tests_cycle_de_vie
-        tests_cycle_de_vie_terminal tests_composition_flux)
+        tests_composition_flux)
 # La liste d'abord : grep -q fermerait le tuyau avant la fin (SIGPIPE, échec sous pipefail).
 connues=$(cmake --build "$BUILD_DIR" --target help)
 for c in tests_workbooks_lo tests_racecontrol_lo tests_classeurs_libreoffice tests_textes \
-         tests_publication_classeur tests_cycle_de_vie_lo; do
+         tests_publication_classeur; do
   grep -q "^\.\.\. $c\$" <<<"$connues" && CIBLES+=("$c")
 done
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}" --target "${CIBLES[@]}"
@@ -34,4 +34,6 @@ export LSAN_OPTIONS="suppressions=$RACINE/tests/sanitizers/lsan.supp:print_suppr
 export UBSAN_OPTIONS="suppressions=$RACINE/tests/sanitizers/ubsan.supp:print_stacktrace=1"
 cd "$BUILD_DIR"
 # Le paquet Debian ne se fait pas avec des binaires instrumentés : il reste à scripts/test.sh.
-ctest --output-on-failure --timeout 900 -E '^paquet$'
+# Les variantes du cycle de vie par le pseudo-terminal et sur LibreOffice attendent surtout la
+# ligne et le tableur : sous sanitizers, le cycle de vie en mémoire suffit au même code.
+ctest --output-on-failure --timeout 900 -E '^(paquet|cycle_de_vie_terminal|cycle_de_vie_libreoffice)$'

@@ -101,15 +101,20 @@ TEST(ResultatsPdf, ProvisoirePuisDefinitif) {
             // L'en-tête du tableau sur chaque page.
             EXPECT_TRUE(page.contains(QRegularExpression(
                 QStringLiteral("Place\\s+Dossard\\s+Nom du coureur\\s+Tours\\s+Temps\\s+Écart\\s+"
-                               "Dernier tour\\s+Meilleur tour\\s+Reste"))))
+                               "Dernier tour\\s+Meilleur tour\\s+Reste\\s+Statut"))))
                 << k;
         }
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Tours à faire : 10")));
         EXPECT_TRUE(pages[0].contains(QStringLiteral("Distance du premier : 12,5")));
+        // La règle, le drapeau, les partants et les statuts.
+        EXPECT_TRUE(pages[0].contains(
+            QRegularExpression(QStringLiteral("Règle d'arrivée : Tours\\s+Drapeau : pas tombé"))))
+            << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Partants : 3")));
         // Les lignes, dans l'ordre, avec les colonnes tirées du tableau.
         EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral(
             "\\n\\s*1\\s+200\\s+Coureur Numéro 1\\s+2\\s+00:02:00,000\\s+00:01:00,000\\s+"
-            "00:01:00,000\\s+8\\s*\\n"))))
+            "00:01:00,000\\s+8\\s+(En course|Non arrivé)\\s*\\n"))))
             << pages[0].toStdString();
         EXPECT_TRUE(pages[0].contains(QRegularExpression(
             QStringLiteral("\\n\\s*2\\s+201\\s+Coureur Numéro 2\\s+2\\s+00:02:01,000\\s+"
@@ -224,9 +229,10 @@ TEST(ResultatsPdf, FeuilleOfficielle) {
         QRegularExpression(QStringLiteral("Le juge-arbitre : _{20,}\\s+Signature : _{20,}"))));
     EXPECT_FALSE(pages[0].contains(QStringLiteral("juge-arbitre")));
     EXPECT_TRUE(pages[0].contains(
-        QRegularExpression(QStringLiteral("Nom du coureur\\s+Catégorie\\s+Tours"))));
-    EXPECT_TRUE(pages[0].contains(QRegularExpression(
-        QStringLiteral("\\n\\s*5\\s+204\\s+Coureur Numéro 5\\s+Espoir\\s+0\\s+10\\s*\\n"))));
+        QRegularExpression(QStringLiteral("Nom du coureur\\s+Catégorie\\s+Tours"))))
+        << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QRegularExpression(QStringLiteral(
+        "\\n\\s*5\\s+204\\s+Coureur Numéro 5\\s+Espoir\\s+0\\s+10\\s+\\S[^\\n]*\\n"))));
 
     // Chaque nom entier, mot à mot dans l'ordre ; les emoji aussi.
     const QString brut = Lancer(QStringLiteral("pdftotext"), {"-raw", chemin, "-"}).simplified();

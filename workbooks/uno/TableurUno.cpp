@@ -241,23 +241,35 @@ bool ClasseurLO::ContientFeuille(const QString& nom) {
     });
 }
 
+namespace {
+
+// La place d'une nouvelle feuille `nom`, juste après `apres`. Lève Erreur quand `apres` manque
+// ou que `nom` existe déjà.
+sal_Int16 placeApresFeuille(css::sheet::XSpreadsheets& feuilles, const QString& nom,
+                            const QString& apres, const QString& chemin) {
+    if (feuilles.hasByName(versOU(nom)))
+        throw Erreur(
+            QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2").arg(nom, chemin));
+    const auto noms = feuilles.getElementNames();
+    for (sal_Int32 i = 0; i < noms.getLength(); ++i)
+        if (deOU(noms[i]) == apres) return static_cast<sal_Int16>(i + 1);
+    throw Erreur(
+        QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2").arg(apres, chemin));
+}
+
+} // namespace
+
 Feuille& ClasseurLO::CopierFeuille(const QString& modele, const QString& nom,
                                    const QString& apres) {
     if (!m_doc.is()) throw Erreur(QStringLiteral("Le classeur %1 est fermé").arg(m_chemin));
     AppelerLong(*m_inst, QStringLiteral("copie de la feuille « %1 »").arg(modele), [&] {
         Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
         Reference<css::sheet::XSpreadsheets> feuilles = doc->getSheets();
-        if (feuilles->hasByName(versOU(nom)))
-            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
-                             .arg(nom, m_chemin));
-        const auto noms = feuilles->getElementNames();
-        sal_Int32 position = -1;
-        for (sal_Int32 i = 0; i < noms.getLength(); ++i)
-            if (deOU(noms[i]) == apres) position = i + 1;
-        if (position < 0 || !feuilles->hasByName(versOU(modele)))
+        const sal_Int16 position = placeApresFeuille(*feuilles, nom, apres, m_chemin);
+        if (!feuilles->hasByName(versOU(modele)))
             throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
-                             .arg(position < 0 ? apres : modele, m_chemin));
-        feuilles->copyByName(versOU(modele), versOU(nom), static_cast<sal_Int16>(position));
+                             .arg(modele, m_chemin));
+        feuilles->copyByName(versOU(modele), versOU(nom), position);
     });
     return feuille(nom);
 }
@@ -267,17 +279,7 @@ Feuille& ClasseurLO::AjouterFeuille(const QString& nom, const QString& apres) {
     AppelerLong(*m_inst, QStringLiteral("ajout de la feuille « %1 »").arg(nom), [&] {
         Reference<css::sheet::XSpreadsheetDocument> doc(m_doc, UNO_QUERY_THROW);
         Reference<css::sheet::XSpreadsheets> feuilles = doc->getSheets();
-        if (feuilles->hasByName(versOU(nom)))
-            throw Erreur(QStringLiteral("La feuille « %1 » existe déjà dans le classeur %2")
-                             .arg(nom, m_chemin));
-        const auto noms = feuilles->getElementNames();
-        sal_Int32 position = -1;
-        for (sal_Int32 i = 0; i < noms.getLength(); ++i)
-            if (deOU(noms[i]) == apres) position = i + 1;
-        if (position < 0)
-            throw Erreur(QStringLiteral("La feuille « %1 » n'existe pas dans le classeur %2")
-                             .arg(apres, m_chemin));
-        feuilles->insertNewByName(versOU(nom), static_cast<sal_Int16>(position));
+        feuilles->insertNewByName(versOU(nom), placeApresFeuille(*feuilles, nom, apres, m_chemin));
     });
     return feuille(nom);
 }
