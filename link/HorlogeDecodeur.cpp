@@ -68,6 +68,28 @@ std::optional<int64_t> placerSurEpoque(int64_t heureDuJourMs, int64_t estimeeMs,
     return ms;
 }
 
+// Une époque telle qu'un placement la voit : son nom, l'heure estimée du décodeur sur elle et le
+// plus grand instant déjà placé.
+struct VueEpoque {
+    int64_t epoque;
+    int64_t estimeeMs;
+    int64_t& dernierMs;
+};
+
+// Sur l'époque courante ; juste après une remise à zéro, une heure bien en avance d'elle est
+// celle de l'horloge d'avant.
+std::optional<InstantDecodeur> placerApresRemise(int64_t heureDuJourMs, VueEpoque courante,
+                                                 bool justeApresRemise, VueEpoque precedente) {
+    const int64_t reference = std::max(courante.estimeeMs, courante.dernierMs);
+    const bool dAvant = justeApresRemise && precedente.epoque != 0 &&
+                        PlacerHeureDecodeur(heureDuJourMs, reference) >
+                            reference + HorlogeDecodeur::AvanceApresRemiseMs;
+    VueEpoque& e = dAvant ? precedente : courante;
+    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, e.estimeeMs, e.dernierMs);
+    if (!ms) return std::nullopt;
+    return InstantDecodeur{e.epoque, *ms};
+}
+
 } // namespace
 
 std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
@@ -76,33 +98,17 @@ std::optional<InstantDecodeur> HorlogeDecodeur::placer(int64_t heureDuJourMs) {
         m_dernierInconnue = std::max(m_dernierInconnue, heureDuJourMs);
         return InstantDecodeur{0, heureDuJourMs};
     }
-    const int64_t estimee = monotone() - m_origineMonotone;
-    if (m_epoquePrecedente != 0 && monotone() - m_remiseMonotone <= ApresRemiseMs &&
-        PlacerHeureDecodeur(heureDuJourMs, std::max(estimee, m_dernierPlace)) >
-            std::max(estimee, m_dernierPlace) + AvanceApresRemiseMs) {
-        const std::optional<int64_t> ms =
-            placerSurEpoque(heureDuJourMs, monotone() - m_originePrecedente, m_dernierPrecedente);
-        if (!ms) return std::nullopt;
-        return InstantDecodeur{m_epoquePrecedente, *ms};
-    }
-    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, estimee, m_dernierPlace);
-    if (!ms) return std::nullopt;
-    return InstantDecodeur{m_epoque, *ms};
+    const int64_t maintenantMs = monotone();
+    return placerApresRemise(
+        heureDuJourMs, {m_epoque, maintenantMs - m_origineMonotone, m_dernierPlace},
+        maintenantMs - m_remiseMonotone <= ApresRemiseMs,
+        {m_epoquePrecedente, maintenantMs - m_originePrecedente, m_dernierPrecedente});
 }
 
 std::optional<InstantDecodeur> HorlogeDecodeur::Rejeu::placer(int64_t heureDuJourMs,
                                                               int64_t recuMurMs) {
     if (epoque == 0) return InstantDecodeur{0, heureDuJourMs};
-    const int64_t estimee = recuMurMs - epoque;
-    if (precedente != 0 && recuMurMs - remiseMur <= ApresRemiseMs &&
-        PlacerHeureDecodeur(heureDuJourMs, std::max(estimee, dernier)) >
-            std::max(estimee, dernier) + AvanceApresRemiseMs) {
-        const std::optional<int64_t> ms =
-            placerSurEpoque(heureDuJourMs, recuMurMs - precedente, dernierPrecedente);
-        if (!ms) return std::nullopt;
-        return InstantDecodeur{precedente, *ms};
-    }
-    const std::optional<int64_t> ms = placerSurEpoque(heureDuJourMs, estimee, dernier);
-    if (!ms) return std::nullopt;
-    return InstantDecodeur{epoque, *ms};
+    return placerApresRemise(heureDuJourMs, {epoque, recuMurMs - epoque, dernier},
+                             recuMurMs - remiseMur <= ApresRemiseMs,
+                             {precedente, recuMurMs - precedente, dernierPrecedente});
 }

@@ -114,10 +114,19 @@ TEST_F(Refus, ChaqueRefusDitSaCauseEtLaisseLeClasseurIntact) {
              const QString verrou = FichierVerrouLibreOffice(c);
              for (int i = 0; i < 600 && !QFile::exists(verrou); ++i)
                  QThread::msleep(100);
-             return std::function<void()>([autre, verrou] {
+             const QString profil = dossier.path() + QStringLiteral("/profil-autre");
+             return std::function<void()>([autre, verrou, profil] {
                  autre->kill();
                  autre->waitForFinished(10000);
                  delete autre;
+                 // Le script soffice a lancé soffice.bin à part : lui aussi doit finir, sans quoi
+                 // il resterait un LibreOffice de l'utilisateur pour les essais suivants.
+                 QProcess::execute(QStringLiteral("pkill"),
+                                   {QStringLiteral("-KILL"), QStringLiteral("-f"), profil});
+                 for (int i = 0; i < 100 && QProcess::execute(QStringLiteral("pgrep"),
+                                                              {QStringLiteral("-f"), profil}) == 0;
+                      ++i)
+                     QThread::msleep(100);
                  QFile::remove(verrou);
              });
          },

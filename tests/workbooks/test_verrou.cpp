@@ -1,5 +1,6 @@
 // Classeur tenu par un autre programme et restes d'un soffice tué pendant un enregistrement, sur
 // de vrais fichiers et de vrais processus (sans LibreOffice).
+#include "base/ListeProcessus.h"
 #include "base/Message.h"
 #include "tests/common/Repondeur.h"
 #include "workbooks/Verrou.h"
@@ -227,6 +228,15 @@ public:
         ::kill(-m_pid, SIGKILL);
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
+        // Ses sleep, copies du faux LibreOffice le temps de leur exec, meurent aussi : sur un
+        // poste chargé, un tué pas encore mort se voit encore comme un LibreOffice vivant.
+        for (int i = 0; i < 250 && ::kill(-m_pid, 0) == 0; ++i) {
+            bool vivant = false;
+            for (const InfoProcessus& p : ListeProcessus())
+                vivant = vivant || ::getpgid(p.pid) == m_pid;
+            if (!vivant) break;
+            ::usleep(20000);
+        }
         m_pid = -1;
     }
 
