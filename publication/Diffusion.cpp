@@ -12,19 +12,9 @@ Diffusion::Diffusion(Programme& prog, int periodeMs, QObject* parent)
     m_minuteur.setInterval(periodeMs);
     connect(&m_minuteur, &QTimer::timeout, this, &Diffusion::publier);
     for (int n = 1; n <= 4; ++n) {
-        Course& c = prog.course(n);
-        const auto marquer = [this, n] { this->marquer(n); };
-        connect(&c, &Course::modifie, this, marquer);
-        GrilleConcurrents* g = &c.MSFlexGrid;
-        connect(g, &QAbstractItemModel::dataChanged, this, marquer);
-        connect(g, &QAbstractItemModel::layoutChanged, this, marquer);
-        connect(g, &QAbstractItemModel::modelReset, this, marquer);
-        connect(g, &QAbstractItemModel::rowsInserted, this, marquer);
-        connect(g, &QAbstractItemModel::rowsRemoved, this, marquer);
-        connect(g, &QAbstractItemModel::columnsInserted, this, marquer);
-        connect(g, &QAbstractItemModel::columnsRemoved, this, marquer);
         m_courses[size_t(n - 1)].photo = Photographier(prog, n);
     }
+    SuivreCourses(prog, this, [this](int n) { marquer(n); });
     // Le nom et le classeur d'une course (choix des épreuves) changent sans signal : une revue
     // de toutes les courses toutes les deux secondes les rattrape.
     m_revue.setInterval(2000);

@@ -1,5 +1,6 @@
 #include "publication/FluxTableau.h"
 #include "base/Horloge.h"
+#include "publication/Instantane.h"
 #include "timing/Programme.h"
 #include <QHostAddress>
 #include <QTcpServer>
@@ -57,19 +58,7 @@ QString FluxTableau::demarrer() {
     }
     if (!m_ecoute) {
         m_ecoute = true;
-        for (int n = 1; n <= 4; ++n) {
-            Course& c = m_prog.course(n);
-            const auto marquer = [this, n] { this->marquer(n); };
-            connect(&c, &Course::modifie, this, marquer);
-            GrilleConcurrents* g = &c.MSFlexGrid;
-            connect(g, &QAbstractItemModel::dataChanged, this, marquer);
-            connect(g, &QAbstractItemModel::layoutChanged, this, marquer);
-            connect(g, &QAbstractItemModel::modelReset, this, marquer);
-            connect(g, &QAbstractItemModel::rowsInserted, this, marquer);
-            connect(g, &QAbstractItemModel::rowsRemoved, this, marquer);
-            connect(g, &QAbstractItemModel::columnsInserted, this, marquer);
-            connect(g, &QAbstractItemModel::columnsRemoved, this, marquer);
-        }
+        SuivreCourses(m_prog, this, [this](int n) { marquer(n); });
     }
     m_battement.start();
     m_complet.start();

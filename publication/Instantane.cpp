@@ -209,3 +209,19 @@ QByteArray JsonDifference(const InstantaneCourse& avant, const InstantaneCourse&
     change = change || !champs.isEmpty() || !lignes.isEmpty();
     return change ? QJsonDocument(o).toJson(QJsonDocument::Compact) : QByteArray();
 }
+
+void SuivreCourses(Programme& prog, QObject* contexte, const std::function<void(int)>& marquer) {
+    for (int n = 1; n <= 4; ++n) {
+        Course& c = prog.course(n);
+        const auto marquerN = [marquer, n] { marquer(n); };
+        QObject::connect(&c, &Course::modifie, contexte, marquerN);
+        GrilleConcurrents* g = &c.MSFlexGrid;
+        QObject::connect(g, &QAbstractItemModel::dataChanged, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::layoutChanged, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::modelReset, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::rowsInserted, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::rowsRemoved, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::columnsInserted, contexte, marquerN);
+        QObject::connect(g, &QAbstractItemModel::columnsRemoved, contexte, marquerN);
+    }
+}

@@ -5,8 +5,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 #include <vector>
+
+class QObject;
 
 struct Programme;
 
@@ -48,6 +51,10 @@ const QStringList& EntetesPubliees();
 // Une course publiée a un classeur ; les autres n'existent pas pour les lecteurs.
 bool CoursePubliee(const Programme& prog, int n);
 InstantaneCourse Photographier(const Programme& prog, int n);
+
+// Appelle marquer(n) à chaque changement de la course n : ses champs, les cellules, lignes et
+// colonnes de son tableau. Les liaisons vivent autant que contexte.
+void SuivreCourses(Programme& prog, QObject* contexte, const std::function<void(int)>& marquer);
 
 // La course entière, en JSON compact (envoyée à un nouveau lecteur).
 QByteArray JsonComplet(const InstantaneCourse& i);
